@@ -1,0 +1,42 @@
+#include "io/LineFile.h"
+
+#include "io/TextCodec.h"
+
+namespace urok {
+
+QByteArrayView LineReader::nextRaw()
+{
+    const qsizetype start = m_pos;
+    const qsizetype lf = m_bytes.indexOf('\n', start);
+    qsizetype end;
+    if (lf < 0) {
+        end = m_bytes.size();
+        m_pos = end;
+    } else {
+        end = lf;
+        m_pos = lf + 1;
+        if (end > start && m_bytes[end - 1] == '\r')
+            --end;
+    }
+    return m_bytes.sliced(start, end - start);
+}
+
+QString LineReader::next()
+{
+    return decodeCp1251(nextRaw());
+}
+
+QString trimSpaces(const QString &line)
+{
+    qsizetype begin = 0;
+    qsizetype end = line.size();
+    while (begin < end && line.at(begin) == u' ')
+        ++begin;
+    while (end > begin && line.at(end - 1) == u' ')
+        --end;
+    if (begin == 0 && end == line.size())
+        return line;
+    return line.mid(begin, end - begin);
+}
+
+} // namespace urok

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace urok {
+
+// Every lesson file is single-byte Windows-1251; this is the one place that
+// converts it.
+QString decodeCp1251(QByteArrayView bytes);
+
+// Encodes text as Windows-1251. Characters the code page lacks make ok false
+// (when given) and come out as '?'.
+QByteArray encodeCp1251(QStringView text, bool *ok = nullptr);
+
+// True when every byte is a defined Windows-1251 character (0x98 is not).
+bool isValidCp1251(QByteArrayView bytes);
+
+} // namespace urok

@@ -1,0 +1,125 @@
+#include "reading/WordFlow.h"
+
+#include "state/Twips.h"
+
+#include <cmath>
+
+namespace urok {
+
+WordLabelModel::WordLabelModel(Measure measure)
+    : m_measure(std::move(measure))
+{
+    const QString design = QStringLiteral("Метка2");
+    m_labels.push_back({design, twipsToPx(240), twipsToPx(960), twipsToPx(960), true});
+    m_labels.push_back({design, twipsToPx(1200), twipsToPx(960), twipsToPx(960), true});
+}
+
+void WordLabelModel::create(int index)
+{
+    Q_ASSERT(index == count());
+    Label label = m_labels.front();
+    label.visible = false;
+    m_labels.push_back(label);
+}
+
+void WordLabelModel::setCaption(int i, const QString &caption)
+{
+    Label &label = m_labels[size_t(i)];
+    if (label.caption == caption && i >= 2)
+        return; // same text, same width; labels 0 and 1 may still carry their design width
+    label.caption = caption;
+    label.widthPx = m_measure(caption);
+}
+
+float WordLabelModel::left(int i) const { return pxToTwips(at(i).leftPx); }
+float WordLabelModel::top(int i) const { return pxToTwips(at(i).topPx); }
+float WordLabelModel::width(int i) const { return pxToTwips(at(i).widthPx); }
+void WordLabelModel::setLeft(int i, float twips) { m_labels[size_t(i)].leftPx = twipsToPx(twips); }
+void WordLabelModel::setTop(int i, float twips) { m_labels[size_t(i)].topPx = twipsToPx(twips); }
+
+void centreTitle(WordLabelModel &labels, const SharedState &state, float outerWidth)
+{
+    labels.setCaption(1, state.Words[0]);
+    const float difference = labels.width(1) / 2 - outerWidth / 2;
+    labels.setLeft(1, std::fabs(difference));
+}
+
+void flowStep(WordLabelModel &labels, const SharedState &state, int i, float outerWidth)
+{
+    static const QString paragraph = QStringLiteral("#");
+
+    labels.setCaption(i, state.Words[size_t(i - 1)]);
+    labels.setVisible(i, true);
+    labels.setTop(i, labels.top(i - 1));
+    labels.setLeft(i, labels.left(i - 1) + labels.width(i - 1) + flow::WordGap);
+    if (state.Words[size_t(i - 2)] == paragraph)
+        labels.setLeft(i, flow::ParagraphIndent);
+    if (labels.caption(i) == paragraph) {
+        labels.setCaption(i, QString());
+        labels.setLeft(i, flow::ParagraphMarkLeft);
+        labels.setTop(i, labels.top(i - 1) + flow::LinePitch);
+    }
+    const float right = labels.left(i) + labels.width(i);
+    const float limit = outerWidth - flow::RightMargin;
+    if (right > limit) {
+        labels.setTop(i, labels.top(i - 1) + flow::LinePitch);
+        labels.setLeft(i, flow::LineStart);
+    }
+}
+
+void layOutWords(WordLabelModel &labels, const SharedState &state, float outerWidth)
+{
+    labels.setCaption(0, QString());
+    centreTitle(labels, state, outerWidth);
+    for (int i = 2; i <= state.WordCount; ++i) {
+        labels.create(i);
+        flowStep(labels, state, i, outerWidth);
+    }
+}
+
+void reflowWords(WordLabelModel &labels, const SharedState &state, float outerWidth)
+{
+    for (int i = 0; i <= state.WordCount; ++i)
+        labels.setVisible(i, false);
+    centreTitle(labels, state, outerWidth);
+    for (int i = 2; i <= state.WordCount; ++i)
+        flowStep(labels, state, i, outerWidth);
+}
+
+void applyVisibleBand(WordLabelModel &labels, int wordCount, float outerHeight)
+{
+    const float bottom = outerHeight - flow::BandBottomMargin;
+    for (int i = 0; i <= wordCount; ++i) {
+        const float top = labels.top(i);
+        labels.setVisible(i, flow::BandTop <= top && top <= bottom);
+    }
+}
+
+namespace {
+void moveAll(WordLabelModel &labels, int wordCount, float outerHeight, float by)
+{
+    for (int i = 0; i <= wordCount; ++i)
+        labels.setVisible(i, false);
+    for (int i = 0; i <= wordCount; ++i)
+        labels.setTop(i, labels.top(i) + by);
+    applyVisibleBand(labels, wordCount, outerHeight);
+}
+} // namespace
+
+bool scrollTextUp(WordLabelModel &labels, int wordCount, float outerHeight)
+{
+    if (labels.visible(wordCount))
+        return false;
+    moveAll(labels, wordCount, outerHeight, -flow::ScrollStep);
+    return true;
+}
+
+bool scrollTextDown(WordLabelModel &labels, int wordCount, float outerHeight)
+{
+    if (labels.visible(1))
+        return false;
+    moveAll(labels, wordCount, outerHeight, flow::ScrollStep);
+    return true;
+}
+
+} // namespace urok

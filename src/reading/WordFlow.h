@@ -1,0 +1,92 @@
+#pragma once
+
+#include "state/SharedState.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace urok {
+
+// The word-label collection `text` as the flow sees it. Positions are kept
+// in whole pixels, as the labels on screen hold them, and read back in twips,
+// so every step sees exactly what a real label would report.
+class WordLabelModel
+{
+public:
+    struct Label
+    {
+        QString caption;
+        int leftPx = 0;
+        int topPx = 0;
+        int widthPx = 0;
+        bool visible = false;
+    };
+
+    // Width in pixels of a caption in the labels' font (auto-size).
+    using Measure = std::function<int(const QString &)>;
+
+    // Labels 0 and 1 as designed: "Метка2" at (240, 960) and (1200, 960),
+    // 960 twips wide, shown.
+    explicit WordLabelModel(Measure measure);
+
+    int count() const { return int(m_labels.size()); }
+    const Label &at(int i) const { return m_labels[size_t(i)]; }
+
+    // Creates label `index` (the next one) with the settings of label 0, hidden.
+    void create(int index);
+
+    const QString &caption(int i) const { return at(i).caption; }
+    void setCaption(int i, const QString &caption);
+    float left(int i) const;
+    float top(int i) const;
+    float width(int i) const;
+    bool visible(int i) const { return at(i).visible; }
+    void setLeft(int i, float twips);
+    void setTop(int i, float twips);
+    void setVisible(int i, bool visible) { m_labels[size_t(i)].visible = visible; }
+
+private:
+    Measure m_measure;
+    std::vector<Label> m_labels;
+};
+
+namespace flow {
+inline constexpr float WordGap = 80;
+inline constexpr float LinePitch = 400;
+inline constexpr float LineStart = 400;
+inline constexpr float ParagraphMarkLeft = 920;
+inline constexpr float ParagraphIndent = 1000;
+inline constexpr float RightMargin = 1000;
+inline constexpr float BandTop = 800;
+inline constexpr float BandBottomMargin = 1700;
+inline constexpr float ScrollStep = 400;
+} // namespace flow
+
+// Sets the title's caption and centres it across the outer width.
+void centreTitle(WordLabelModel &labels, const SharedState &state, float outerWidth);
+
+// Places label i (2 <= i <= WordCount) after label i - 1.
+void flowStep(WordLabelModel &labels, const SharedState &state, int i, float outerWidth);
+
+// Load-time flow: empties label 0, centres the title, creates and flows
+// labels 2 to WordCount.
+void layOutWords(WordLabelModel &labels, const SharedState &state, float outerWidth);
+
+// Flow on resize: hides labels 0 to WordCount, then flows them again from the
+// title's current top, so the scroll offset is kept.
+void reflowWords(WordLabelModel &labels, const SharedState &state, float outerWidth);
+
+// Shows exactly the labels 0 to WordCount whose top lies in
+// 800 <= top <= outerHeight - 1700.
+void applyVisibleBand(WordLabelModel &labels, int wordCount, float outerHeight);
+
+// The scroll buttons. Each returns false when its end test fires (the last
+// label, or the title, is shown): then nothing has moved and the button is
+// to be disabled; true when the text moved and the other button is to be
+// enabled.
+bool scrollTextUp(WordLabelModel &labels, int wordCount, float outerHeight);   // btnDown
+bool scrollTextDown(WordLabelModel &labels, int wordCount, float outerHeight); // btnUP
+
+} // namespace urok
