@@ -1,17 +1,21 @@
 #include "reading/WordFlow.h"
 
-#include "state/Twips.h"
-
 #include <cmath>
 
 namespace urok {
 
-WordLabelModel::WordLabelModel(Measure measure)
+WordLabelModel::WordLabelModel(Measure measure, int gridTwips)
     : m_measure(std::move(measure))
+    , m_grid(float(gridTwips))
 {
     const QString design = QStringLiteral("Метка2");
-    m_labels.push_back({design, twipsToPx(240), twipsToPx(960), twipsToPx(960), true});
-    m_labels.push_back({design, twipsToPx(1200), twipsToPx(960), twipsToPx(960), true});
+    m_labels.push_back({design, snap(240), snap(960), snap(960), true});
+    m_labels.push_back({design, snap(1200), snap(960), snap(960), true});
+}
+
+float WordLabelModel::snap(float twips) const
+{
+    return float(std::lround(double(twips) / m_grid)) * m_grid;
 }
 
 void WordLabelModel::create(int index)
@@ -28,14 +32,8 @@ void WordLabelModel::setCaption(int i, const QString &caption)
     if (label.caption == caption && i >= 2)
         return; // same text, same width; labels 0 and 1 may still carry their design width
     label.caption = caption;
-    label.widthPx = m_measure(caption);
+    label.width = snap(m_measure(caption));
 }
-
-float WordLabelModel::left(int i) const { return pxToTwips(at(i).leftPx); }
-float WordLabelModel::top(int i) const { return pxToTwips(at(i).topPx); }
-float WordLabelModel::width(int i) const { return pxToTwips(at(i).widthPx); }
-void WordLabelModel::setLeft(int i, float twips) { m_labels[size_t(i)].leftPx = twipsToPx(twips); }
-void WordLabelModel::setTop(int i, float twips) { m_labels[size_t(i)].topPx = twipsToPx(twips); }
 
 void centreTitle(WordLabelModel &labels, const SharedState &state, float outerWidth)
 {

@@ -9,27 +9,28 @@
 
 namespace urok {
 
-// The word-label collection `text` as the flow sees it. Positions are kept
-// in whole pixels, as the labels on screen hold them, and read back in twips,
-// so every step sees exactly what a real label would report.
+// The word-label collection `text` as the flow sees it. Every value written
+// is snapped to the grid the labels on screen use (whole pixels, 15 twips)
+// and read back in twips, so each step sees exactly what a real label would
+// report. Tests may choose a grid of 1 twip to reach exact boundaries.
 class WordLabelModel
 {
 public:
     struct Label
     {
         QString caption;
-        int leftPx = 0;
-        int topPx = 0;
-        int widthPx = 0;
+        float left = 0;
+        float top = 0;
+        float width = 0;
         bool visible = false;
     };
 
-    // Width in pixels of a caption in the labels' font (auto-size).
-    using Measure = std::function<int(const QString &)>;
+    // Width in twips of a caption in the labels' font (auto-size).
+    using Measure = std::function<float(const QString &)>;
 
     // Labels 0 and 1 as designed: "Метка2" at (240, 960) and (1200, 960),
     // 960 twips wide, shown.
-    explicit WordLabelModel(Measure measure);
+    explicit WordLabelModel(Measure measure, int gridTwips = 15);
 
     int count() const { return int(m_labels.size()); }
     const Label &at(int i) const { return m_labels[size_t(i)]; }
@@ -39,16 +40,19 @@ public:
 
     const QString &caption(int i) const { return at(i).caption; }
     void setCaption(int i, const QString &caption);
-    float left(int i) const;
-    float top(int i) const;
-    float width(int i) const;
+    float left(int i) const { return at(i).left; }
+    float top(int i) const { return at(i).top; }
+    float width(int i) const { return at(i).width; }
     bool visible(int i) const { return at(i).visible; }
-    void setLeft(int i, float twips);
-    void setTop(int i, float twips);
+    void setLeft(int i, float twips) { m_labels[size_t(i)].left = snap(twips); }
+    void setTop(int i, float twips) { m_labels[size_t(i)].top = snap(twips); }
     void setVisible(int i, bool visible) { m_labels[size_t(i)].visible = visible; }
 
 private:
+    float snap(float twips) const;
+
     Measure m_measure;
+    float m_grid;
     std::vector<Label> m_labels;
 };
 

@@ -1,13 +1,106 @@
 #include "shell/Application.h"
 
+#include "reading/LessonText.h"
+#include "shell/AppContext.h"
+#include "shell/Fonts.h"
+#include "shell/frmTranslate.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTranslator>
+
+#include <cstdio>
 
 namespace urok {
 
+namespace {
+
+bool haveDisplay()
+{
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+           || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+void installTranslations()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const QStringList places = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
+    for (const QString &place : places) {
+        auto *translator = new QTranslator(qApp);
+        if (translator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"), place)) {
+            QCoreApplication::installTranslator(translator);
+            return;
+        }
+        delete translator;
+    }
+}
+
+int runLesson(const CommandLine &options, QTextStream &errors)
+{
+    installTranslations();
+    installFontSubstitutes();
+
+    const QString lessonDir = options.lessonDir.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                          : QDir(options.lessonDir).absolutePath();
+    SharedState state;
+    SystemRandomSource random;
+    AppContext context{state, lessonDir, random, options.author, [] { QCoreApplication::exit(0); }};
+
+    frmTranslate window(context);
+    const FileResult loaded = window.Form_Load();
+    if (!loaded.ok()) {
+        const QString path = QDir::toNativeSeparators(lessonFilePath(lessonDir, QString::fromLatin1(LessonTextFileName)));
+        const QString message = QStringLiteral("Не удалось прочитать текст урока %1: %2.").arg(path, loaded.reason);
+        errors << "urok: " << message << Qt::endl;
+        QMessageBox::critical(nullptr, QStringLiteral("urok"), message);
+        return 1;
+    }
+    window.showAtStart();
+    if (options.exitWhenShown)
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    return QApplication::exec();
+}
+
 int runApplication(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine options = parseCommandLine(arguments);
+
+    QTextStream out(stdout);
+    QTextStream errors(stderr);
+    if (!options.error.isEmpty()) {
+        errors << "urok: " << options.error << Qt::endl << Qt::endl << options.helpText;
+        return 2;
+    }
+    if (options.help) {
+        out << options.helpText;
+        return 0;
+    }
+    if (options.version) {
+        out << "urok " << UROK_VERSION << Qt::endl;
+        return 0;
+    }
+    if (!haveDisplay()) {
+        errors << "urok: нужен графический сеанс (DISPLAY не задан); виртуальный даёт xvfb-run ./run.sh" << Qt::endl;
+        return 1;
+    }
+
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("urok"));
+    QApplication::setApplicationVersion(QStringLiteral(UROK_VERSION));
+    return runLesson(options, errors);
 }
 
 } // namespace urok

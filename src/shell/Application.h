@@ -1,8 +1,21 @@
 #pragma once
 
+#include "shell/CommandLine.h"
+
+#include <QTextStream>
+
 namespace urok {
 
 // Parses the command line, sets up Qt and runs the lesson.
 int runApplication(int argc, char *argv[]);
+
+// The windowed run, with an application object already made: loads the
+// lesson into the main window and runs until the run ends. A lesson text that
+// cannot be read ends it before any window shows, with a message box and a
+// line on `errors`, and status 1.
+int runLesson(const CommandLine &options, QTextStream &errors);
+
+// Loads Qt's own Russian texts (the message boxes' "Да" and "Нет").
+void installTranslations();
 
 } // namespace urok

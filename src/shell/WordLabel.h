@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QLabel>
+
+namespace urok {
+
+// One member of the word-label collection `text`. All members share one
+// click handler, which receives the member's index.
+class WordLabel final : public QLabel
+{
+    Q_OBJECT
+public:
+    WordLabel(int index, QWidget *parent);
+
+    int index() const { return m_index; }
+
+signals:
+    void clicked(int index);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    int m_index;
+    bool m_pressed = false;
+};
+
+} // namespace urok

@@ -1,0 +1,341 @@
+#include "shell/frmTranslate.h"
+
+#include "reading/LessonText.h"
+#include "shell/Fonts.h"
+#include "shell/Pictures.h"
+#include "shell/WordLabel.h"
+#include "shell/WrapButton.h"
+#include "state/Twips.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+namespace urok {
+
+namespace {
+
+struct ButtonDesign
+{
+    WrapButton *frmTranslate::*member;
+    const char *name;
+    const char *caption; // UTF-8
+    int left, top, width, height;
+    bool hidden;
+    bool handCursor;
+};
+
+// The buttons with a caption, as designed (twips).
+const ButtonDesign buttonDesigns[] = {
+    {&frmTranslate::Комманда1, "Комманда1", "настройка", 9120, 2640, 975, 735, true, false},
+    {&frmTranslate::Комманда2, "Комманда2", "сбросить все флаги", 9120, 3480, 975, 735, true, false},
+    {&frmTranslate::btn1, "btn1", "Задание 1", 120, 6240, 975, 615, false, true},
+    {&frmTranslate::btnSlovar, "btnSlovar", "словарь", 1200, 6240, 975, 615, false, true},
+    {&frmTranslate::btnGOOD, "btnGOOD", "показать перевод", 2280, 6240, 975, 615, false, true},
+    {&frmTranslate::btnVOPenglish, "btnVOPenglish", "Задание 2", 3480, 6240, 975, 615, false, true},
+    {&frmTranslate::btnTRANSengl, "btnTRANSengl", "Задание 3", 4560, 6240, 975, 615, false, true},
+    {&frmTranslate::btn4, "btn4", "Задание 4", 5760, 6240, 975, 615, false, true},
+    {&frmTranslate::btnTAB, "btnTAB", "таблицы", 6840, 6240, 975, 615, false, true},
+    {&frmTranslate::btnEND4, "btnEND4", "я закончил 4 задание", 7920, 6240, 975, 615, true, true},
+    {&frmTranslate::btnexit, "btnexit", "Выход", 9240, 6240, 855, 615, false, true},
+};
+
+// The order in which the resize sequence places the command bar.
+WrapButton *frmTranslate::*const commandBarOrder[] = {
+    &frmTranslate::btnSlovar, &frmTranslate::btnVOPenglish, &frmTranslate::btnTRANSengl,
+    &frmTranslate::btn4,      &frmTranslate::btnGOOD,       &frmTranslate::btnexit,
+    &frmTranslate::btn1,      &frmTranslate::btnTAB,        &frmTranslate::btnEND4,
+};
+
+constexpr int LabelHeightTwips = 300;
+
+} // namespace
+
+frmTranslate::frmTranslate(AppContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_state(context.state)
+    , m_labels([this](const QString &caption) { return measureCaption(caption); })
+{
+    setObjectName(QStringLiteral("frmTranslate"));
+    setWindowTitle(QStringLiteral("Задание №1"));
+    buildControls();
+}
+
+frmTranslate::~frmTranslate() = default;
+
+void frmTranslate::buildControls()
+{
+    QLabel *instruction = new QLabel(QStringLiteral("Пользуясь словарем новых слов, переведите текст на экране."), this);
+    instruction->setObjectName(QStringLiteral("met1"));
+    instruction->setProperty("index", 0);
+    instruction->setGeometry(twipsRect(555, 0, 8655, 615));
+    instruction->setFont(mainTextFont());
+    instruction->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    instruction->setWordWrap(true);
+    QPalette instructionPalette = instruction->palette();
+    instructionPalette.setColor(QPalette::WindowText, QColor(0, 0, 192));
+    instruction->setPalette(instructionPalette);
+    met1[0] = instruction;
+
+    lineUp = {960, 720, 8760, 720};
+    LineDown = {960, 6000, 8760, 6000};
+
+    // Labels 0 and 1 of the collection are part of the design.
+    for (int i = 0; i < 2; ++i) {
+        WordLabel *label = new WordLabel(i, this);
+        label->setFont(mainTextFont());
+        label->setText(m_labels.caption(i));
+        connect(label, &WordLabel::clicked, this, &frmTranslate::text_Click);
+        text.push_back(label);
+    }
+    syncLabels();
+
+    const QCursor hand = pointingHandCursor();
+    const auto pictureButton = [&](const char *name, const QImage &picture, const QString &accessibleName, int top) {
+        QPushButton *button = new QPushButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setGeometry(twipsRect(9000, top, 615, 1095));
+        button->setIcon(QIcon(QPixmap::fromImage(picture)));
+        button->setIconSize(picture.size());
+        button->setCursor(hand);
+        button->setAccessibleName(accessibleName);
+        button->setAutoDefault(false);
+        return button;
+    };
+    btnUP = pictureButton("btnUP", scrollUpImage(), QStringLiteral("Прокрутить вверх"), 1440);
+    btnDown = pictureButton("btnDown", scrollDownImage(), QStringLiteral("Прокрутить вниз"), 4440);
+    connect(btnUP, &QPushButton::clicked, this, &frmTranslate::btnUP_Click);
+    connect(btnDown, &QPushButton::clicked, this, &frmTranslate::btnDown_Click);
+
+    for (const ButtonDesign &design : buttonDesigns) {
+        WrapButton *button = new WrapButton(QString::fromUtf8(design.caption), this);
+        button->setObjectName(QString::fromUtf8(design.name));
+        button->setGeometry(twipsRect(design.left, design.top, design.width, design.height));
+        button->setAutoDefault(false);
+        if (design.handCursor)
+            button->setCursor(hand);
+        if (design.hidden)
+            button->hide();
+        this->*design.member = button;
+    }
+    if (m_context.authorMode) {
+        Комманда1->show();
+        Комманда2->show();
+    }
+    connect(btnexit, &QPushButton::clicked, this, &frmTranslate::btnexit_Click);
+
+    // Focus order among the buttons; hidden ones take no focus.
+    QWidget *const focusOrder[] = {btnUP, btnDown, btnexit, btnSlovar, btnGOOD, btnVOPenglish, btnTRANSengl,
+                                   btn4,  btn1,    btnTAB,  Комманда1, Комманда2, btnEND4};
+    for (size_t i = 1; i < std::size(focusOrder); ++i)
+        setTabOrder(focusOrder[i - 1], focusOrder[i]);
+    btnUP->setFocus();
+}
+
+float frmTranslate::outerWidth() const
+{
+    return pxToTwips(frameGeometry().width());
+}
+
+float frmTranslate::outerHeight() const
+{
+    return pxToTwips(frameGeometry().height());
+}
+
+float frmTranslate::measureCaption(const QString &caption)
+{
+    auto it = m_widthCache.constFind(caption);
+    if (it != m_widthCache.constEnd())
+        return *it;
+    const float width = pxToTwips(text.empty() ? QFontMetrics(mainTextFont()).horizontalAdvance(caption)
+                                               : text.front()->fontMetrics().horizontalAdvance(caption));
+    m_widthCache.insert(caption, width);
+    return width;
+}
+
+FileResult frmTranslate::Form_Load()
+{
+    placeFrame();
+    LoadLessonText();
+    if (!m_loadResult.ok())
+        return m_loadResult;
+    LayOutWords();
+    ApplyVisibleBand();
+    m_loaded = true;
+    return m_loadResult;
+}
+
+void frmTranslate::LoadLessonText()
+{
+    m_loadResult = loadLessonTextFile(m_context.lessonDir, m_state);
+}
+
+void frmTranslate::LayOutWords()
+{
+    const int before = m_labels.count();
+    layOutWords(m_labels, m_state, outerWidth());
+    text.reserve(size_t(m_labels.count()));
+    const QFont font = text.front()->font();
+    for (int i = before; i < m_labels.count(); ++i) {
+        WordLabel *label = new WordLabel(i, this);
+        label->setFont(font);
+        label->hide();
+        connect(label, &WordLabel::clicked, this, &frmTranslate::text_Click);
+        text.push_back(label);
+    }
+    syncLabels();
+}
+
+void frmTranslate::ApplyVisibleBand()
+{
+    applyVisibleBand(m_labels, m_state.WordCount, outerHeight());
+    syncLabels();
+}
+
+void frmTranslate::placeFrame()
+{
+    const float W = outerWidth();
+    const float H = outerHeight();
+    btnUP->move(btnUP->x(), twipsToPx(1000));
+    btnUP->move(twipsToPx(W - 800), btnUP->y());
+    btnDown->move(btnDown->x(), twipsToPx(H - 2500));
+    btnDown->move(btnUP->x(), btnDown->y());
+    LineDown.Y2 = H - 1350;
+    LineDown.Y1 = H - 1350;
+    LineDown.X1 = 350;
+    lineUp.X1 = 350;
+    LineDown.X2 = W - 350;
+    lineUp.X2 = W - 350;
+    update();
+}
+
+void frmTranslate::Form_Resize()
+{
+    if (!m_loaded)
+        return;
+    m_laidOutFrame = frameGeometry().size();
+    placeFrame();
+    const float H = outerHeight();
+    for (WrapButton *frmTranslate::*member : commandBarOrder) {
+        WrapButton *button = this->*member;
+        button->move(button->x(), twipsToPx(H - pxToTwips(button->height()) - 600));
+    }
+    QLabel *instruction = met1[0];
+    instruction->move(twipsToPx(lineUp.X1), instruction->y());
+    instruction->resize(twipsToPx(lineUp.X2 - lineUp.X1), instruction->height());
+    Комманда1->move(btnUP->x(), Комманда1->y());
+    Комманда2->move(Комманда1->x(), Комманда2->y());
+    reflowWords(m_labels, m_state, outerWidth());
+    ApplyVisibleBand();
+}
+
+void frmTranslate::syncLabels()
+{
+    const int height = twipsToPx(LabelHeightTwips);
+    for (int i = 0; i < m_labels.count(); ++i) {
+        const WordLabelModel::Label &model = m_labels.at(i);
+        WordLabel *label = text[size_t(i)];
+        if (label->text() != model.caption)
+            label->setText(model.caption);
+        const QRect geometry(twipsToPx(model.left), twipsToPx(model.top), twipsToPx(model.width), height);
+        if (label->geometry() != geometry)
+            label->setGeometry(geometry);
+        if (label->isHidden() == model.visible)
+            label->setVisible(model.visible);
+    }
+}
+
+void frmTranslate::showAtStart()
+{
+    const QSize client = twipsSize(10155, 6975);
+    QRect placement(QPoint(0, 0), client);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        placement.moveCenter(screen->availableGeometry().center());
+    setGeometry(placement);
+    showMaximized();
+}
+
+void frmTranslate::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    // The frame lines are drawn with the mask pen: pen colour AND the pixels beneath.
+    painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    QPen pen(QColor(128, 0, 0));
+    pen.setWidth(2);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    for (const FrameLine *line : {&lineUp, &LineDown}) {
+        painter.drawLine(QPointF(twipsToPx(line->X1), twipsToPx(line->Y1)),
+                         QPointF(twipsToPx(line->X2), twipsToPx(line->Y2)));
+    }
+}
+
+void frmTranslate::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmTranslate::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
+
+void frmTranslate::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // A window manager may report its frame only after the window is mapped;
+    // the outer size then changes without a resize of the client area.
+    if (m_loaded && frameGeometry().size() != m_laidOutFrame)
+        Form_Resize();
+}
+
+void frmTranslate::mousePressEvent(QMouseEvent *event)
+{
+    // A press on the bare window has no effect.
+    event->accept();
+}
+
+void frmTranslate::btnDown_Click()
+{
+    if (!scrollTextUp(m_labels, m_state.WordCount, outerHeight())) {
+        btnDown->setEnabled(false);
+        return;
+    }
+    syncLabels();
+    btnUP->setEnabled(true);
+}
+
+void frmTranslate::btnUP_Click()
+{
+    if (!scrollTextDown(m_labels, m_state.WordCount, outerHeight())) {
+        btnUP->setEnabled(false);
+        return;
+    }
+    syncLabels();
+    btnDown->setEnabled(true);
+}
+
+void frmTranslate::btnexit_Click()
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Подтвердите выход"),
+                    QStringLiteral("Вы уверены что хотите выйти из программы?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::Yes);
+    if (box.exec() == QMessageBox::Yes && m_context.quit)
+        m_context.quit();
+}
+
+void frmTranslate::text_Click(int)
+{
+}
+
+} // namespace urok

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "io/FileAccess.h"
+#include "reading/WordFlow.h"
+#include "shell/AppContext.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace urok {
+
+class WordLabel;
+class WrapButton;
+
+// A frame line; coordinates in twips in the client area.
+struct FrameLine
+{
+    float X1 = 0;
+    float Y1 = 0;
+    float X2 = 0;
+    float Y2 = 0;
+};
+
+// The main window: the frame around the reading text, the word labels and
+// the command bar. It assembles the subsystems; the flow arithmetic lives in
+// reading/WordFlow, the tasks in exercises/.
+class frmTranslate final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmTranslate)
+
+public:
+    explicit frmTranslate(AppContext &context, QWidget *parent = nullptr);
+    ~frmTranslate() override;
+
+    // The load sequence: frame, lesson text, word labels, visible band. When
+    // the lesson text cannot be read the result says why, and the window is
+    // not to be shown.
+    FileResult Form_Load();
+    // The resize sequence, run on every change of size or state.
+    void Form_Resize();
+
+    // Shows the window maximised, with its restored placement (a client area
+    // of 10155 x 6975 twips) centred on the screen.
+    void showAtStart();
+
+    // W and H: the whole window, frame included, in twips, read when used.
+    float outerWidth() const;
+    float outerHeight() const;
+
+    const WordLabelModel &labelModel() const { return m_labels; }
+
+    // Controls, named as designed.
+    std::array<QLabel *, 1> met1{};
+    FrameLine lineUp;
+    FrameLine LineDown;
+    std::vector<WordLabel *> text;
+    QPushButton *btnUP = nullptr;
+    QPushButton *btnDown = nullptr;
+    WrapButton *Комманда1 = nullptr;
+    WrapButton *Комманда2 = nullptr;
+    WrapButton *btn1 = nullptr;
+    WrapButton *btnSlovar = nullptr;
+    WrapButton *btnGOOD = nullptr;
+    WrapButton *btnVOPenglish = nullptr;
+    WrapButton *btnTRANSengl = nullptr;
+    WrapButton *btn4 = nullptr;
+    WrapButton *btnTAB = nullptr;
+    WrapButton *btnEND4 = nullptr;
+    WrapButton *btnexit = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void buildControls();
+    void placeFrame();
+    void LoadLessonText();
+    void LayOutWords();
+    void ApplyVisibleBand();
+    void syncLabels();
+    float measureCaption(const QString &caption);
+
+    void btnUP_Click();
+    void btnDown_Click();
+    void btnexit_Click();
+    void text_Click(int index);
+
+    AppContext &m_context;
+    SharedState &m_state;
+    WordLabelModel m_labels;
+    QHash<QString, float> m_widthCache;
+    FileResult m_loadResult;
+    bool m_loaded = false;
+    QSize m_laidOutFrame;
+};
+
+} // namespace urok

@@ -1,0 +1,301 @@
+#include "reading/WordFlow.h"
+
+#include <QTest>
+
+using namespace urok;
+
+namespace {
+
+// Captions are 100 twips per character; an empty caption is 0 wide.
+float measure(const QString &caption)
+{
+    return 100.0f * float(caption.size());
+}
+
+struct Flow
+{
+    SharedState state;
+    WordLabelModel labels;
+
+    explicit Flow(const QStringList &lines, int grid = 1)
+        : labels(measure, grid)
+    {
+        for (int i = 0; i < lines.size(); ++i)
+            state.Words[size_t(i)] = lines.at(i);
+        state.WordCount = qint16(lines.size());
+    }
+    void layOut(float width) { layOutWords(labels, state, width); }
+    QPointF at(int i) const { return {labels.left(i), labels.top(i)}; }
+};
+
+QStringList words(int n, const QString &word = QStringLiteral("ab"))
+{
+    QStringList lines{QStringLiteral("T")};
+    for (int i = 0; i < n; ++i)
+        lines << word;
+    return lines;
+}
+
+} // namespace
+
+class TestWordFlow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wrapBoundary_data();
+    void wrapBoundary();
+    void paragraphs();
+    void emptyLineTakesPartInTheFlow();
+    void titleCentring_data();
+    void titleCentring();
+    void titleThatIsAHash();
+    void narrowWindow();
+    void tooWideWord();
+    void noWordLabelsBelowTwoLines();
+    void pixelGrid();
+    void visibleBandIsInclusive();
+    void scrollButtons();
+    void textThatFits();
+    void emptyText();
+    void reflowKeepsScrollOffset();
+};
+
+void TestWordFlow::wrapBoundary_data()
+{
+    QTest::addColumn<float>("outerWidth");
+    QTest::addColumn<bool>("wraps");
+    QTest::addColumn<float>("rightEdge");
+    // Title "T" (100) centred in the width; label 2 "ab" (200) follows it.
+    // Its right edge: (W/2 - 50) + 100 + 80 + 200 = W/2 + 330; limit W - 1000.
+    // Equal at W = 2660.
+    QTest::newRow("right edge equals the limit") << 2660.0f << false << 1660.0f;
+    QTest::newRow("one twip past the limit") << 2659.0f << true << 600.0f;
+    QTest::newRow("well inside") << 5000.0f << false << 2830.0f;
+}
+
+void TestWordFlow::wrapBoundary()
+{
+    QFETCH(float, outerWidth);
+    QFETCH(bool, wraps);
+    QFETCH(float, rightEdge);
+    Flow flow(words(1));
+    flow.layOut(outerWidth);
+    QCOMPARE(flow.labels.left(1), std::round(std::fabs(50 - outerWidth / 2)));
+    if (wraps) {
+        QCOMPARE(flow.at(2), QPointF(400, 1360));
+    } else {
+        QCOMPARE(flow.at(2), QPointF(flow.labels.left(1) + 100 + 80, 960));
+    }
+    QCOMPARE(flow.labels.left(2) + flow.labels.width(2), rightEdge);
+}
+
+void TestWordFlow::paragraphs()
+{
+    // T, #, a, b, #, #, c, #  (last line a "#")
+    Flow flow({"T", "#", "a", "b", "#", "#", "c", "#"});
+    flow.layOut(10000);
+    QCOMPARE(flow.labels.caption(2), QString()); // the "#" label is emptied
+    QCOMPARE(flow.at(2), QPointF(920, 1360));
+    QCOMPARE(flow.at(3), QPointF(1000, 1360)); // first word of a paragraph
+    QCOMPARE(flow.at(4), QPointF(1180, 1360)); // 1000 + 100 + 80
+    QCOMPARE(flow.at(5), QPointF(920, 1760));
+    QCOMPARE(flow.at(6), QPointF(920, 2160)); // each further "#" adds one line
+    QCOMPARE(flow.at(7), QPointF(1000, 2160));
+    QCOMPARE(flow.at(8), QPointF(920, 2560)); // a last "#": one line below the last word
+    for (int i = 2; i <= 8; ++i)
+        QVERIFY(flow.labels.visible(i));
+}
+
+void TestWordFlow::emptyLineTakesPartInTheFlow()
+{
+    Flow flow({"T", "a", "", "b"});
+    flow.layOut(10000);
+    const float rightOfA = flow.labels.left(2) + flow.labels.width(2);
+    QCOMPARE(flow.labels.width(3), 0.0f);
+    QCOMPARE(flow.labels.left(4), rightOfA + 160);
+    QCOMPARE(flow.labels.top(4), 960.0f);
+}
+
+void TestWordFlow::titleCentring_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<float>("outerWidth");
+    QTest::addColumn<float>("left");
+    QTest::newRow("narrower than the window") << QStringLiteral("abcd") << 5000.0f << 2300.0f;
+    QTest::newRow("wider than the window") << QString(60, u'x') << 5000.0f << 500.0f;
+    QTest::newRow("empty title") << QString() << 5000.0f << 2500.0f;
+}
+
+void TestWordFlow::titleCentring()
+{
+    QFETCH(QString, title);
+    QFETCH(float, outerWidth);
+    QFETCH(float, left);
+    Flow flow({title});
+    flow.layOut(outerWidth);
+    QCOMPARE(flow.labels.caption(1), title);
+    QCOMPARE(flow.labels.left(1), left);
+    QCOMPARE(flow.labels.top(1), 960.0f); // no flow writes the title's top
+}
+
+void TestWordFlow::titleThatIsAHash()
+{
+    Flow flow({"#", "a"});
+    flow.layOut(10000);
+    QCOMPARE(flow.labels.caption(1), QStringLiteral("#"));
+    QCOMPARE(flow.at(2), QPointF(1000, 960));
+}
+
+void TestWordFlow::narrowWindow()
+{
+    Flow flow(words(4));
+    flow.layOut(1500); // limit 500: no two words fit
+    for (int i = 2; i <= 5; ++i)
+        QCOMPARE(flow.at(i), QPointF(400, 960 + 400 * (i - 1)));
+}
+
+void TestWordFlow::tooWideWord()
+{
+    Flow flow({"T", QString(30, u'w'), "a"});
+    flow.layOut(3000);
+    QCOMPARE(flow.at(2), QPointF(400, 1360)); // stays at 400, past the margin
+    QCOMPARE(flow.at(3), QPointF(400, 1760));
+}
+
+void TestWordFlow::noWordLabelsBelowTwoLines()
+{
+    Flow flow({"Title"});
+    flow.layOut(5000);
+    QCOMPARE(flow.labels.count(), 2);
+    QCOMPARE(flow.labels.caption(0), QString());
+    reflowWords(flow.labels, flow.state, 8000);
+    QCOMPARE(flow.labels.count(), 2);
+    QCOMPARE(flow.labels.left(1), 3750.0f);
+}
+
+void TestWordFlow::pixelGrid()
+{
+    // On the labels' pixel grid every value reads back as a multiple of 15
+    // twips, and each step starts from what its predecessor reports.
+    Flow flow(words(80), 15);
+    flow.layOut(9000);
+    for (int i = 0; i < flow.labels.count(); ++i) {
+        QCOMPARE(std::fmod(flow.labels.left(i), 15.0f), 0.0f);
+        QCOMPARE(std::fmod(flow.labels.top(i), 15.0f), 0.0f);
+    }
+    QCOMPARE(flow.labels.left(3) - flow.labels.left(2) - flow.labels.width(2), 75.0f); // 80 snaps to 5 px
+    QCOMPARE(flow.labels.top(1), 960.0f);
+    // Each line is 400 below the one above, snapped: 1365, 1770, ...
+    QList<float> tops;
+    for (int i = 1; i < flow.labels.count(); ++i) {
+        if (!tops.contains(flow.labels.top(i)))
+            tops << flow.labels.top(i);
+    }
+    QVERIFY(tops.size() > 2);
+    QCOMPARE(tops.at(1), 1365.0f);
+    QCOMPARE(tops.at(2), 1770.0f);
+}
+
+void TestWordFlow::visibleBandIsInclusive()
+{
+    Flow flow(words(5));
+    flow.layOut(10000);
+    const float H = 3000; // band 800 .. 1300
+    const float tops[] = {799, 800, 1300, 1301, -5000, 1000};
+    for (int i = 0; i < 6; ++i)
+        flow.labels.setTop(i, tops[i]);
+    applyVisibleBand(flow.labels, flow.state.WordCount, H);
+    QCOMPARE(flow.labels.visible(0), false);
+    QCOMPARE(flow.labels.visible(1), true);
+    QCOMPARE(flow.labels.visible(2), true);
+    QCOMPARE(flow.labels.visible(3), false);
+    QCOMPARE(flow.labels.visible(4), false);
+    QCOMPARE(flow.labels.visible(5), true);
+}
+
+void TestWordFlow::scrollButtons()
+{
+    // Ten lines of text, a band of 800 .. 2300 (four lines: 960 .. 2160).
+    Flow flow(words(9));
+    const float W = 1500, H = 4000;
+    flow.layOut(W);
+    applyVisibleBand(flow.labels, 10, H);
+    QVERIFY(flow.labels.visible(1));
+    QVERIFY(!flow.labels.visible(10));
+
+    // Title shown: the up button only disables itself.
+    QVERIFY(!scrollTextDown(flow.labels, 10, H));
+    QCOMPARE(flow.labels.top(1), 960.0f);
+
+    // Down moves every label, label 0 included, by one line.
+    const float label0 = flow.labels.top(0);
+    int presses = 0;
+    while (scrollTextUp(flow.labels, 10, H))
+        ++presses;
+    // Lines at 960 + 400 * (k - 1); the last (k = 10, top 4560) enters the
+    // band (bottom 2300) after ceil((4560 - 2300) / 400) = 6 presses; the
+    // seventh press finds it shown and stops without moving.
+    QCOMPARE(presses, 6);
+    QCOMPARE(flow.labels.top(10), 4560.0f - 2400);
+    QCOMPARE(flow.labels.top(0), label0 - 2400);
+    QVERIFY(flow.labels.visible(10));
+    QVERIFY(!flow.labels.visible(1));
+
+    QVERIFY(scrollTextDown(flow.labels, 10, H));
+    QCOMPARE(flow.labels.top(1), 960.0f - 2000);
+}
+
+void TestWordFlow::textThatFits()
+{
+    Flow flow(words(3));
+    flow.layOut(10000);
+    applyVisibleBand(flow.labels, 4, 8000);
+    QVERIFY(!scrollTextUp(flow.labels, 4, 8000));
+    QVERIFY(!scrollTextDown(flow.labels, 4, 8000));
+    QCOMPARE(flow.labels.top(1), 960.0f);
+}
+
+void TestWordFlow::emptyText()
+{
+    Flow flow({});
+    flow.layOut(6000);
+    QCOMPARE(flow.labels.caption(1), QString());
+    QCOMPARE(flow.labels.left(1), 3000.0f);
+    flow.labels.setTop(0, 500); // outside the band
+    reflowWords(flow.labels, flow.state, 6000);
+    applyVisibleBand(flow.labels, 0, 8000);
+    QVERIFY(!flow.labels.visible(0));
+    QVERIFY(flow.labels.visible(1)); // the title label keeps its designed shown state
+    // The down button's end test looks at label 0, hidden: the text moves.
+    QVERIFY(scrollTextUp(flow.labels, 0, 8000));
+    QCOMPARE(flow.labels.top(0), 100.0f);
+    QCOMPARE(flow.labels.top(1), 960.0f); // label 1 is not part of the moves
+    QVERIFY(!scrollTextDown(flow.labels, 0, 8000));
+}
+
+void TestWordFlow::reflowKeepsScrollOffset()
+{
+    Flow flow(words(30));
+    flow.layOut(3000);
+    applyVisibleBand(flow.labels, flow.state.WordCount, 4000);
+    QVERIFY(scrollTextUp(flow.labels, flow.state.WordCount, 4000));
+    QVERIFY(scrollTextUp(flow.labels, flow.state.WordCount, 4000));
+    QCOMPARE(flow.labels.top(1), 160.0f);
+
+    reflowWords(flow.labels, flow.state, 6000);
+    applyVisibleBand(flow.labels, flow.state.WordCount, 4000);
+    QCOMPARE(flow.labels.top(1), 160.0f);
+    QCOMPARE(flow.labels.top(2), 160.0f); // words follow the title on its line
+    QVERIFY(!flow.labels.visible(1));
+    // The first line in the band is the one 800 + (1 line) below the title.
+    float firstShown = 1e9f;
+    for (int i = 0; i <= flow.state.WordCount; ++i) {
+        if (flow.labels.visible(i))
+            firstShown = std::min(firstShown, flow.labels.top(i));
+    }
+    QCOMPARE(firstShown, 960.0f);
+}
+
+QTEST_GUILESS_MAIN(TestWordFlow)
+#include "tst_wordflow.moc"
