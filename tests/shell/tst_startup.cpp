@@ -1,0 +1,156 @@
+#include "shell/Application.h"
+#include "shell/CommandLine.h"
+
+#include "support/LessonFixture.h"
+#include "support/Modal.h"
+
+#include <QMessageBox>
+#include <QProcess>
+#include <QTest>
+
+using namespace urok;
+
+namespace {
+
+QProcessEnvironment offscreen()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run runExecutable(const QStringList &arguments, const QProcessEnvironment &env = offscreen())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(UROK_EXECUTABLE), arguments);
+    process.closeWriteChannel();
+    Run run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commandLine_data();
+    void commandLine();
+    void unreadableLessonTextEndsTheRun_data();
+    void unreadableLessonTextEndsTheRun();
+    void startsAndQuits();
+    void withoutDisplay();
+    void badOption();
+};
+
+void TestStartup::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("lessonDir");
+    QTest::addColumn<bool>("author");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("defaults") << QStringList{"urok"} << QString() << false << false;
+    QTest::newRow("lesson") << QStringList{"urok", "--lesson", "/x/y"} << "/x/y" << false << false;
+    QTest::newRow("author") << QStringList{"urok", "--author"} << QString() << true << false;
+    QTest::newRow("unknown option") << QStringList{"urok", "--nonsense"} << QString() << false << true;
+    QTest::newRow("lesson without value") << QStringList{"urok", "--lesson"} << QString() << false << true;
+    QTest::newRow("stray argument") << QStringList{"urok", "extra"} << QString() << false << true;
+}
+
+void TestStartup::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, lessonDir);
+    QFETCH(bool, author);
+    QFETCH(bool, error);
+    const CommandLine options = parseCommandLine(arguments);
+    QCOMPARE(options.lessonDir, lessonDir);
+    QCOMPARE(options.author, author);
+    QCOMPARE(!options.error.isEmpty(), error);
+}
+
+void TestStartup::unreadableLessonTextEndsTheRun_data()
+{
+    QTest::addColumn<int>("lines"); // -1: no tt.dll at all
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << -1 << QStringLiteral("файл не найден");
+    QTest::newRow("1001 lines") << 1001 << QStringLiteral("больше 1000 строк");
+}
+
+void TestStartup::unreadableLessonTextEndsTheRun()
+{
+    QFETCH(int, lines);
+    QFETCH(QString, reason);
+    LessonFixture lesson;
+    if (lines >= 0)
+        lesson.writeLines(QStringLiteral("tt.dll"), LessonFixture::longText(lines - 1));
+
+    CommandLine options;
+    options.lessonDir = lesson.path();
+    QString boxText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool mainWindowShown = false;
+    whenModal([&](QMessageBox *box) {
+        boxText = box->text();
+        icon = box->icon();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            mainWindowShown |= w->objectName() == u"frmTranslate" && w->isVisible();
+        box->accept();
+    });
+    QString errorText;
+    QTextStream errors(&errorText);
+    QCOMPARE(runLesson(options, errors), 1);
+
+    const QString path = QDir::toNativeSeparators(QDir(lesson.path()).filePath(QStringLiteral("tt.dll")));
+    QCOMPARE(icon, QMessageBox::Critical);
+    QVERIFY2(boxText.contains(path) && boxText.contains(reason), qPrintable(boxText));
+    QVERIFY(!mainWindowShown);
+    QCOMPARE(errorText.count(u'\n'), 1);
+    QVERIFY2(errorText.contains(path) && errorText.contains(reason), qPrintable(errorText));
+}
+
+void TestStartup::startsAndQuits()
+{
+    LessonFixture lesson;
+    lesson.writeLines(QStringLiteral("tt.dll"), LessonFixture::longText(50));
+    const Run run = runExecutable({"--lesson", lesson.path(), "--exit-when-shown"});
+    QCOMPARE(run.status, 0);
+}
+
+void TestStartup::withoutDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    const Run run = runExecutable({}, env);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err.count(u'\n'), 1);
+    QVERIFY(run.err.contains(u"xvfb-run"));
+}
+
+void TestStartup::badOption()
+{
+    const Run run = runExecutable({"--no-such-option"});
+    QCOMPARE(run.status, 2);
+    QVERIFY(run.err.contains(u"no-such-option"));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
