@@ -1,23 +1,105 @@
-// Placeholder pictures until the drawn ones land: plain shapes of the right size.
 #include "shell/Pictures.h"
-
-#include <QPainter>
 
 namespace urok {
 
+namespace {
+
+// Only opaque black, opaque white and clear pixels: a two-colour cursor that
+// never inverts the screen beneath it.
+const char *const handXpm[] = {
+    "32 32 3 1",
+    "  c None",
+    "# c #000000",
+    "- c #FFFFFF",
+    "###                             ",
+    "#--##                           ",
+    "#----#               ##         ",
+    " #----#             #--#        ",
+    " #-----#        ####----#       ",
+    "  #-----#       #---#----#      ",
+    "   #-----#  ####-----#---#      ",
+    "    #-----# #---#--------#      ",
+    "     #-----#-----#--------#     ",
+    "      #-----#-----#-------#     ",
+    "       #-----#------------#     ",
+    "        #-----#------------#    ",
+    "         #-----#-----------#    ",
+    "          #----------------#    ",
+    "         #----------------#     ",
+    "        #----------------#      ",
+    "       #----------------#       ",
+    "    ###-#--------------#        ",
+    "   #----#-------------#         ",
+    "  #------##-----------#         ",
+    "  #--------##--------#          ",
+    "   #-----------------#          ",
+    "    #################           ",
+    "                                ",
+    "                                ",
+    "                                ",
+    "                                ",
+    "                                ",
+    "                                ",
+    "                                ",
+    "                                ",
+    "                                ",
+};
+
+// The up picture is this one flipped, so the two can never drift apart.
+const char *const scrollDownXpm[] = {
+    "32 32 3 1",
+    "  c None",
+    "# c #000000",
+    "+ c #C0C0C0",
+    "                                ",
+    "               +                ",
+    "             +++++              ",
+    "            +++++++             ",
+    "           +++++++++            ",
+    "          +++++++++++           ",
+    "         +++++++++++++          ",
+    "        +++++++++++++++         ",
+    "       +++++++++++++++++        ",
+    "      +++++++++++++++++++       ",
+    "     +++++++++++++++++++++      ",
+    "    +++++++++++++++++++++++     ",
+    "   +++++++#+#+#+#+#+#+++++++    ",
+    "  +++++++#+#+#+#+#+#+#+++++++   ",
+    "############################### ",
+    " ++#########################++  ",
+    "  +++#####################+++   ",
+    "   ++++#################++++    ",
+    "    +++++#############+++++     ",
+    "     ++++++#########++++++      ",
+    "      +++++++#####+++++++       ",
+    "       ++++++++#++++++++        ",
+    "        +++++++++++++++         ",
+    "         +++++++++++++          ",
+    "          +++++++++++           ",
+    "           +++++++++            ",
+    "            +++++++             ",
+    "             +++++              ",
+    "              +++               ",
+    "               +                ",
+    "                                ",
+    "                                ",
+};
+
+} // namespace
+
+QImage pointingHandImage()
+{
+    return QImage(handXpm).convertToFormat(QImage::Format_ARGB32);
+}
+
 QCursor pointingHandCursor()
 {
-    return QCursor(Qt::PointingHandCursor);
+    return QCursor(QPixmap::fromImage(pointingHandImage()), 0, 0);
 }
 
 QImage scrollDownImage()
 {
-    QImage image(32, 32, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setBrush(Qt::black);
-    p.drawPolygon(QPolygon({QPoint(0, 14), QPoint(31, 14), QPoint(15, 21)}));
-    return image;
+    return QImage(scrollDownXpm).convertToFormat(QImage::Format_ARGB32);
 }
 
 QImage scrollUpImage()
