@@ -237,6 +237,10 @@ void frmTranslate::Form_Resize()
 
 void frmTranslate::syncLabels()
 {
+    // Hundreds of labels may move at once; one repaint of the window is far
+    // cheaper than one dirty region per label.
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
     const int height = twipsToPx(LabelHeightTwips);
     for (int i = 0; i < m_labels.count(); ++i) {
         const WordLabelModel::Label &model = m_labels.at(i);
@@ -249,6 +253,7 @@ void frmTranslate::syncLabels()
         if (label->isHidden() == model.visible)
             label->setVisible(model.visible);
     }
+    setUpdatesEnabled(updates);
 }
 
 void frmTranslate::showAtStart()

@@ -1,0 +1,99 @@
+// Start-up time and peak memory of urok against the baseline program: each is
+// started as a process until its maximised main window is shown and it quits.
+#include "BenchUtil.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+struct Sample
+{
+    double ms = 0;
+    double rssMiB = 0;
+    bool ok = false;
+};
+
+Sample runOnce(const QStringList &command)
+{
+    std::vector<QByteArray> args;
+    for (const QString &a : command)
+        args.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    Sample sample;
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return sample;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return sample;
+    sample.ms = double(timer.nsecsElapsed()) / 1e6;
+    sample.rssMiB = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    sample.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return sample;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString binDir = QCoreApplication::applicationDirPath();
+    const QStringList urok = {QStringLiteral(UROK_EXECUTABLE), QStringLiteral("--exit-when-shown")};
+    const QStringList baseline = {QDir(binDir).filePath(QStringLiteral("baseline_widgets")),
+                                  QStringLiteral("--exit-when-shown")};
+    QStringList urok1000 = urok;
+    const QStringList extra = app.arguments().mid(1); // e.g. --lesson DIR of a 1000-word lesson
+    const int runs = 21;
+
+    std::vector<double> urokMs, baseMs, urokRss, baseRss;
+    runOnce(urok); // warm the caches for both
+    runOnce(baseline);
+    // Interleaved, so both see the same machine.
+    for (int i = 0; i < runs; ++i) {
+        const Sample u = runOnce(urok);
+        const Sample b = runOnce(baseline);
+        if (!u.ok || !b.ok) {
+            std::fprintf(stderr, "bench_start: a run failed\n");
+            return 1;
+        }
+        urokMs.push_back(u.ms);
+        urokRss.push_back(u.rssMiB);
+        baseMs.push_back(b.ms);
+        baseRss.push_back(b.rssMiB);
+    }
+    bench::report("start_ms", bench::median(urokMs), "ms");
+    bench::report("start_baseline_ms", bench::median(baseMs), "ms");
+    bench::report("rss_mib", bench::median(urokRss), "MiB");
+    bench::report("rss_baseline_mib", bench::median(baseRss), "MiB");
+    if (!extra.isEmpty()) {
+        std::vector<double> ms;
+        for (int i = 0; i < runs; ++i) {
+            const Sample s = runOnce(urok + extra);
+            if (!s.ok)
+                return 1;
+            ms.push_back(s.ms);
+        }
+        bench::report("start_1000_ms", bench::median(ms), "ms");
+    }
+    return 0;
+}
