@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+#include <utility>
+
 namespace urok {
 
 namespace {
@@ -85,9 +87,14 @@ KeyFileResult SaveAnswerKey(const QString &lessonDir, const QString &category, c
         result.file = FileResult::failure(FileResult::Code::Invalid, QStringLiteral("неизвестная категория"));
         return result;
     }
-    CollectMarks(marked, wordCount, answerKey);
+    // The marks reach the in-memory key only with the file: a failed save
+    // leaves the key that the hunt evaluates against as it was.
+    AnswerKeyEntries collected = answerKey;
+    CollectMarks(marked, wordCount, collected);
     result.path = answerKeyPath(lessonDir, category.at(0).digitValue());
-    result.file = writeFileAtomically(result.path, answerKeyBytes(header, answerKey, wordCount));
+    result.file = writeFileAtomically(result.path, answerKeyBytes(header, collected, wordCount));
+    if (result.ok())
+        answerKey = std::move(collected);
     return result;
 }
 

@@ -45,9 +45,10 @@ void CollectMarks(const MarkFlags &marked, int wordCount, AnswerKeyEntries &answ
 // every line ended by CR LF.
 QByteArray answerKeyBytes(const QString &header, const AnswerKeyEntries &answerKey, int wordCount);
 
-// Collects the marks into `answerKey`, then writes them as the key file of
-// `category` ("1" to "5"). The write is atomic: on failure an existing file
-// stays whole. Any other category text is refused and nothing is written.
+// Collects the marks, writes them as the key file of `category` ("1" to
+// "5") and, once written, leaves them in `answerKey`. The write is atomic:
+// on failure an existing file stays whole and `answerKey` unchanged. Any
+// other category text is refused and nothing is written.
 KeyFileResult SaveAnswerKey(const QString &lessonDir, const QString &category, const QString &header,
                             const MarkFlags &marked, int wordCount, AnswerKeyEntries &answerKey);
 

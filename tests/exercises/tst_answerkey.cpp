@@ -222,7 +222,8 @@ void TestAnswerKey::unwritableDirectoryKeepsOldFile()
     writeBytes(path, old);
 
     MarkFlags marked{};
-    AnswerKeyEntries key;
+    marked[1] = true;
+    AnswerKeyEntries key = keyFilledWith(Earlier);
     KeyFileResult result;
     {
         EnforcedPermissions enforced;
@@ -240,6 +241,7 @@ void TestAnswerKey::unwritableDirectoryKeepsOldFile()
     QVERIFY(!result.file.reason.isEmpty());
     QVERIFY(result.warningLine().contains(path));
     QCOMPARE(readBytes(path), old);
+    QVERIFY(std::all_of(key.begin(), key.end(), [](const QString &e) { return e == Earlier; }));
 }
 
 QTEST_GUILESS_MAIN(TestAnswerKey)
