@@ -15,8 +15,7 @@
 using namespace urok;
 
 namespace {
-template <typename Step>
-double medianMs(int runs, Step step)
+template <typename Step> double medianMs(int runs, Step step)
 {
     std::vector<double> times;
     times.reserve(size_t(runs));

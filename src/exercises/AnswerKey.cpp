@@ -77,7 +77,7 @@ QByteArray answerKeyBytes(const QString &header, const AnswerKeyEntries &answerK
 }
 
 KeyFileResult SaveAnswerKey(const QString &lessonDir, const QString &category, const QString &header,
-                            const MarkFlags &marked, int wordCount, AnswerKeyEntries &answerKey)
+    const MarkFlags &marked, int wordCount, AnswerKeyEntries &answerKey)
 {
     KeyFileResult result;
     // The category becomes part of a file name, so only the five digits pass.

@@ -50,6 +50,6 @@ QByteArray answerKeyBytes(const QString &header, const AnswerKeyEntries &answerK
 // on failure an existing file stays whole and `answerKey` unchanged. Any
 // other category text is refused and nothing is written.
 KeyFileResult SaveAnswerKey(const QString &lessonDir, const QString &category, const QString &header,
-                            const MarkFlags &marked, int wordCount, AnswerKeyEntries &answerKey);
+    const MarkFlags &marked, int wordCount, AnswerKeyEntries &answerKey);
 
 } // namespace urok

@@ -71,11 +71,11 @@ std::optional<HuntEvaluation> evaluateGrammarHunt(SharedState &state)
         const bool marked = state.Marked[size_t(k)];
         if (marked && entry == one) {
             ++state.CorrectCount;
-            evaluation.colours.push_back({k, HuntColours::Correct});
+            evaluation.colours.push_back({ k, HuntColours::Correct });
         } else if (marked && entry == zero) {
-            evaluation.colours.push_back({k, HuntColours::Wrong});
+            evaluation.colours.push_back({ k, HuntColours::Wrong });
         } else if (!marked && entry == one) {
-            evaluation.colours.push_back({k, HuntColours::Missed});
+            evaluation.colours.push_back({ k, HuntColours::Missed });
         }
     }
     evaluation.scoreLine = QStringLiteral("Ищем ") + state.HuntCategoryName + QStringLiteral(". ")
@@ -91,7 +91,7 @@ std::vector<LabelColour> clearWordMarks(SharedState &state)
     colours.reserve(size_t(last));
     for (int k = 1; k <= last; ++k) {
         state.Marked[size_t(k)] = false;
-        colours.push_back({k, HuntColours::Unmarked});
+        colours.push_back({ k, HuntColours::Unmarked });
     }
     return colours;
 }

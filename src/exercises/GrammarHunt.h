@@ -20,19 +20,16 @@ struct Rgb
     quint8 blue = 0;
 
     constexpr quint32 rgb() const { return 0xff000000u | quint32(red) << 16 | quint32(green) << 8 | blue; }
-    friend constexpr bool operator==(Rgb a, Rgb b)
-    {
-        return a.red == b.red && a.green == b.green && a.blue == b.blue;
-    }
+    friend constexpr bool operator==(Rgb a, Rgb b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
     friend constexpr bool operator!=(Rgb a, Rgb b) { return !(a == b); }
 };
 
 namespace HuntColours {
-inline constexpr Rgb Marked{0, 0, 255};
-inline constexpr Rgb Unmarked{0, 0, 0};
-inline constexpr Rgb Correct{0, 64, 0};
-inline constexpr Rgb Wrong{192, 0, 0};
-inline constexpr Rgb Missed{192, 0, 192};
+inline constexpr Rgb Marked { 0, 0, 255 };
+inline constexpr Rgb Unmarked { 0, 0, 0 };
+inline constexpr Rgb Correct { 0, 64, 0 };
+inline constexpr Rgb Wrong { 192, 0, 0 };
+inline constexpr Rgb Missed { 192, 0, 192 };
 } // namespace HuntColours
 
 struct LabelColour
@@ -48,9 +45,9 @@ QString huntCategoryName(int category);
 // What the main window shows after a start of the hunt.
 struct HuntStart
 {
-    QString windowTitle;  // "Задание №4"
-    QString instruction;  // the new text of the instruction line
-    QString warning;      // a line for standard error when the key file could not be read; else empty
+    QString windowTitle; // "Задание №4"
+    QString instruction; // the new text of the instruction line
+    QString warning; // a line for standard error when the key file could not be read; else empty
 };
 
 // A start of the hunt: draws the category at the first start only (seeding
@@ -64,8 +61,8 @@ std::optional<Rgb> toggleWordMark(SharedState &state, int label);
 
 struct HuntEvaluation
 {
-    std::vector<LabelColour> colours;  // only the labels whose colour changes
-    QString scoreLine;                 // the new text of the instruction line
+    std::vector<LabelColour> colours; // only the labels whose colour changes
+    QString scoreLine; // the new text of the instruction line
 };
 
 // Compares marks and key for labels 1 to `WordCount` and counts the correct

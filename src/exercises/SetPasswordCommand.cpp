@@ -87,7 +87,7 @@ std::optional<QString> readLineWithoutEcho(const QString &prompt)
 {
     std::fputs(prompt.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
-    termios saved{};
+    termios saved {};
     const bool restore = tcgetattr(STDIN_FILENO, &saved) == 0;
     if (restore) {
         termios quiet = saved;
@@ -125,8 +125,8 @@ int runSetPassword(const QString &kindName, const PasswordSettings &settings, Pa
         QSettings probe(target, QSettings::IniFormat);
         probe.allKeys();
         if (probe.status() != QSettings::NoError || QFileInfo(target).isDir())
-            return refuse(console, QStringLiteral("файл настроек %1 не читается; ничего не изменено").arg(target),
-                          ExitFileError);
+            return refuse(
+                console, QStringLiteral("файл настроек %1 не читается; ничего не изменено").arg(target), ExitFileError);
     }
 
     // The password in force is the one the dialog would check; changing it
@@ -173,7 +173,7 @@ int runSetPasswordOnConsole(const QString &kindName, const PasswordSettings &set
     QTextStream in(stdin);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    for (QTextStream *stream : {&in, &out, &err})
+    for (QTextStream *stream : { &in, &out, &err })
         stream->setEncoding(QStringConverter::System);
     PasswordConsole console;
     console.in = &in;

@@ -14,9 +14,9 @@ namespace urok {
 // The console of `urok --set-password`, injected so that tests can drive it.
 struct PasswordConsole
 {
-    QTextStream *in = nullptr;   // standard input, read line by line when it is no terminal
-    QTextStream *out = nullptr;  // standard output
-    QTextStream *err = nullptr;  // standard error
+    QTextStream *in = nullptr; // standard input, read line by line when it is no terminal
+    QTextStream *out = nullptr; // standard output
+    QTextStream *err = nullptr; // standard error
     bool inputIsTerminal = false;
     // On a terminal: shows the prompt and reads one line without echo;
     // nothing at the end of input.

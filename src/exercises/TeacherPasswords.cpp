@@ -23,8 +23,7 @@ bool sodiumReady()
 
 QString kindInRussian(PasswordKind kind)
 {
-    return kind == PasswordKind::Translation ? QStringLiteral("пароль перевода")
-                                             : QStringLiteral("пароль задания 4");
+    return kind == PasswordKind::Translation ? QStringLiteral("пароль перевода") : QStringLiteral("пароль задания 4");
 }
 
 // The hash as the zero-padded buffer libsodium reads; false if it cannot fit.
@@ -50,15 +49,15 @@ Found lookUpIn(const QString &path, PasswordKind kind, PasswordSetting &setting)
     QSettings settings(path, QSettings::IniFormat);
     const QVariant value = settings.value(passwordSettingsKey(kind));
     if (settings.status() != QSettings::NoError || QFileInfo(path).isDir()) {
-        setting.warning = QStringLiteral("urok: файл настроек %1 не читается; %2 не принимается")
-                              .arg(path, kindInRussian(kind));
+        setting.warning
+            = QStringLiteral("urok: файл настроек %1 не читается; %2 не принимается").arg(path, kindInRussian(kind));
         return Found::Fault;
     }
     if (!value.isValid())
         return Found::Nothing;
     // Written by hand without quotes, the hash's commas split it into a list.
-    const QString hash = value.userType() == QMetaType::QStringList ? value.toStringList().join(u',')
-                                                                     : value.toString();
+    const QString hash
+        = value.userType() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
     if (!isWellFormedPasswordHash(hash)) {
         setting.warning = QStringLiteral("urok: в файле настроек %1 %2 записан не в виде хэша; он не принимается")
                               .arg(path, kindInRussian(kind));
@@ -102,7 +101,7 @@ QString userSettingsFilePath()
 PasswordSetting lookUpPasswordHash(const PasswordSettings &settings, PasswordKind kind)
 {
     PasswordSetting setting;
-    for (const QString &path : {settings.primaryFile, settings.lessonFile}) {
+    for (const QString &path : { settings.primaryFile, settings.lessonFile }) {
         if (lookUpIn(path, kind, setting) != Found::Nothing)
             return setting;
     }
@@ -117,8 +116,8 @@ bool isWellFormedPasswordHash(const QString &hash)
     if (!sodiumReady() || !hash.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX))
         || !toHashBuffer(hash, buffer))
         return false;
-    return crypto_pwhash_str_needs_rehash(buffer.data(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+    return crypto_pwhash_str_needs_rehash(
+               buffer.data(), crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
         >= 0;
 }
 
@@ -127,10 +126,9 @@ QString hashPassword(const QString &password)
     if (!sodiumReady())
         return {};
     const QByteArray bytes = password.toUtf8();
-    std::array<char, crypto_pwhash_STRBYTES> out{};
-    if (crypto_pwhash_str_alg(out.data(), bytes.constData(), quint64(bytes.size()),
-                              crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
-                              crypto_pwhash_ALG_ARGON2ID13)
+    std::array<char, crypto_pwhash_STRBYTES> out {};
+    if (crypto_pwhash_str_alg(out.data(), bytes.constData(), quint64(bytes.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13)
         != 0)
         return {};
     return QString::fromLatin1(out.data());

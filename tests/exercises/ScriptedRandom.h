@@ -8,7 +8,10 @@
 class ScriptedRandom final : public urok::RandomSource
 {
 public:
-    explicit ScriptedRandom(QList<double> values) : m_values(std::move(values)) {}
+    explicit ScriptedRandom(QList<double> values)
+        : m_values(std::move(values))
+    {
+    }
 
     void seed(quint32 value) override { seeds.append(value); }
     double next() override

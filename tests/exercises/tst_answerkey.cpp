@@ -62,21 +62,25 @@ void TestAnswerKey::readsEntries_data()
     QTest::addColumn<QStringList>("firstEntries");
 
     const QString e = Earlier;
-    QTest::newRow("header only") << QByteArray("герундий\r\n") << QStringList{e, e, e};
-    QTest::newRow("header without line end") << QByteArray("header") << QStringList{e, e};
-    QTest::newRow("empty header") << QByteArray("\r\n1\r\n0\r\n") << QStringList{u"1"_s, u"0"_s, e};
+    QTest::newRow("header only") << QByteArray("герундий\r\n") << QStringList { e, e, e };
+    QTest::newRow("header without line end") << QByteArray("header") << QStringList { e, e };
+    QTest::newRow("empty header") << QByteArray("\r\n1\r\n0\r\n") << QStringList { u"1"_s, u"0"_s, e };
     QTest::newRow("Windows-1251 header") << QByteArray("\xE3\xE5\xF0\xF3\xED\xE4\xE8\xE9\r\n0\r\n1")
-                                         << QStringList{u"0"_s, u"1"_s, e};
-    QTest::newRow("blank line keeps its position") << QByteArray("h\r\n1\r\n\r\n1\r\n") << QStringList{u"1"_s, e, u"1"_s, e};
-    QTest::newRow("all-space line keeps its position") << QByteArray("h\r\n0\r\n    \r\n0") << QStringList{u"0"_s, e, u"0"_s};
-    QTest::newRow("spaces around are trimmed") << QByteArray("h\r\n 1 \r\n  0\r\n") << QStringList{u"1"_s, u"0"_s, e};
-    QTest::newRow("tab before the digit stays") << QByteArray("h\r\n\t1\r\n1\t\r\n")
-                                                << QStringList{u"\t1"_s, u"1\t"_s, e};
-    QTest::newRow("other text kept as it is") << QByteArray("h\r\n\xE4\xE0\r\n 2 x \r\n")
-                                              << QStringList{u"да"_s, u"2 x"_s, e};
-    QTest::newRow("fewer entries than labels") << QByteArray("h\r\n1\r\n0\r\n") << QStringList{u"1"_s, u"0"_s, e, e, e};
-    QTest::newRow("lone LF ends a line") << QByteArray("h\n1\n0\n1") << QStringList{u"1"_s, u"0"_s, u"1"_s, e};
-    QTest::newRow("trailing blank lines") << QByteArray("h\r\n1\r\n\r\n\r\n") << QStringList{u"1"_s, e, e, e};
+                                         << QStringList { u"0"_s, u"1"_s, e };
+    QTest::newRow("blank line keeps its position")
+        << QByteArray("h\r\n1\r\n\r\n1\r\n") << QStringList { u"1"_s, e, u"1"_s, e };
+    QTest::newRow("all-space line keeps its position")
+        << QByteArray("h\r\n0\r\n    \r\n0") << QStringList { u"0"_s, e, u"0"_s };
+    QTest::newRow("spaces around are trimmed")
+        << QByteArray("h\r\n 1 \r\n  0\r\n") << QStringList { u"1"_s, u"0"_s, e };
+    QTest::newRow("tab before the digit stays")
+        << QByteArray("h\r\n\t1\r\n1\t\r\n") << QStringList { u"\t1"_s, u"1\t"_s, e };
+    QTest::newRow("other text kept as it is")
+        << QByteArray("h\r\n\xE4\xE0\r\n 2 x \r\n") << QStringList { u"да"_s, u"2 x"_s, e };
+    QTest::newRow("fewer entries than labels")
+        << QByteArray("h\r\n1\r\n0\r\n") << QStringList { u"1"_s, u"0"_s, e, e, e };
+    QTest::newRow("lone LF ends a line") << QByteArray("h\n1\n0\n1") << QStringList { u"1"_s, u"0"_s, u"1"_s, e };
+    QTest::newRow("trailing blank lines") << QByteArray("h\r\n1\r\n\r\n\r\n") << QStringList { u"1"_s, e, e, e };
 }
 
 void TestAnswerKey::readsEntries()
@@ -143,14 +147,15 @@ void TestAnswerKey::savesExactBytes_data()
     QTest::addColumn<QList<int>>("marks");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("gerund example") << u"2"_s << u"герундий"_s << 4 << QList<int>{3}
+    QTest::newRow("gerund example") << u"2"_s << u"герундий"_s << 4 << QList<int> { 3 }
                                     << QByteArray("\xE3\xE5\xF0\xF3\xED\xE4\xE8\xE9\r\n0\r\n0\r\n0\r\n1\r\n0\r\n");
-    QTest::newRow("word count 0: header and label 0") << u"1"_s << u"инфинитив"_s << 0 << QList<int>{0}
+    QTest::newRow("word count 0: header and label 0") << u"1"_s << u"инфинитив"_s << 0 << QList<int> { 0 }
                                                       << QByteArray("\xE8\xED\xF4\xE8\xED\xE8\xF2\xE8\xE2\r\n1\r\n");
-    QTest::newRow("before the hunt: empty header") << u"4"_s << u""_s << 2 << QList<int>{1, 2}
-                                                   << QByteArray("\r\n0\r\n1\r\n1\r\n");
-    QTest::newRow("other category keeps the drawn name") << u"5"_s << u"инфинитив"_s << 1 << QList<int>{}
-                                                         << QByteArray("\xE8\xED\xF4\xE8\xED\xE8\xF2\xE8\xE2\r\n0\r\n0\r\n");
+    QTest::newRow("before the hunt: empty header")
+        << u"4"_s << u""_s << 2 << QList<int> { 1, 2 } << QByteArray("\r\n0\r\n1\r\n1\r\n");
+    QTest::newRow("other category keeps the drawn name")
+        << u"5"_s << u"инфинитив"_s << 1 << QList<int> {}
+        << QByteArray("\xE8\xED\xF4\xE8\xED\xE8\xF2\xE8\xE2\r\n0\r\n0\r\n");
 }
 
 void TestAnswerKey::savesExactBytes()
@@ -163,7 +168,7 @@ void TestAnswerKey::savesExactBytes()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    MarkFlags marked{};
+    MarkFlags marked {};
     for (int k : marks)
         marked[size_t(k)] = true;
     // A label beyond the word count is marked too: it must not be written.
@@ -184,12 +189,13 @@ void TestAnswerKey::roundTripRestoresMarks()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const int wordCount = SharedState::MaxWords;
-    MarkFlags marked{};
+    MarkFlags marked {};
     QRandomGenerator generator(20240901);
     for (int k = 0; k <= wordCount; ++k)
         marked[size_t(k)] = generator.bounded(3) == 0;
     AnswerKeyEntries written;
-    QVERIFY(SaveAnswerKey(dir.path(), QStringLiteral("3"), QStringLiteral("причастие"), marked, wordCount, written).ok());
+    QVERIFY(
+        SaveAnswerKey(dir.path(), QStringLiteral("3"), QStringLiteral("причастие"), marked, wordCount, written).ok());
 
     AnswerKeyEntries read;
     QVERIFY(LoadAnswerKey(read, dir.path(), 3).ok());
@@ -202,10 +208,10 @@ void TestAnswerKey::refusesUnknownCategory()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    MarkFlags marked{};
+    MarkFlags marked {};
     AnswerKeyEntries key;
-    for (const QString &category : {QStringLiteral("0"), QStringLiteral("6"), QStringLiteral("12"),
-                                    QStringLiteral("../1"), QString()}) {
+    for (const QString &category :
+        { QStringLiteral("0"), QStringLiteral("6"), QStringLiteral("12"), QStringLiteral("../1"), QString() }) {
         const KeyFileResult result = SaveAnswerKey(dir.path(), category, {}, marked, 3, key);
         QVERIFY(!result.ok());
         QVERIFY(!result.warningLine().isEmpty());
@@ -221,7 +227,7 @@ void TestAnswerKey::unwritableDirectoryKeepsOldFile()
     const QByteArray old("\r\n1\r\n1\r\n");
     writeBytes(path, old);
 
-    MarkFlags marked{};
+    MarkFlags marked {};
     marked[1] = true;
     AnswerKeyEntries key = keyFilledWith(Earlier);
     KeyFileResult result;

@@ -92,11 +92,11 @@ void TestAuthoring::design()
         QRect rect;
     };
     const Expected buttons[] = {
-        {u"Комманда1", u"инфинитив", twipsRect(120, 840, 1335, 375)},
-        {u"Комманда2", u"герундий", twipsRect(1560, 840, 1335, 375)},
-        {u"Комманда3", u"причастие", twipsRect(3000, 840, 1215, 375)},
-        {u"Комманда4", u"действю. залог", twipsRect(4320, 840, 1455, 375)},
-        {u"Комманда5", u"страдат. залог", twipsRect(5880, 840, 1335, 375)},
+        { u"Комманда1", u"инфинитив", twipsRect(120, 840, 1335, 375) },
+        { u"Комманда2", u"герундий", twipsRect(1560, 840, 1335, 375) },
+        { u"Комманда3", u"причастие", twipsRect(3000, 840, 1215, 375) },
+        { u"Комманда4", u"действю. залог", twipsRect(4320, 840, 1455, 375) },
+        { u"Комманда5", u"страдат. залог", twipsRect(5880, 840, 1335, 375) },
     };
     for (const Expected &e : buttons) {
         auto *button = picker.findChild<QPushButton *>(QString::fromUtf16(e.name));
@@ -159,8 +159,8 @@ void TestAuthoring::savedKeyIsEvaluatedAsAllCorrect()
     QVERIFY(dir.isValid());
     auto state = std::make_unique<SharedState>();
     state->WordCount = 9;
-    state->AnswerKey[2] = state->AnswerKey[5] = u"1"_s;  // from an earlier read
-    for (int k : {0, 3, 4, 8})
+    state->AnswerKey[2] = state->AnswerKey[5] = u"1"_s; // from an earlier read
+    for (int k : { 0, 3, 4, 8 })
         state->Marked[size_t(k)] = true;
 
     auto *picker = new frmNastroy(*state, dir.path());
@@ -225,7 +225,7 @@ void TestAuthoring::writeFailureIsReportedAndKeepsOldFile()
             QVERIFY(box);
             icon = box->icon();
             text = box->text();
-            QVERIFY(window->isVisible());  // the picker closes only after the message
+            QVERIFY(window->isVisible()); // the picker closes only after the message
             box->button(QMessageBox::Ok)->click();
         });
         QTest::mouseClick(window->findChild<QPushButton *>(u"Комманда2"_s), Qt::LeftButton);

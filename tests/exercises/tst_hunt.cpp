@@ -59,7 +59,8 @@ void TestHunt::firstStartDraws_data()
     QTest::newRow("r = 0.4") << 0.4 << 3 << u"Выделите в тексте (нажатием мыши) причастие."_s;
     QTest::newRow("r = 0.6") << 0.6 << 4 << u"Выделите в тексте (нажатием мыши) действительный залог."_s;
     QTest::newRow("r near 1") << 0.99999 << 5 << u"Выделите в тексте (нажатием мыши) страдательный залог."_s;
-    QTest::newRow("faulty r = 1 stays in range") << 1.0 << 5 << u"Выделите в тексте (нажатием мыши) страдательный залог."_s;
+    QTest::newRow("faulty r = 1 stays in range")
+        << 1.0 << 5 << u"Выделите в тексте (нажатием мыши) страдательный залог."_s;
 }
 
 void TestHunt::firstStartDraws()
@@ -70,7 +71,7 @@ void TestHunt::firstStartDraws()
 
     QTemporaryDir dir;
     auto state = std::make_unique<SharedState>();
-    ScriptedRandom random({r});
+    ScriptedRandom random({ r });
     const HuntStart start = startGrammarHunt(*state, random, dir.path());
     QCOMPARE(random.seeds.size(), 1);
     QVERIFY(random.seeds.front() < 86400);
@@ -88,8 +89,8 @@ void TestHunt::repeatedStartKeepsCategoryAndReloadsKey()
     writeKey(dir.path(), 2, "h\r\n0\r\n1\r\n0\r\n");
     auto state = std::make_unique<SharedState>();
     state->WordCount = 3;
-    state->Marked[1] = true;  // marked before the start
-    ScriptedRandom random({0.3, 0.9});
+    state->Marked[1] = true; // marked before the start
+    ScriptedRandom random({ 0.3, 0.9 });
 
     const HuntStart first = startGrammarHunt(*state, random, dir.path());
     QCOMPARE(int(state->HuntCategory), 2);
@@ -103,7 +104,7 @@ void TestHunt::repeatedStartKeepsCategoryAndReloadsKey()
     QCOMPARE(int(state->HuntCategory), 2);
     QCOMPARE(second.instruction, first.instruction);
     QCOMPARE(state->AnswerKey[1], u"0"_s);
-    QCOMPARE(state->AnswerKey[2], u"0"_s);  // blank line: keeps the earlier read's entry
+    QCOMPARE(state->AnswerKey[2], u"0"_s); // blank line: keeps the earlier read's entry
     QCOMPARE(state->AnswerKey[3], u"1"_s);
     QVERIFY(state->Marked[1]);
 }
@@ -113,7 +114,7 @@ void TestHunt::missingKeyWarnsAndKeepsKey()
     QTemporaryDir dir;
     auto state = std::make_unique<SharedState>();
     state->AnswerKey[1] = u"1"_s;
-    ScriptedRandom random({0.0});
+    ScriptedRandom random({ 0.0 });
     const HuntStart start = startGrammarHunt(*state, random, dir.path());
     QCOMPARE(int(state->HuntCategory), 1);
     QVERIFY(start.warning.contains(QDir(dir.path()).filePath(u"flag1.dll"_s)));
@@ -196,11 +197,11 @@ void TestHunt::evaluationSkipsLabelZeroAndWritesScore()
     QVERIFY(evaluation);
     QVERIFY(evaluation->colours.empty());
     QCOMPARE(evaluation->scoreLine,
-             u"Ищем герундий. Правильных: 0 (зеленый - верные, красный - неверные, розовый - ненайденные)"_s);
+        u"Ищем герундий. Правильных: 0 (зеленый - верные, красный - неверные, розовый - ненайденные)"_s);
 
     state->WordCount = 6;
-    const bool marks[] = {true, true, false, true, true, false, true};
-    const char *entries[] = {"1", "1", "1", "0", "1", "", "1"};
+    const bool marks[] = { true, true, false, true, true, false, true };
+    const char *entries[] = { "1", "1", "1", "0", "1", "", "1" };
     for (int k = 0; k <= 6; ++k) {
         state->Marked[size_t(k)] = marks[k];
         state->AnswerKey[size_t(k)] = QString::fromLatin1(entries[k]);
@@ -209,7 +210,7 @@ void TestHunt::evaluationSkipsLabelZeroAndWritesScore()
     QVERIFY(evaluation);
     QCOMPARE(colourOf(*evaluation, 0), std::nullopt);
     QCOMPARE(evaluation->scoreLine,
-             u"Ищем герундий. Правильных: 3 (зеленый - верные, красный - неверные, розовый - ненайденные)"_s);
+        u"Ищем герундий. Правильных: 3 (зеленый - верные, красный - неверные, розовый - ненайденные)"_s);
     QCOMPARE(int(state->CorrectCount), 3);
 
     // A second evaluation of unchanged marks paints and counts the same.
@@ -252,7 +253,7 @@ void TestHunt::clearingMarksLeavesLabelZeroAndLock()
         QVERIFY(!state->Marked[i + 1]);
     }
     QVERIFY(state->Marked[0]);
-    QVERIFY(state->Marked[5]);  // beyond the word count: no label there
+    QVERIFY(state->Marked[5]); // beyond the word count: no label there
     QVERIFY(state->MarkingLocked);
     QCOMPARE(int(state->CorrectCount), 2);
     QCOMPARE(state->AnswerKey[1], u"1"_s);

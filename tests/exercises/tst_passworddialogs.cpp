@@ -42,8 +42,7 @@ QStringList focusOrder(QWidget *dialog)
 }
 
 // Runs `step` once the modal dialog that `open` starts is up.
-template <typename Open, typename Step>
-void whileModal(Open open, Step step)
+template <typename Open, typename Step> void whileModal(Open open, Step step)
 {
     bool ran = false;
     QTimer::singleShot(0, [&] {
@@ -122,11 +121,11 @@ void TestPasswordDialogs::designs_data()
     QTest::newRow("frmPass") << u"frmPass"_s << twipsSize(4680, 1740) << twipsRect(900, 120, 2895, 375)
                              << twipsRect(173, 600, 4335, 495) << twipsRect(173, 1200, 1935, 495)
                              << twipsRect(2573, 1200, 1935, 495)
-                             << QStringList{u"txt1"_s, u"Комманда1"_s, u"Комманда2"_s};
+                             << QStringList { u"txt1"_s, u"Комманда1"_s, u"Комманда2"_s };
     QTest::newRow("frmPASS4") << u"frmPASS4"_s << twipsSize(4620, 1605) << twipsRect(863, 0, 2895, 375)
                               << twipsRect(143, 480, 4335, 495) << twipsRect(143, 1080, 1935, 495)
                               << twipsRect(2543, 1080, 1935, 495)
-                              << QStringList{u"txt1"_s, u"Комманда2"_s, u"Комманда1"_s};
+                              << QStringList { u"txt1"_s, u"Комманда2"_s, u"Комманда1"_s };
 }
 
 void TestPasswordDialogs::designs()
@@ -173,10 +172,10 @@ void TestPasswordDialogs::designs()
     QCOMPARE(box->geometry(), text);
     QVERIFY(box->text().isEmpty());
     QCOMPARE(box->echoMode(), QLineEdit::Password);
-    QCOMPARE(box->maxLength(), 32767);  // Qt's default: no limit of our own
+    QCOMPARE(box->maxLength(), 32767); // Qt's default: no limit of our own
     QCOMPARE(dialog->focusWidget(), box);
 
-    const QList<QPair<QString, QRect>> buttons{{u"Комманда1"_s, ok}, {u"Комманда2"_s, exit}};
+    const QList<QPair<QString, QRect>> buttons { { u"Комманда1"_s, ok }, { u"Комманда2"_s, exit } };
     for (const auto &[name, rect] : buttons) {
         QPushButton *b = button(dialog.get(), name);
         QVERIFY(b);
@@ -347,7 +346,7 @@ void TestPasswordDialogs::enterAndEscapePressNothing()
     QTest::keyClicks(box, which == u"frmPass" ? u"perevod"_s : u"otvet"_s);
     QWidget *target = dialog->findChild<QWidget *>(focus);
     target->setFocus();
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+    for (Qt::Key key : { Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape })
         QTest::keyClick(target, key);
 
     QVERIFY(dialog->isVisible());

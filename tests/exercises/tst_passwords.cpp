@@ -139,7 +139,7 @@ void TestPasswords::looksUpPrimaryThenLesson()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const PasswordSettings settings{dir.filePath(u"user.ini"_s), dir.filePath(u"urok.ini"_s)};
+    const PasswordSettings settings { dir.filePath(u"user.ini"_s), dir.filePath(u"urok.ini"_s) };
     storeHash(settings.lessonFile, PasswordKind::Translation, m_translationHash);
     storeHash(settings.lessonFile, PasswordKind::Task4, m_task4Hash);
 
@@ -162,7 +162,7 @@ void TestPasswords::looksUpPrimaryThenLesson()
     // Written by hand without quotes, the hash still reads whole.
     const QString handWritten = dir.filePath(u"hand.ini"_s);
     writeText(handWritten, "[passwords]\r\ntask4=" + m_task4Hash.toLatin1() + "\r\n");
-    setting = lookUpPasswordHash({handWritten, QString()}, PasswordKind::Task4);
+    setting = lookUpPasswordHash({ handWritten, QString() }, PasswordKind::Task4);
     QVERIFY2(setting.warning.isEmpty(), qPrintable(setting.warning));
     QVERIFY(acceptsTask4Entry(setting.hash, u"otvet"_s));
 }
@@ -183,7 +183,7 @@ void TestPasswords::faultyPrimaryNeverFallsBack()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const PasswordSettings settings{dir.filePath(u"user.ini"_s), dir.filePath(u"urok.ini"_s)};
+    const PasswordSettings settings { dir.filePath(u"user.ini"_s), dir.filePath(u"urok.ini"_s) };
     storeHash(settings.lessonFile, PasswordKind::Task4, m_task4Hash);
     if (fault == u"malformed")
         writeText(settings.primaryFile, "[passwords]\ntask4=\"$argon2id$v=19$broken\"\n");
@@ -193,7 +193,7 @@ void TestPasswords::faultyPrimaryNeverFallsBack()
         writeText(settings.primaryFile, "[passwords\ntask4=\x01\x02\n");
     else if (fault == u"folder")
         QVERIFY(QDir(dir.path()).mkdir(u"user.ini"_s));
-    else  // written directly: QSettings would serve its cached copy
+    else // written directly: QSettings would serve its cached copy
         writeText(settings.primaryFile, "[passwords]\ntask4=\"" + m_task4Hash.toLatin1() + "\"\n");
 
     PasswordSetting setting;
@@ -219,7 +219,7 @@ void TestPasswords::nothingFoundWarns()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const PasswordSettings settings{dir.filePath(u"user.ini"_s), dir.filePath(u"urok.ini"_s)};
+    const PasswordSettings settings { dir.filePath(u"user.ini"_s), dir.filePath(u"urok.ini"_s) };
     storeHash(settings.primaryFile, PasswordKind::Translation, m_translationHash);
     const PasswordSetting setting = lookUpPasswordHash(settings, PasswordKind::Task4);
     QVERIFY(setting.hash.isEmpty());
@@ -230,8 +230,8 @@ void TestPasswords::nothingFoundWarns()
 void TestPasswords::sampleLessonHoldsDemoPasswords()
 {
     QTemporaryDir dir;
-    const PasswordSettings settings = PasswordSettings::forLesson(QStringLiteral(UROK_SAMPLE_LESSON),
-                                                                  dir.filePath(u"none.ini"_s));
+    const PasswordSettings settings
+        = PasswordSettings::forLesson(QStringLiteral(UROK_SAMPLE_LESSON), dir.filePath(u"none.ini"_s));
     const PasswordSetting translation = lookUpPasswordHash(settings, PasswordKind::Translation);
     const PasswordSetting task4 = lookUpPasswordHash(settings, PasswordKind::Task4);
     QVERIFY2(translation.warning.isEmpty(), qPrintable(translation.warning));

@@ -23,14 +23,14 @@ struct Run
 };
 
 Run runCommand(const QString &kind, const PasswordSettings &settings, const QString &input,
-               std::optional<QStringList> terminalLines = std::nullopt)
+    std::optional<QStringList> terminalLines = std::nullopt)
 {
     Run run;
     QString in = input;
     QTextStream inStream(&in, QIODevice::ReadOnly);
     QTextStream outStream(&run.out, QIODevice::WriteOnly);
     QTextStream errStream(&run.err, QIODevice::WriteOnly);
-    PasswordConsole console{&inStream, &outStream, &errStream, false, {}};
+    PasswordConsole console { &inStream, &outStream, &errStream, false, {} };
     QStringList lines = terminalLines.value_or(QStringList());
     if (terminalLines) {
         console.inputIsTerminal = true;
@@ -101,7 +101,7 @@ void TestSetPassword::refusesBadForms()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const PasswordSettings settings{dir.filePath(u"own.ini"_s), dir.filePath(u"urok.ini"_s)};
+    const PasswordSettings settings { dir.filePath(u"own.ini"_s), dir.filePath(u"urok.ini"_s) };
     const Run run = runCommand(kind, settings, input);
     QCOMPARE(run.status, 2);
     QVERIFY(!run.err.trimmed().isEmpty());
@@ -129,7 +129,7 @@ void TestSetPassword::storesOnlyTheHash()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     // The file does not exist yet, nor does its folder.
-    const PasswordSettings settings{dir.filePath(u"config/urok/urok.ini"_s), dir.filePath(u"urok.ini"_s)};
+    const PasswordSettings settings { dir.filePath(u"config/urok/urok.ini"_s), dir.filePath(u"urok.ini"_s) };
     const Run run = runCommand(kind, settings, input);
     QCOMPARE(run.status, 0);
     QVERIFY(run.err.isEmpty());
@@ -149,7 +149,7 @@ void TestSetPassword::changingNeedsTheCurrentPassword()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const PasswordSettings settings{dir.filePath(u"own.ini"_s), dir.filePath(u"urok.ini"_s)};
+    const PasswordSettings settings { dir.filePath(u"own.ini"_s), dir.filePath(u"urok.ini"_s) };
     QCOMPARE(runCommand(u"translation"_s, settings, u"perevod\n"_s).status, 0);
     QCOMPARE(runCommand(u"task4"_s, settings, u"otvet\n"_s).status, 0);
     const QByteArray before = fileBytes(settings.primaryFile);
@@ -177,7 +177,7 @@ void TestSetPassword::changingNeedsTheCurrentPassword()
     QVERIFY(passwordMatches(task4, u"slovo"_s));
     QVERIFY(!passwordMatches(task4, u"otvet"_s));
     QVERIFY(passwordMatches(storedHash(settings.primaryFile, PasswordKind::Translation), u"perevod"_s));
-    for (const QString &text : {run.out, run.err})
+    for (const QString &text : { run.out, run.err })
         QVERIFY(!text.contains(u"slovo"_s) && !text.contains(u"otvet"_s) && !text.contains(u"argon2"_s));
 }
 
@@ -185,12 +185,12 @@ void TestSetPassword::currentPasswordMayComeFromTheLesson()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const PasswordSettings lessonOnly{dir.filePath(u"urok.ini"_s), QString()};
+    const PasswordSettings lessonOnly { dir.filePath(u"urok.ini"_s), QString() };
     QCOMPARE(runCommand(u"translation"_s, lessonOnly, u"perevod\n"_s).status, 0);
 
     // The password in force comes from the lesson's file; the teacher's own
     // file may replace it only with that password.
-    const PasswordSettings settings{dir.filePath(u"own.ini"_s), dir.filePath(u"urok.ini"_s)};
+    const PasswordSettings settings { dir.filePath(u"own.ini"_s), dir.filePath(u"urok.ini"_s) };
     QCOMPARE(runCommand(u"translation"_s, settings, u"slovari\n"_s).status, 2);
     QVERIFY(!QFile::exists(settings.primaryFile));
     QCOMPARE(runCommand(u"translation"_s, settings, u"perevod\nslovari\n"_s).status, 0);
@@ -202,15 +202,15 @@ void TestSetPassword::terminalAsksTwiceWithoutReadingStandardInput()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const PasswordSettings settings{dir.filePath(u"own.ini"_s), QString()};
+    const PasswordSettings settings { dir.filePath(u"own.ini"_s), QString() };
 
-    Run run = runCommand(u"task4"_s, settings, u"otvet\n"_s, QStringList{u"kniga"_s, u"kniga"_s});
+    Run run = runCommand(u"task4"_s, settings, u"otvet\n"_s, QStringList { u"kniga"_s, u"kniga"_s });
     QCOMPARE(run.status, 0);
     QCOMPARE(run.prompts.size(), 2);
     QVERIFY(passwordMatches(storedHash(settings.primaryFile, PasswordKind::Task4), u"kniga"_s));
 
     const QByteArray before = fileBytes(settings.primaryFile);
-    run = runCommand(u"task4"_s, settings, QString(), QStringList{u"kniga"_s, u"slovo"_s, u"slova"_s});
+    run = runCommand(u"task4"_s, settings, QString(), QStringList { u"kniga"_s, u"slovo"_s, u"slova"_s });
     QCOMPARE(run.status, 2);
     QCOMPARE(run.prompts.size(), 3);
     QCOMPARE(fileBytes(settings.primaryFile), before);
@@ -220,7 +220,7 @@ void TestSetPassword::unreadableSettingsFileIsLeftAlone()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const PasswordSettings settings{dir.filePath(u"own.ini"_s), QString()};
+    const PasswordSettings settings { dir.filePath(u"own.ini"_s), QString() };
     {
         QFile file(settings.primaryFile);
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -29,7 +29,7 @@ public:
         QRect text;
         QRect ok;
         QRect exit;
-        bool exitBeforeOk = false;  // focus order after the text box
+        bool exitBeforeOk = false; // focus order after the text box
     };
 
 protected:

@@ -21,11 +21,11 @@ struct CategoryButton
 };
 
 constexpr CategoryButton Buttons[] = {
-    {"Комманда1", "инфинитив", 120, 840, 1335, 375, "1"},
-    {"Комманда2", "герундий", 1560, 840, 1335, 375, "2"},
-    {"Комманда3", "причастие", 3000, 840, 1215, 375, "3"},
-    {"Комманда4", "действю. залог", 4320, 840, 1455, 375, "4"},
-    {"Комманда5", "страдат. залог", 5880, 840, 1335, 375, "5"},
+    { "Комманда1", "инфинитив", 120, 840, 1335, 375, "1" },
+    { "Комманда2", "герундий", 1560, 840, 1335, 375, "2" },
+    { "Комманда3", "причастие", 3000, 840, 1215, 375, "3" },
+    { "Комманда4", "действю. залог", 4320, 840, 1455, 375, "4" },
+    { "Комманда5", "страдат. залог", 5880, 840, 1335, 375, "5" },
 };
 } // namespace
 
@@ -43,7 +43,7 @@ frmNastroy::frmNastroy(SharedState &state, const QString &lessonDir, QWidget *pa
     Метка1->setFont(designFont(QStringLiteral("MS Sans Serif"), 13.5, true));
     Метка1->setGeometry(twipsRect(840, 240, 5295, 375));
 
-    QPushButton **members[] = {&Комманда1, &Комманда2, &Комманда3, &Комманда4, &Комманда5};
+    QPushButton **members[] = { &Комманда1, &Комманда2, &Комманда3, &Комманда4, &Комманда5 };
     for (size_t i = 0; i < std::size(Buttons); ++i) {
         const CategoryButton &b = Buttons[i];
         auto *button = new QPushButton(QString::fromUtf8(b.caption), this);
@@ -58,12 +58,12 @@ frmNastroy::frmNastroy(SharedState &state, const QString &lessonDir, QWidget *pa
 void frmNastroy::saveAs(const QString &category)
 {
     SaveCategory = category;
-    const KeyFileResult saved = SaveAnswerKey(m_lessonDir, SaveCategory, m_state.HuntCategoryName, m_state.Marked,
-                                              m_state.WordCount, m_state.AnswerKey);
+    const KeyFileResult saved = SaveAnswerKey(
+        m_lessonDir, SaveCategory, m_state.HuntCategoryName, m_state.Marked, m_state.WordCount, m_state.AnswerKey);
     if (!saved.ok()) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Файл ответов не записан"),
-                        QStringLiteral("Файл ответов не записан:\n%1\n\nПричина: %2.").arg(saved.path, saved.file.reason),
-                        QMessageBox::Ok, this);
+            QStringLiteral("Файл ответов не записан:\n%1\n\nПричина: %2.").arg(saved.path, saved.file.reason),
+            QMessageBox::Ok, this);
         box.exec();
     }
     close();

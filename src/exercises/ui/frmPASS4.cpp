@@ -8,14 +8,14 @@ namespace urok {
 namespace {
 PasswordDialog::Design design()
 {
-    return {QSize(4620, 1605), QRect(863, 0, 2895, 375), QRect(143, 480, 4335, 495), QRect(143, 1080, 1935, 495),
-            QRect(2543, 1080, 1935, 495), true};
+    return { QSize(4620, 1605), QRect(863, 0, 2895, 375), QRect(143, 480, 4335, 495), QRect(143, 1080, 1935, 495),
+        QRect(2543, 1080, 1935, 495), true };
 }
 } // namespace
 
 frmPASS4::frmPASS4(SharedState &state, std::function<void()> hideFinishButton, QWidget *parent)
-    : PasswordDialog(design(),
-                     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint, parent)
+    : PasswordDialog(
+        design(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint, parent)
     , m_state(state)
     , m_hideFinishButton(std::move(hideFinishButton))
 {

@@ -8,14 +8,14 @@ namespace urok {
 namespace {
 PasswordDialog::Design design()
 {
-    return {QSize(4680, 1740), QRect(900, 120, 2895, 375), QRect(173, 600, 4335, 495), QRect(173, 1200, 1935, 495),
-            QRect(2573, 1200, 1935, 495), false};
+    return { QSize(4680, 1740), QRect(900, 120, 2895, 375), QRect(173, 600, 4335, 495), QRect(173, 1200, 1935, 495),
+        QRect(2573, 1200, 1935, 495), false };
 }
 } // namespace
 
 frmPass::frmPass(SharedState &state, const QString &translationHash, QWidget *parent)
-    : PasswordDialog(design(),
-                     Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint, parent)
+    : PasswordDialog(
+        design(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint, parent)
     , m_state(state)
     , m_hash(translationHash)
 {
