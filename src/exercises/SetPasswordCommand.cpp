@@ -93,14 +93,14 @@ std::optional<QString> readLineWithoutEcho(const QString &prompt)
         termios quiet = saved;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         quiet.c_lflag |= ECHONL;
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
     }
     std::string line;
     int c;
     while ((c = std::fgetc(stdin)) != EOF && c != '\n')
         line.push_back(char(c));
     if (restore)
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     if (c == EOF && line.empty())
         return std::nullopt;
     return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
