@@ -1,0 +1,101 @@
+#include "exercises/AnswerKey.h"
+
+#include "io/LineFile.h"
+#include "io/TextCodec.h"
+
+#include <QtGlobal>
+
+#include <utility>
+
+namespace urok {
+
+namespace {
+// Labels exist from 0 to the word count; the bound keeps both arrays safe
+// whatever count a caller passes.
+int lastLabel(int wordCount)
+{
+    return qBound(-1, wordCount, int(qMin(SharedState::MarkedSize, SharedState::AnswerKeySize)) - 1);
+}
+} // namespace
+
+QString KeyFileResult::warningLine() const
+{
+    if (ok())
+        return {};
+    return QStringLiteral("urok: файл ответов %1: %2").arg(path, file.reason);
+}
+
+QString answerKeyPath(const QString &lessonDir, int category)
+{
+    return lessonFilePath(lessonDir, QStringLiteral("flag%1.dll").arg(category));
+}
+
+bool readAnswerKey(QByteArrayView bytes, AnswerKeyEntries &answerKey)
+{
+    LineReader reader(bytes);
+    if (reader.atEnd())
+        return false;
+    reader.nextRaw();
+    for (qsizetype k = 0; !reader.atEnd(); ++k) {
+        const QString entry = trimSpaces(reader.next());
+        if (k >= qsizetype(answerKey.size()))
+            break;
+        if (!entry.isEmpty())
+            answerKey[size_t(k)] = entry;
+    }
+    return true;
+}
+
+KeyFileResult LoadAnswerKey(AnswerKeyEntries &answerKey, const QString &lessonDir, int category)
+{
+    KeyFileResult result;
+    result.path = answerKeyPath(lessonDir, category);
+    QByteArray bytes;
+    result.file = readWholeFile(result.path, bytes);
+    if (result.file.ok() && !readAnswerKey(bytes, answerKey))
+        result.file = FileResult::failure(FileResult::Code::Invalid, QStringLiteral("файл пуст"));
+    return result;
+}
+
+void CollectMarks(const MarkFlags &marked, int wordCount, AnswerKeyEntries &answerKey)
+{
+    const int last = lastLabel(wordCount);
+    for (int i = 0; i <= last; ++i)
+        answerKey[size_t(i)] = marked[size_t(i)] ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QByteArray answerKeyBytes(const QString &header, const AnswerKeyEntries &answerKey, int wordCount)
+{
+    const int last = lastLabel(wordCount);
+    QByteArray bytes = encodeCp1251(header);
+    bytes += "\r\n";
+    for (int i = 0; i <= last; ++i) {
+        bytes += encodeCp1251(answerKey[size_t(i)]);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+KeyFileResult SaveAnswerKey(const QString &lessonDir, const QString &category, const QString &header,
+    const MarkFlags &marked, int wordCount, AnswerKeyEntries &answerKey)
+{
+    KeyFileResult result;
+    // The category becomes part of a file name, so only the five digits pass.
+    const bool known = category.size() == 1 && category.at(0) >= u'1' && category.at(0) <= u'5';
+    if (!known) {
+        result.path = lessonFilePath(lessonDir, QStringLiteral("flag?.dll"));
+        result.file = FileResult::failure(FileResult::Code::Invalid, QStringLiteral("неизвестная категория"));
+        return result;
+    }
+    // The marks reach the in-memory key only with the file: a failed save
+    // leaves the key that the hunt evaluates against as it was.
+    AnswerKeyEntries collected = answerKey;
+    CollectMarks(marked, wordCount, collected);
+    result.path = answerKeyPath(lessonDir, category.at(0).digitValue());
+    result.file = writeFileAtomically(result.path, answerKeyBytes(header, collected, wordCount));
+    if (result.ok())
+        answerKey = std::move(collected);
+    return result;
+}
+
+} // namespace urok

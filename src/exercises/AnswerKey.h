@@ -1,0 +1,55 @@
+#pragma once
+
+#include "io/FileAccess.h"
+#include "state/SharedState.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+
+namespace urok {
+
+using AnswerKeyEntries = std::array<QString, SharedState::AnswerKeySize>;
+using MarkFlags = std::array<bool, SharedState::MarkedSize>;
+
+// The outcome of reading or writing one answer key file: which file, and how
+// it went. Failures are values; the caller decides who sees them.
+struct KeyFileResult
+{
+    FileResult file;
+    QString path;
+
+    bool ok() const { return file.ok(); }
+    // One line for standard error, naming the file and the reason.
+    QString warningLine() const;
+};
+
+// "flag<category>.dll" in the lesson directory.
+QString answerKeyPath(const QString &lessonDir, int category);
+
+// Reads the entries of a key file's bytes into `answerKey`: line 1 is the
+// header and skipped; line k + 2 is entry k. Blank lines still count as a
+// position but store nothing, and entries not in the file keep their values.
+// Returns false when the bytes hold not even a header line.
+bool readAnswerKey(QByteArrayView bytes, AnswerKeyEntries &answerKey);
+
+// Reads the key file of `category` from the lesson directory. A missing,
+// unreadable or empty file leaves `answerKey` as it was.
+KeyFileResult LoadAnswerKey(AnswerKeyEntries &answerKey, const QString &lessonDir, int category);
+
+// Entries 0 to `wordCount` become "1" where the label is marked, else "0".
+void CollectMarks(const MarkFlags &marked, int wordCount, AnswerKeyEntries &answerKey);
+
+// The file's bytes: the header in Windows-1251, then entries 0 to `wordCount`,
+// every line ended by CR LF.
+QByteArray answerKeyBytes(const QString &header, const AnswerKeyEntries &answerKey, int wordCount);
+
+// Collects the marks, writes them as the key file of `category` ("1" to
+// "5") and, once written, leaves them in `answerKey`. The write is atomic:
+// on failure an existing file stays whole and `answerKey` unchanged. Any
+// other category text is refused and nothing is written.
+KeyFileResult SaveAnswerKey(const QString &lessonDir, const QString &category, const QString &header,
+    const MarkFlags &marked, int wordCount, AnswerKeyEntries &answerKey);
+
+} // namespace urok

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <QRect>
+#include <QSize>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace urok {
+
+// What frmPass and frmPASS4 share: a label, a masked text box and the two
+// buttons "ок" (Комманда1) and "Выход" (Комманда2). Neither button is a
+// default or cancel button, and Enter and Escape press nothing.
+class PasswordDialog : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PasswordDialog)
+
+public:
+    static inline const QString RefusalText = QStringLiteral("пароль не верен");
+
+    // Positions and sizes in twips.
+    struct Design
+    {
+        QSize client;
+        QRect label;
+        QRect text;
+        QRect ok;
+        QRect exit;
+        bool exitBeforeOk = false; // focus order after the text box
+    };
+
+protected:
+    PasswordDialog(const Design &design, Qt::WindowFlags flags, QWidget *parent);
+
+    // The entry as typed, for the "ок" check.
+    QString entry() const;
+    // Shows "пароль не верен" readable in the box; the next edit masks again.
+    void showRefusal();
+
+    virtual void Комманда1_Click() = 0;
+    virtual void Комманда2_Click() = 0;
+
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void Form_Load();
+
+    QLabel *Метка1 = nullptr;
+    QLineEdit *txt1 = nullptr;
+    QPushButton *Комманда1 = nullptr;
+    QPushButton *Комманда2 = nullptr;
+};
+
+} // namespace urok

@@ -1,0 +1,50 @@
+#include "exercises/ui/frmPASS4.h"
+
+#include "exercises/TeacherPasswords.h"
+#include "state/SharedState.h"
+
+namespace urok {
+
+namespace {
+PasswordDialog::Design design()
+{
+    return { QSize(4620, 1605), QRect(863, 0, 2895, 375), QRect(143, 480, 4335, 495), QRect(143, 1080, 1935, 495),
+        QRect(2543, 1080, 1935, 495), true };
+}
+} // namespace
+
+frmPASS4::frmPASS4(SharedState &state, std::function<void()> hideFinishButton, QWidget *parent)
+    : PasswordDialog(
+        design(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint, parent)
+    , m_state(state)
+    , m_hideFinishButton(std::move(hideFinishButton))
+{
+    setObjectName(QStringLiteral("frmPASS4"));
+    setWindowTitle(QStringLiteral("Форма1"));
+}
+
+void frmPASS4::openModal(SharedState &state, std::function<void()> hideFinishButton, QWidget *parent)
+{
+    frmPASS4 dialog(state, std::move(hideFinishButton), parent);
+    dialog.exec();
+}
+
+void frmPASS4::Комманда1_Click()
+{
+    if (!acceptsTask4Entry(m_state.Task4Password, entry())) {
+        showRefusal();
+        return;
+    }
+    m_state.Task4Granted = true;
+    if (m_hideFinishButton)
+        m_hideFinishButton();
+    m_state.MarkingLocked = true;
+    accept();
+}
+
+void frmPASS4::Комманда2_Click()
+{
+    reject();
+}
+
+} // namespace urok

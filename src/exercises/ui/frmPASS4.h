@@ -1,0 +1,36 @@
+#pragma once
+
+#include "exercises/ui/PasswordDialog.h"
+
+#include <functional>
+
+namespace urok {
+
+struct SharedState;
+
+// The task-4 password dialog; it checks the entry against
+// `Task4Password`, the stored hash. On acceptance it sets `Task4Granted`,
+// hides the main window's finish button and sets `MarkingLocked`, then
+// closes; left any other way it changes none of them.
+class frmPASS4 final : public PasswordDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmPASS4)
+
+public:
+    // `hideFinishButton` hides the main window's `btnEND4`.
+    frmPASS4(SharedState &state, std::function<void()> hideFinishButton, QWidget *parent = nullptr);
+
+    // Creates the dialog, runs it modally and discards it. Without a parent
+    // the dialog has its own taskbar entry, as designed.
+    static void openModal(SharedState &state, std::function<void()> hideFinishButton, QWidget *parent = nullptr);
+
+private:
+    void Комманда1_Click() override;
+    void Комманда2_Click() override;
+
+    SharedState &m_state;
+    std::function<void()> m_hideFinishButton;
+};
+
+} // namespace urok

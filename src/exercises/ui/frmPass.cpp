@@ -1,0 +1,49 @@
+#include "exercises/ui/frmPass.h"
+
+#include "exercises/TeacherPasswords.h"
+#include "state/SharedState.h"
+
+namespace urok {
+
+namespace {
+PasswordDialog::Design design()
+{
+    return { QSize(4680, 1740), QRect(900, 120, 2895, 375), QRect(173, 600, 4335, 495), QRect(173, 1200, 1935, 495),
+        QRect(2573, 1200, 1935, 495), false };
+}
+} // namespace
+
+frmPass::frmPass(SharedState &state, const QString &translationHash, QWidget *parent)
+    : PasswordDialog(
+        design(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint, parent)
+    , m_state(state)
+    , m_hash(translationHash)
+{
+    setObjectName(QStringLiteral("frmPass"));
+    // An empty title would make the platform show the application's name.
+    setWindowTitle(QStringLiteral(" "));
+}
+
+void frmPass::openModal(SharedState &state, const QString &translationHash, QWidget *parent)
+{
+    frmPass dialog(state, translationHash, parent);
+    dialog.exec();
+}
+
+void frmPass::Комманда1_Click()
+{
+    if (acceptsTranslationEntry(m_hash, entry())) {
+        m_state.TranslationUnlocked = true;
+        accept();
+    } else {
+        showRefusal();
+    }
+}
+
+void frmPass::Комманда2_Click()
+{
+    m_state.TranslationUnlocked = false;
+    reject();
+}
+
+} // namespace urok
