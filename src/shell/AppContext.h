@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exercises/TeacherPasswords.h"
 #include "state/RandomSource.h"
 #include "state/SharedState.h"
 
@@ -20,6 +21,11 @@ struct AppContext
     bool authorMode = false;
     // Ends the whole run at once, every window with it.
     std::function<void()> quit;
+    // Where the teacher's password hashes are looked up.
+    PasswordSettings passwords;
+    // One warning line for standard error (a key or list file that could not
+    // be read, a password setting that cannot be used).
+    std::function<void(const QString &)> warn;
 };
 
 } // namespace urok

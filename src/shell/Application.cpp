@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 
+#include "exercises/SetPasswordCommand.h"
 #include "reading/LessonText.h"
 #include "shell/AppContext.h"
 #include "shell/Fonts.h"
@@ -30,6 +31,12 @@ bool haveDisplay()
 
 } // namespace
 
+QString lessonDirectory(const CommandLine &options)
+{
+    return options.lessonDir.isEmpty() ? QCoreApplication::applicationDirPath()
+                                       : QDir(options.lessonDir).absolutePath();
+}
+
 void installTranslations()
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -50,11 +57,12 @@ int runLesson(const CommandLine &options, QTextStream &errors)
     installTranslations();
     installFontSubstitutes();
 
-    const QString lessonDir = options.lessonDir.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                          : QDir(options.lessonDir).absolutePath();
+    const QString lessonDir = lessonDirectory(options);
     SharedState state;
     SystemRandomSource random;
     AppContext context{state, lessonDir, random, options.author, [] { QCoreApplication::exit(0); }};
+    context.passwords = PasswordSettings::forLesson(lessonDir, options.settingsFile);
+    context.warn = [&errors](const QString &line) { errors << "urok: " << line << Qt::endl; };
 
     frmTranslate window(context);
     const FileResult loaded = window.Form_Load();
@@ -91,6 +99,12 @@ int runApplication(int argc, char *argv[])
     if (options.version) {
         out << "urok " << UROK_VERSION << Qt::endl;
         return 0;
+    }
+    if (options.setPassword) {
+        // A console command: no display needed.
+        QCoreApplication app(argc, argv);
+        return runSetPasswordOnConsole(options.passwordKind,
+                                       PasswordSettings::forLesson(lessonDirectory(options), options.settingsFile));
     }
     if (!haveDisplay()) {
         errors << "urok: нужен графический сеанс (DISPLAY не задан); виртуальный даёт xvfb-run ./run.sh" << Qt::endl;

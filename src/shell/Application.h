@@ -15,6 +15,9 @@ int runApplication(int argc, char *argv[]);
 // line on `errors`, and status 1.
 int runLesson(const CommandLine &options, QTextStream &errors);
 
+// The lesson directory: --lesson DIR, else the executable's directory.
+QString lessonDirectory(const CommandLine &options);
+
 // Loads Qt's own Russian texts (the message boxes' "Да" and "Нет").
 void installTranslations();
 

@@ -25,10 +25,14 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption author(
         QStringLiteral("author"),
         QStringLiteral("Показать кнопки автора урока. / Show the lesson author's buttons."));
+    const QCommandLineOption setPassword(
+        QStringLiteral("set-password"),
+        QStringLiteral("Задать пароль учителя (translation или task4). / Set a teacher's password (translation or task4)."),
+        QStringLiteral("KIND"));
     QCommandLineOption exitWhenShown(QStringLiteral("exit-when-shown"),
                                      QStringLiteral("Exit once the main window is shown (tests)."));
     exitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, lesson, settings, author, exitWhenShown});
+    parser.addOptions({help, version, lesson, settings, author, setPassword, exitWhenShown});
 
     CommandLine result;
     if (!parser.parse(arguments))
@@ -40,6 +44,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     result.lessonDir = parser.value(lesson);
     result.settingsFile = parser.value(settings);
     result.author = parser.isSet(author);
+    result.setPassword = parser.isSet(setPassword);
+    result.passwordKind = parser.value(setPassword);
     result.exitWhenShown = parser.isSet(exitWhenShown);
     result.helpText = parser.helpText();
     return result;

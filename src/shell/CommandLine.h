@@ -10,6 +10,8 @@ struct CommandLine
     QString lessonDir;    // --lesson DIR; empty: the executable's directory
     QString settingsFile; // --settings FILE
     bool author = false;  // --author
+    bool setPassword = false; // --set-password KIND
+    QString passwordKind;
     bool exitWhenShown = false;
     bool help = false;
     bool version = false;

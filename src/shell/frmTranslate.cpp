@@ -1,5 +1,8 @@
 #include "shell/frmTranslate.h"
 
+#include "exercises/GrammarHunt.h"
+#include "exercises/ui/frmNastroy.h"
+#include "exercises/ui/frmPASS4.h"
 #include "reading/LessonText.h"
 #include "shell/Fonts.h"
 #include "shell/Pictures.h"
@@ -61,6 +64,7 @@ frmTranslate::frmTranslate(AppContext &context, QWidget *parent)
     , m_context(context)
     , m_state(context.state)
     , m_labels([this](const QString &caption) { return measureCaption(caption); })
+    , m_picker([this] { return new frmNastroy(m_state, m_context.lessonDir); })
 {
     setObjectName(QStringLiteral("frmTranslate"));
     setWindowTitle(QStringLiteral("Задание №1"));
@@ -129,6 +133,10 @@ void frmTranslate::buildControls()
         Комманда2->show();
     }
     connect(btnexit, &QPushButton::clicked, this, &frmTranslate::btnexit_Click);
+    connect(btn4, &QPushButton::clicked, this, &frmTranslate::btn4_Click);
+    connect(btnEND4, &QPushButton::clicked, this, &frmTranslate::btnEND4_Click);
+    connect(Комманда1, &QPushButton::clicked, this, &frmTranslate::Комманда1_Click);
+    connect(Комманда2, &QPushButton::clicked, this, &frmTranslate::Комманда2_Click);
 
     // Focus order among the buttons; hidden ones take no focus.
     QWidget *const focusOrder[] = {btnUP, btnDown, btnexit, btnSlovar, btnGOOD, btnVOPenglish, btnTRANSengl,
@@ -339,8 +347,67 @@ void frmTranslate::btnexit_Click()
         m_context.quit();
 }
 
-void frmTranslate::text_Click(int)
+void frmTranslate::warn(const QString &line) const
 {
+    if (m_context.warn && !line.isEmpty())
+        m_context.warn(line);
+}
+
+void frmTranslate::setLabelColour(int index, Rgb colour)
+{
+    if (index < 0 || index >= int(text.size()))
+        return;
+    QLabel *label = text[size_t(index)];
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgb(colour.rgb()));
+    label->setPalette(palette);
+}
+
+void frmTranslate::btn4_Click()
+{
+    const HuntStart start = startGrammarHunt(m_state, m_context.random, m_context.lessonDir);
+    setWindowTitle(start.windowTitle);
+    met1[0]->setText(start.instruction);
+    warn(start.warning);
+    btnEND4->show();
+}
+
+void frmTranslate::text_Click(int index)
+{
+    if (const std::optional<Rgb> colour = toggleWordMark(m_state, index))
+        setLabelColour(index, *colour);
+}
+
+void frmTranslate::AskTask4Password()
+{
+    const PasswordSetting setting = lookUpPasswordHash(m_context.passwords, PasswordKind::Task4);
+    warn(setting.warning);
+    m_state.Task4Password = setting.hash;
+    m_state.Task4Granted = false;
+    // No owner: the dialog has its own taskbar entry, as designed.
+    frmPASS4::openModal(m_state, [this] { btnEND4->hide(); }, nullptr);
+}
+
+void frmTranslate::btnEND4_Click()
+{
+    AskTask4Password();
+    const std::optional<HuntEvaluation> evaluation = evaluateGrammarHunt(m_state);
+    if (!evaluation)
+        return;
+    for (const LabelColour &change : evaluation->colours)
+        setLabelColour(change.label, change.colour);
+    met1[0]->setText(evaluation->scoreLine);
+}
+
+void frmTranslate::Комманда1_Click()
+{
+    m_picker.open();
+}
+
+void frmTranslate::Комманда2_Click()
+{
+    for (const LabelColour &change : clearWordMarks(m_state))
+        setLabelColour(change.label, change.colour);
 }
 
 } // namespace urok

@@ -3,6 +3,7 @@
 #include "io/FileAccess.h"
 #include "reading/WordFlow.h"
 #include "shell/AppContext.h"
+#include "shell/OpenOnce.h"
 
 #include <QHash>
 #include <QWidget>
@@ -17,6 +18,8 @@ namespace urok {
 
 class WordLabel;
 class WrapButton;
+class frmNastroy;
+struct Rgb;
 
 // A frame line; coordinates in twips in the client area.
 struct FrameLine
@@ -94,7 +97,16 @@ private:
     void btnUP_Click();
     void btnDown_Click();
     void btnexit_Click();
+
+    // Task 4 and its authoring.
+    void btn4_Click();
     void text_Click(int index);
+    void btnEND4_Click();
+    void AskTask4Password();
+    void Комманда1_Click();
+    void Комманда2_Click();
+    void setLabelColour(int index, Rgb colour);
+    void warn(const QString &line) const;
 
     AppContext &m_context;
     SharedState &m_state;
@@ -103,6 +115,7 @@ private:
     FileResult m_loadResult;
     bool m_loaded = false;
     QSize m_laidOutFrame;
+    OpenOnce<frmNastroy> m_picker;
 };
 
 } // namespace urok

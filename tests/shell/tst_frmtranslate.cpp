@@ -34,8 +34,8 @@ struct MainWindow
         context.lessonDir = lesson.path();
         window = std::make_unique<frmTranslate>(context);
         window->resize(size);
-        const FileResult loaded = window->Form_Load();
-        Q_ASSERT(loaded.ok());
+        if (!window->Form_Load().ok())
+            qFatal("the lesson text of the fixture was not read");
         window->show();
         QTest::qWaitForWindowExposed(window.get());
     }

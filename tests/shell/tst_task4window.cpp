@@ -1,0 +1,230 @@
+// Task 4 through the main window: start, marking, the teacher's password,
+// the evaluation and the authoring buttons.
+#include "exercises/TeacherPasswords.h"
+#include "exercises/ui/frmNastroy.h"
+#include "exercises/ui/frmPASS4.h"
+#include "shell/WordLabel.h"
+#include "shell/WrapButton.h"
+#include "shell/frmTranslate.h"
+
+#include "support/LessonFixture.h"
+#include "support/Modal.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+#include <memory>
+
+using namespace urok;
+
+namespace {
+
+// Always draws r = 0.3: category int(0.3 * 5) + 1 = 2, "герундий".
+class FixedRandom final : public RandomSource
+{
+public:
+    void seed(quint32) override { ++seeds; }
+    double next() override { return 0.3; }
+    int seeds = 0;
+};
+
+const QString Task4Password = QStringLiteral("tests");
+
+struct Lesson
+{
+    LessonFixture lesson;
+    SharedState state;
+    FixedRandom random;
+    QStringList warnings;
+    AppContext context{state, QString(), random, false, {}};
+    std::unique_ptr<frmTranslate> window;
+
+    // Title and words a b c d; the key of category 2 says b and d.
+    explicit Lesson(bool author = false)
+    {
+        lesson.writeLines(QStringLiteral("tt.dll"), {"Title", "a", "b", "c", "d"});
+        lesson.writeLines(QStringLiteral("flag2.dll"), {QStringLiteral("герундий"), "0", "0", "0", "1", "0", "1"});
+        {
+            QSettings ini(QDir(lesson.path()).filePath(QStringLiteral("urok.ini")), QSettings::IniFormat);
+            ini.setValue(passwordSettingsKey(PasswordKind::Task4), hashPassword(Task4Password));
+        }
+        context.lessonDir = lesson.path();
+        context.authorMode = author;
+        context.passwords = {QDir(lesson.path()).filePath(QStringLiteral("none.ini")),
+                             QDir(lesson.path()).filePath(QStringLiteral("urok.ini"))};
+        context.warn = [this](const QString &line) { warnings << line; };
+        window = std::make_unique<frmTranslate>(context);
+        window->resize(800, 600);
+        if (!window->Form_Load().ok())
+            qFatal("the lesson text of the fixture was not read");
+        window->show();
+        QTest::qWaitForWindowExposed(window.get());
+    }
+    frmTranslate *operator->() const { return window.get(); }
+    QColor colour(int k) const { return window->text[size_t(k)]->palette().color(QPalette::WindowText); }
+    void click(int k) const { QTest::mouseClick(window->text[size_t(k)], Qt::LeftButton); }
+
+    // Presses "я закончил 4 задание" and answers the dialog with `entry`
+    // ("ок"), or leaves it by "Выход" when `entry` is empty.
+    void finish(const QString &entry) const
+    {
+        whenModal<QDialog>([entry](QDialog *dialog) {
+            auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("txt1"));
+            if (entry.isEmpty()) {
+                dialog->findChild<QPushButton *>(QStringLiteral("Комманда2"))->click();
+                return;
+            }
+            box->setText(entry);
+            dialog->findChild<QPushButton *>(QStringLiteral("Комманда1"))->click();
+            if (dialog->isVisible()) // refused: leave it
+                dialog->findChild<QPushButton *>(QStringLiteral("Комманда2"))->click();
+        });
+        QTest::mouseClick(window->btnEND4, Qt::LeftButton);
+    }
+};
+
+const QColor Blue(0, 0, 255), Black(0, 0, 0), DarkGreen(0, 64, 0), DarkRed(192, 0, 0), Purple(192, 0, 192);
+
+} // namespace
+
+class TestTask4Window : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wholeRun();
+    void leavingThePasswordDialogChangesNothing();
+    void startAgainKeepsTheCategory();
+    void missingKeyFileWarns();
+    void authoringButtonsOnlyForAuthors();
+    void clearingMarks();
+};
+
+void TestTask4Window::wholeRun()
+{
+    Lesson w;
+    w.click(2); // marked before the start: counts
+    QCOMPARE(w.colour(2), Blue);
+
+    QTest::mouseClick(w->btn4, Qt::LeftButton);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Задание №4"));
+    QCOMPARE(w->met1[0]->text(), QStringLiteral("Выделите в тексте (нажатием мыши) герундий."));
+    QVERIFY(w->btnEND4->isVisible());
+    QCOMPARE(w.random.seeds, 1);
+
+    w.click(3);
+    w.click(5);
+    w.click(5); // twice: unmarked again
+    QCOMPARE(w.colour(5), Black);
+    QVERIFY(!w.state.Marked[5]);
+
+    w.finish(Task4Password);
+    QVERIFY(w.state.Task4Granted);
+    QVERIFY(w.state.MarkingLocked);
+    QVERIFY(!w->btnEND4->isVisible());
+    // Key: b (3) and d (5). Marked: a (2), b (3).
+    QCOMPARE(w.colour(2), DarkRed);
+    QCOMPARE(w.colour(3), DarkGreen);
+    QCOMPARE(w.colour(4), Black);
+    QCOMPARE(w.colour(5), Purple);
+    QCOMPARE(w->met1[0]->text(),
+             QStringLiteral("Ищем герундий. Правильных: 1 (зеленый - верные, красный - неверные, розовый - ненайденные)"));
+
+    // Marking is locked now.
+    w.click(4);
+    QVERIFY(!w.state.Marked[4]);
+    QCOMPARE(w.colour(4), Black);
+}
+
+void TestTask4Window::leavingThePasswordDialogChangesNothing()
+{
+    Lesson w;
+    QTest::mouseClick(w->btn4, Qt::LeftButton);
+    w.click(3);
+    const QString instruction = w->met1[0]->text();
+    w.finish(QString()); // "Выход"
+    w.finish(QStringLiteral("wrong"));
+    QVERIFY(w->btnEND4->isVisible());
+    QVERIFY(!w.state.MarkingLocked);
+    QCOMPARE(w->met1[0]->text(), instruction);
+    QCOMPARE(w.colour(3), Blue);
+    w.click(4);
+    QCOMPARE(w.colour(4), Blue);
+}
+
+void TestTask4Window::startAgainKeepsTheCategory()
+{
+    Lesson w;
+    QTest::mouseClick(w->btn4, Qt::LeftButton);
+    w.finish(Task4Password);
+    QVERIFY(!w->btnEND4->isVisible());
+    QTest::mouseClick(w->btn4, Qt::LeftButton);
+    QCOMPARE(w.random.seeds, 1);
+    QCOMPARE(w.state.HuntCategory, 2);
+    QCOMPARE(w->met1[0]->text(), QStringLiteral("Выделите в тексте (нажатием мыши) герундий."));
+    QVERIFY(w->btnEND4->isVisible());
+    QVERIFY(w.state.MarkingLocked);
+    QCOMPARE(w.colour(3), Purple); // colours stay
+}
+
+void TestTask4Window::missingKeyFileWarns()
+{
+    Lesson w;
+    QVERIFY(QFile::remove(QDir(w.lesson.path()).filePath(QStringLiteral("flag2.dll"))));
+    QTest::mouseClick(w->btn4, Qt::LeftButton);
+    QCOMPARE(w.warnings.size(), 1);
+    QVERIFY(w.warnings.constFirst().contains(u"flag2.dll"));
+    QVERIFY(w->btnEND4->isVisible());
+}
+
+void TestTask4Window::authoringButtonsOnlyForAuthors()
+{
+    {
+        Lesson w;
+        QVERIFY(!w->Комманда1->isVisible());
+        QVERIFY(!w->Комманда2->isVisible());
+    }
+    Lesson w(true);
+    QVERIFY(w->Комманда1->isVisible());
+    QVERIFY(w->Комманда2->isVisible());
+    QTest::mouseClick(w->Комманда1, Qt::LeftButton);
+    QTest::mouseClick(w->Комманда1, Qt::LeftButton);
+    frmNastroy *picker = nullptr;
+    int pickers = 0;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *p = qobject_cast<frmNastroy *>(top); p && p->isVisible()) {
+            picker = p;
+            ++pickers;
+        }
+    }
+    QCOMPARE(pickers, 1);
+    // The picker saves the marks as they are when a category is pressed.
+    w.click(4);
+    picker->findChild<QPushButton *>(QStringLiteral("Комманда1"))->click();
+    QFile key(QDir(w.lesson.path()).filePath(QStringLiteral("flag1.dll")));
+    QVERIFY(key.open(QIODevice::ReadOnly));
+    QCOMPARE(key.readAll(), QByteArray("\r\n0\r\n0\r\n0\r\n0\r\n1\r\n0\r\n")); // empty header: no start yet
+}
+
+void TestTask4Window::clearingMarks()
+{
+    Lesson w(true);
+    w.click(2);
+    w.click(3);
+    w.state.Marked[0] = true;
+    QTest::mouseClick(w->btn4, Qt::LeftButton);
+    w.finish(Task4Password);
+    QTest::mouseClick(w->Комманда2, Qt::LeftButton);
+    for (int k = 1; k <= 5; ++k) {
+        QCOMPARE(w.colour(k), Black);
+        QVERIFY(!w.state.Marked[size_t(k)]);
+    }
+    QVERIFY(w.state.Marked[0]);
+    QVERIFY(w.state.MarkingLocked);
+}
+
+QTEST_MAIN(TestTask4Window)
+#include "tst_task4window.moc"
