@@ -1,18 +1,81 @@
-// Re-flow and scrolling of a 1000-line lesson text in the real main window.
+// Re-flow and scrolling in the real main window, on lesson texts of 1000 and
+// 100 lines (the ratio shows how the cost grows with the text).
 #include "shell/frmTranslate.h"
 #include "state/Twips.h"
 
 #include "BenchUtil.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace urok;
+
+namespace {
+
+struct Window
+{
+    QTemporaryDir dir;
+    SharedState state;
+    SystemRandomSource random;
+    AppContext context{state, QString(), random, false, {}};
+    std::unique_ptr<frmTranslate> window;
+
+    bool open(int lines)
+    {
+        QByteArray text = "The Words of the Benchmark\r\n";
+        const char *words[] = {"the", "bridge", "was", "built", "by", "workers", "who", "wanted", "to", "finish",
+                               "it", "quickly,", "#", "building", "stone", "bridges", "takes", "years."};
+        for (int i = 1; i < lines; ++i)
+            text += QByteArray(words[size_t(i) % std::size(words)]) + "\r\n";
+        QFile file(QDir(dir.path()).filePath(QStringLiteral("tt.dll")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            return false;
+        file.close();
+        context.lessonDir = dir.path();
+        window = std::make_unique<frmTranslate>(context);
+        window->resize(1280, 800);
+        if (!window->Form_Load().ok())
+            return false;
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get());
+    }
+};
+
+// A resize alternating between two widths. The resize is delivered at once:
+// the resize() call runs the whole resize sequence (frame, re-flow, band).
+// The repaint that follows is the toolkit's and is timed on its own.
+bool measureReflow(frmTranslate &window, double &reflowMs, double &repaintMs)
+{
+    const QSize sizes[] = {QSize(1280, 800), QSize(1000, 800)};
+    for (int i = 0; i < 10; ++i) {
+        window.resize(sizes[i % 2]);
+        QCoreApplication::processEvents();
+    }
+    std::vector<double> reflow, repaint;
+    for (int i = 0; i < 201; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        window.resize(sizes[(i + 1) % 2]);
+        reflow.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (window.btnUP->x() != twipsToPx(window.outerWidth() - 800))
+            return false; // the resize was not handled at once
+        timer.restart();
+        QCoreApplication::processEvents();
+        repaint.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    reflowMs = bench::median(reflow);
+    repaintMs = bench::median(repaint);
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -20,57 +83,28 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    QTemporaryDir dir;
-    QByteArray text = "The Thousand Words of the Benchmark\r\n";
-    const char *words[] = {"the", "bridge", "was", "built", "by", "workers", "who", "wanted", "to", "finish",
-                           "it", "quickly,", "#", "building", "stone", "bridges", "takes", "years."};
-    for (int i = 1; i < 1000; ++i)
-        text += QByteArray(words[i % std::size(words)]) + "\r\n";
-    QFile file(QDir(dir.path()).filePath(QStringLiteral("tt.dll")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        return 1;
-    file.close();
-
-    SharedState state;
-    SystemRandomSource random;
-    AppContext context{state, dir.path(), random, false, {}};
-    frmTranslate window(context);
-    window.resize(1280, 800);
-    if (!window.Form_Load().ok()) {
-        std::fprintf(stderr, "bench_reading: the lesson text was not read\n");
+    Window large, small;
+    if (!large.open(1000) || !small.open(100)) {
+        std::fprintf(stderr, "bench_reading: the lesson windows could not be opened\n");
         return 1;
     }
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
-        std::fprintf(stderr, "bench_reading: the window was not shown\n");
+    small.window->hide();
+    double reflow = 0, repaint = 0, reflow100 = 0, repaint100 = 0;
+    if (!measureReflow(*large.window, reflow, repaint)) {
+        std::fprintf(stderr, "bench_reading: the resize was not handled at once\n");
         return 1;
     }
-
-    // A resize alternating between two widths; each runs the whole resize
-    // sequence (frame, re-flow, band) and updates the labels.
-    const QSize sizes[] = {QSize(1280, 800), QSize(1000, 800)};
-    for (int i = 0; i < 10; ++i) // warm up
-        window.resize(sizes[i % 2]);
-    // The resize is delivered synchronously: the resize() call runs the whole
-    // resize sequence. The repaint that follows is timed on its own.
-    std::vector<double> reflow, repaint;
-    for (int i = 0; i < 201; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        window.resize(sizes[(i + 1) % 2]);
-        reflow.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (window.btnUP->x() != twipsToPx(window.outerWidth() - 800)) {
-            std::fprintf(stderr, "bench_reading: the resize was not handled at once\n");
-            return 1;
-        }
-        timer.restart();
-        QCoreApplication::processEvents();
-        repaint.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    bench::report("reflow_1000_ms", bench::median(reflow), "ms");
-    bench::report("repaint_1000_ms", bench::median(repaint), "ms");
+    large.window->hide();
+    small.window->show();
+    if (!QTest::qWaitForWindowExposed(small.window.get()) || !measureReflow(*small.window, reflow100, repaint100))
+        return 1;
+    small.window->hide();
+    large.window->show();
+    if (!QTest::qWaitForWindowExposed(large.window.get()))
+        return 1;
 
     // One press of the down button; back to the top when it reaches the end.
+    frmTranslate &window = *large.window;
     const double scroll = bench::medianMs(301, [&](int) {
         if (!window.btnDown->isEnabled()) { // at the end: back to the top (a rare outlier)
             while (window.btnUP->isEnabled())
@@ -79,6 +113,10 @@ int main(int argc, char *argv[])
         }
         window.btnDown->click();
     });
+
+    bench::report("reflow_1000_ms", reflow, "ms");
+    bench::report("reflow_100_ms", reflow100, "ms");
+    bench::report("repaint_1000_ms", repaint, "ms");
     bench::report("scroll_step_ms", scroll, "ms");
     return 0;
 }

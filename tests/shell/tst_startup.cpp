@@ -128,6 +128,9 @@ void TestStartup::unreadableLessonTextEndsTheRun()
 
 void TestStartup::startsAndQuits()
 {
+    // The build places the sample lesson beside the executable.
+    QCOMPARE(runExecutable({"--exit-when-shown"}).status, 0);
+
     LessonFixture lesson;
     lesson.writeLines(QStringLiteral("tt.dll"), LessonFixture::longText(50));
     const Run run = runExecutable({"--lesson", lesson.path(), "--exit-when-shown"});
