@@ -24,7 +24,7 @@ struct Window
     QTemporaryDir dir;
     SharedState state;
     SystemRandomSource random;
-    AppContext context{state, QString(), random, false, {}};
+    AppContext context{state, random};
     std::unique_ptr<frmTranslate> window;
 
     bool open(int lines)

@@ -14,9 +14,11 @@ namespace urok {
 // lives, where draws come from, and how the run ends.
 struct AppContext
 {
+    AppContext(SharedState &state, RandomSource &random) : state(state), random(random) {}
+
     SharedState &state;
-    QString lessonDir;
     RandomSource &random;
+    QString lessonDir;
     // Makes the hidden authoring buttons visible (--author).
     bool authorMode = false;
     // Ends the whole run at once, every window with it.

@@ -60,7 +60,10 @@ int runLesson(const CommandLine &options, QTextStream &errors)
     const QString lessonDir = lessonDirectory(options);
     SharedState state;
     SystemRandomSource random;
-    AppContext context{state, lessonDir, random, options.author, [] { QCoreApplication::exit(0); }};
+    AppContext context(state, random);
+    context.lessonDir = lessonDir;
+    context.authorMode = options.author;
+    context.quit = [] { QCoreApplication::exit(0); };
     context.passwords = PasswordSettings::forLesson(lessonDir, options.settingsFile);
     context.warn = [&errors](const QString &line) { errors << "urok: " << line << Qt::endl; };
 

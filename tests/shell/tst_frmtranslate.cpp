@@ -25,11 +25,12 @@ struct MainWindow
     SharedState state;
     SystemRandomSource random;
     int quits = 0;
-    AppContext context{state, QString(), random, false, [this] { ++quits; }};
+    AppContext context{state, random};
     std::unique_ptr<frmTranslate> window;
 
     explicit MainWindow(const QStringList &lines = LessonFixture::longText(300), QSize size = QSize(800, 600))
     {
+        context.quit = [this] { ++quits; };
         lesson.writeLines(QStringLiteral("tt.dll"), lines);
         context.lessonDir = lesson.path();
         window = std::make_unique<frmTranslate>(context);
@@ -37,7 +38,8 @@ struct MainWindow
         if (!window->Form_Load().ok())
             qFatal("the lesson text of the fixture was not read");
         window->show();
-        QTest::qWaitForWindowExposed(window.get());
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qFatal("the main window was not shown");
     }
     frmTranslate *operator->() const { return window.get(); }
 };
@@ -142,7 +144,9 @@ void TestFrmTranslate::focusOrder()
     SharedState state;
     SystemRandomSource random;
     // With the authoring buttons shown, all but btnEND4 take part.
-    AppContext context{state, lesson.path(), random, true, {}};
+    AppContext context(state, random);
+    context.lessonDir = lesson.path();
+    context.authorMode = true;
     frmTranslate w(context);
     QVERIFY(w.Form_Load().ok());
     w.show();

@@ -39,7 +39,7 @@ struct Lesson
     SharedState state;
     FixedRandom random;
     QStringList warnings;
-    AppContext context{state, QString(), random, false, {}};
+    AppContext context{state, random};
     std::unique_ptr<frmTranslate> window;
 
     // Title and words a b c d; the key of category 2 says b and d.
@@ -61,7 +61,8 @@ struct Lesson
         if (!window->Form_Load().ok())
             qFatal("the lesson text of the fixture was not read");
         window->show();
-        QTest::qWaitForWindowExposed(window.get());
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qFatal("the main window was not shown");
     }
     frmTranslate *operator->() const { return window.get(); }
     QColor colour(int k) const { return window->text[size_t(k)]->palette().color(QPalette::WindowText); }
