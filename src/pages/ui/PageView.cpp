@@ -1,0 +1,73 @@
+#include "pages/ui/PageView.h"
+
+#include "io/FileAccess.h"
+#include "pages/PageHtml.h"
+#include "pages/PageLinks.h"
+#include "shell/Fonts.h"
+
+#include <QDesktopServices>
+#include <QTextDocument>
+
+namespace urok {
+
+PageView::PageView(const QString &lessonDir, QWidget *parent) : QTextBrowser(parent), m_lessonDir(lessonDir)
+{
+    // The pages name Windows fonts; registering the stand-ins again is harmless.
+    installFontSubstitutes();
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, &PageView::followLink);
+}
+
+void PageView::navigate(const QString &fullPath)
+{
+    m_page = fullPath;
+    QByteArray bytes;
+    const FileResult result = readWholeFile(fullPath, bytes);
+    if (!result.ok()) {
+        document()->setBaseUrl(QUrl());
+        setHtml(pageNote(fullPath, result));
+        return;
+    }
+    // Images and style sheets named relative to the page resolve against it.
+    document()->setBaseUrl(QUrl::fromLocalFile(fullPath));
+    setHtml(pageHtml(bytes));
+}
+
+void PageView::followLink(const QUrl &link)
+{
+    const PageLink target = resolvePageLink(link, m_page, m_lessonDir);
+    switch (target.action) {
+    case PageLink::Action::ShowPage:
+        navigate(target.page);
+        if (!target.anchor.isEmpty())
+            scrollToAnchor(target.anchor);
+        break;
+    case PageLink::Action::ShowAnchor:
+        if (!target.anchor.isEmpty())
+            scrollToAnchor(target.anchor);
+        break;
+    case PageLink::Action::OpenInBrowser:
+        QDesktopServices::openUrl(target.url);
+        break;
+    case PageLink::Action::Ignore:
+        break;
+    }
+}
+
+QVariant PageView::loadResource(int type, const QUrl &name)
+{
+    if (type != QTextDocument::ImageResource && type != QTextDocument::StyleSheetResource)
+        return {};
+    const QUrl url = name.isRelative() ? QUrl::fromLocalFile(m_page).resolved(name) : name;
+    if (!isLocalFileUrl(url))
+        return {}; // nothing from the network
+    QByteArray bytes;
+    if (!readWholeFile(url.toLocalFile(), bytes).ok())
+        return {};
+    if (type == QTextDocument::StyleSheetResource)
+        return decodeStyleSheet(bytes);
+    return bytes;
+}
+
+} // namespace urok
