@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
@@ -204,9 +205,17 @@ void PageWindowsTest::design()
         QVERIFY(!window->rect().intersects(hidden->geometry()));
 
     QCOMPARE(focusOrder(window.get(), names), focus);
+    auto *view = window->findChild<PageView *>(u"WebBrowser1"_s);
+    const qreal widthBeforeShowing = view->document()->textWidth();
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QCOMPARE(window->focusWidget()->objectName(), focus.first());
+
+    // The page was laid out for the view's real width before it was shown,
+    // and wraps within it.
+    QCOMPARE(view->document()->textWidth(), qreal(view->viewport()->width()));
+    QCOMPARE(widthBeforeShowing, qreal(view->viewport()->width()));
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
 }
 
 void PageWindowsTest::dictionaryCentred()

@@ -6,6 +6,9 @@
 #include "shell/Fonts.h"
 
 #include <QDesktopServices>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTextDocument>
 
 namespace urok {
@@ -14,6 +17,14 @@ PageView::PageView(const QString &lessonDir, QWidget *parent) : QTextBrowser(par
 {
     // The pages name Windows fonts; registering the stand-ins again is harmless.
     installFontSubstitutes();
+    // Text that names no font shows as it did in the authors' browser.
+    setFont(designFont(QStringLiteral("Times New Roman"), 12));
+    // A long page must be laid out once, not again when the window first
+    // shows or a scroll bar comes and goes: the text width follows the
+    // viewport's width only, and the vertical bar is always there, as in the
+    // browsers these pages were written for.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
     setOpenLinks(false);
     setOpenExternalLinks(false);
     connect(this, &QTextBrowser::anchorClicked, this, &PageView::followLink);
@@ -21,6 +32,12 @@ PageView::PageView(const QString &lessonDir, QWidget *parent) : QTextBrowser(par
 
 void PageView::navigate(const QString &fullPath)
 {
+    // Before the first showing the viewport has no size yet; the page is
+    // laid out for the width it will have.
+    if (testAttribute(Qt::WA_PendingResizeEvent)) {
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+        setLineWrapColumnOrWidth(qMax(1, width() - 2 * frameWidth() - bar));
+    }
     m_page = fullPath;
     QByteArray bytes;
     const FileResult result = readWholeFile(fullPath, bytes);
@@ -53,6 +70,13 @@ void PageView::followLink(const QUrl &link)
     case PageLink::Action::Ignore:
         break;
     }
+}
+
+void PageView::resizeEvent(QResizeEvent *event)
+{
+    if (event->size().width() != lineWrapColumnOrWidth())
+        setLineWrapColumnOrWidth(event->size().width());
+    QTextBrowser::resizeEvent(event);
 }
 
 QVariant PageView::loadResource(int type, const QUrl &name)

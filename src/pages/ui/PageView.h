@@ -28,6 +28,7 @@ public slots:
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     const QString m_lessonDir;
