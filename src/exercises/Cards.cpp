@@ -1,0 +1,118 @@
+#include "exercises/Cards.h"
+
+#include "io/LineFile.h"
+
+#include <QDir>
+
+namespace urok {
+
+namespace {
+
+struct ListFields
+{
+    CardItems SharedState::*items;
+    qint16 SharedState::*pick1;
+    qint16 SharedState::*pick2;
+};
+
+ListFields fieldsOf(CardList list)
+{
+    if (list == CardList::Questions)
+        return {&SharedState::Questions, &SharedState::QuestionPick1, &SharedState::QuestionPick2};
+    return {&SharedState::Sentences, &SharedState::SentencePick1, &SharedState::SentencePick2};
+}
+
+QString loadListFile(CardList list, const QString &lessonDir, SharedState &state)
+{
+    const QString path = lessonFilePath(lessonDir, cardFileName(list));
+    QByteArray bytes;
+    FileResult result = readWholeFile(path, bytes);
+    if (result.ok())
+        result = readCardItems(bytes, state.*fieldsOf(list).items);
+    if (result.ok())
+        return {};
+    const QString what = list == CardList::Questions ? QStringLiteral("вопросов") : QStringLiteral("предложений");
+    return QStringLiteral("Файл %1 %2 не прочитан: %3").arg(what, QDir::toNativeSeparators(path), result.reason);
+}
+
+} // namespace
+
+FileResult readCardItems(QByteArrayView bytes, CardItems &items)
+{
+    if (bytes.isEmpty())
+        return FileResult::failure(FileResult::Code::Invalid, QStringLiteral("файл пуст"));
+    LineReader reader(bytes);
+    reader.nextRaw(); // the header
+    int n = 0;
+    while (!reader.atEnd()) {
+        ++n;
+        const QString line = trimSpaces(reader.next());
+        // A line past the last slot has nowhere to go and is dropped.
+        if (n <= SharedState::ListSize && !line.isEmpty())
+            items[size_t(n - 1)] = line;
+    }
+    return FileResult::success();
+}
+
+FileResult LoadQuestions(QByteArrayView bytes, SharedState &state)
+{
+    return readCardItems(bytes, state.Questions);
+}
+
+FileResult LoadSentences(QByteArrayView bytes, SharedState &state)
+{
+    return readCardItems(bytes, state.Sentences);
+}
+
+QString loadQuestionsFile(const QString &lessonDir, SharedState &state)
+{
+    return loadListFile(CardList::Questions, lessonDir, state);
+}
+
+QString loadSentencesFile(const QString &lessonDir, SharedState &state)
+{
+    return loadListFile(CardList::Sentences, lessonDir, state);
+}
+
+QString cardFileName(CardList list)
+{
+    return QString::fromLatin1(list == CardList::Questions ? QuestionFileName : SentenceFileName);
+}
+
+int firstPickRange(CardList)
+{
+    return 10;
+}
+
+int secondPickRange(CardList list)
+{
+    // Sentences 11 to 15 can come only second.
+    return list == CardList::Questions ? 10 : 15;
+}
+
+QString drawCards(CardList list, SharedState &state, const QString &lessonDir, RandomSource &random)
+{
+    const ListFields f = fieldsOf(list);
+    if (state.*f.pick1 != 0 && state.*f.pick2 != 0)
+        return {};
+    const QString warning = list == CardList::Questions ? loadQuestionsFile(lessonDir, state)
+                                                        : loadSentencesFile(lessonDir, state);
+    random.seed(secondsSinceMidnight());
+    state.*f.pick1 = qint16(drawNumber(random, firstPickRange(list)));
+    do
+        state.*f.pick2 = qint16(drawNumber(random, secondPickRange(list)));
+    while (state.*f.pick2 == state.*f.pick1);
+    return warning;
+}
+
+QString cardText(CardList list, const SharedState &state, int position)
+{
+    const ListFields f = fieldsOf(list);
+    const int pick = position == 1 ? state.*f.pick1 : state.*f.pick2;
+    QString text = QString::number(position) + QStringLiteral(") ");
+    if (pick >= 1 && pick <= SharedState::ListSize)
+        text += (state.*f.items)[size_t(pick - 1)];
+    return text;
+}
+
+} // namespace urok

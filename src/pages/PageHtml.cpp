@@ -1,0 +1,135 @@
+#include "pages/PageHtml.h"
+
+#include "io/TextCodec.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace urok {
+
+namespace {
+
+// Browsers look for the declaration near the top; Word puts its <meta> before
+// long style blocks, so the whole head is searched, up to a bound.
+constexpr qsizetype CharsetScanLimit = 64 * 1024;
+
+QByteArray bomCharset(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return "UTF-8";
+    if (bytes.startsWith("\xFF\xFE"))
+        return "UTF-16LE";
+    if (bytes.startsWith("\xFE\xFF"))
+        return "UTF-16BE";
+    return {};
+}
+
+QString decodeAs(const QByteArray &charset, QByteArrayView bytes)
+{
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return decoder.decode(bytes);
+    }
+    return decodeCp1251(bytes);
+}
+
+} // namespace
+
+QByteArray declaredCharset(QByteArrayView page)
+{
+    const QByteArray bom = bomCharset(page);
+    if (!bom.isEmpty())
+        return bom;
+
+    QString head = QString::fromLatin1(page.first(qMin(page.size(), CharsetScanLimit)));
+    const qsizetype body = head.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive);
+    if (body >= 0)
+        head.truncate(body);
+    static const QRegularExpression comment(QStringLiteral("<!--.*?(-->|$)"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    head.remove(comment);
+    static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*?\\bcharset\\s*=\\s*[\"']?\\s*([A-Za-z0-9._:-]+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = meta.match(head);
+    if (!match.hasMatch())
+        return {};
+    QByteArray charset = match.captured(1).toLatin1();
+    // An 8-bit file cannot be UTF-16; browsers read such a page as UTF-8.
+    if (charset.toLower().startsWith("utf-16"))
+        charset = "UTF-8";
+    return charset;
+}
+
+QString decodePage(QByteArrayView page)
+{
+    return decodeAs(declaredCharset(page), page);
+}
+
+QString unwrapStyleSheets(const QString &html)
+{
+    static const QLatin1String open("<!--");
+    static const QLatin1String close("-->");
+    QString out;
+    out.reserve(html.size());
+    qsizetype pos = 0; // copied up to here
+    qsizetype at = 0;
+    while ((at = html.indexOf(u'<', at)) >= 0) {
+        if (QStringView(html).sliced(at).startsWith(open)) {
+            const qsizetype end = html.indexOf(close, at + open.size());
+            if (end < 0)
+                break;
+            at = end + close.size();
+            continue;
+        }
+        const QStringView rest = QStringView(html).sliced(at);
+        const bool style = rest.startsWith(QLatin1String("<style"), Qt::CaseInsensitive)
+                           && (rest.size() == 6 || rest.at(6) == u'>' || rest.at(6).isSpace() || rest.at(6) == u'/');
+        if (!style) {
+            ++at;
+            continue;
+        }
+        const qsizetype tagEnd = html.indexOf(u'>', at);
+        if (tagEnd < 0)
+            break;
+        qsizetype styleEnd = html.indexOf(QLatin1String("</style"), tagEnd + 1, Qt::CaseInsensitive);
+        if (styleEnd < 0)
+            styleEnd = html.size();
+        out += QStringView(html).sliced(pos, tagEnd + 1 - pos);
+        // In CSS the comment marks carry no meaning of their own.
+        QString css = html.sliced(tagEnd + 1, styleEnd - tagEnd - 1);
+        css.remove(open);
+        css.remove(close);
+        out += css;
+        pos = at = styleEnd;
+    }
+    out += QStringView(html).sliced(pos);
+    return out;
+}
+
+QString pageHtml(QByteArrayView page)
+{
+    return unwrapStyleSheets(decodePage(page));
+}
+
+QString decodeStyleSheet(QByteArrayView css)
+{
+    QByteArray charset = bomCharset(css);
+    if (charset.isEmpty() && css.startsWith("@charset")) {
+        static const QRegularExpression rule(QStringLiteral("^@charset\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+        const QRegularExpressionMatch match = rule.match(QString::fromLatin1(css.first(qMin(css.size(), 128))));
+        if (match.hasMatch())
+            charset = match.captured(1).toLatin1();
+    }
+    return decodeAs(charset, css);
+}
+
+QString pageNote(const QString &pagePath, const FileResult &failure)
+{
+    const QString line = QStringLiteral("Страница «%1» не открывается: %2.")
+                             .arg(QFileInfo(pagePath).fileName(), failure.reason);
+    return QStringLiteral("<p>") + line.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+} // namespace urok

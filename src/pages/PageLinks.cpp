@@ -1,0 +1,96 @@
+#include "pages/PageLinks.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace urok {
+
+namespace {
+
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity PathCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity PathCase = Qt::CaseSensitive;
+#endif
+
+// The path with every existing part resolved: the file's own canonical path
+// if it exists, else its folder's, else the cleaned absolute path.
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (!folder.isEmpty())
+        return folder + u'/' + info.fileName();
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
+bool isPageFile(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.compare(u"htm", Qt::CaseInsensitive) == 0 || suffix.compare(u"html", Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool isLocalFileUrl(const QUrl &url)
+{
+    return url.isValid() && url.isLocalFile() && url.host().isEmpty();
+}
+
+bool isInsideDirectory(const QString &path, const QString &dir)
+{
+    const QString root = QFileInfo(dir).canonicalFilePath();
+    if (root.isEmpty())
+        return false;
+    const QString target = resolvedPath(path);
+    const QString prefix = root.endsWith(u'/') ? root : root + u'/';
+    return target.startsWith(prefix, PathCase) && target.size() > prefix.size();
+}
+
+PageLink resolvePageLink(const QUrl &link, const QString &currentPage, const QString &lessonDir)
+{
+    PageLink result;
+    if (!link.isValid())
+        return result;
+
+    const QString scheme = link.scheme().toLower();
+    if (scheme == u"http" || scheme == u"https") {
+        if (!link.host().isEmpty()) {
+            result.action = PageLink::Action::OpenInBrowser;
+            result.url = link;
+        }
+        return result;
+    }
+    if (!scheme.isEmpty() && scheme != u"file")
+        return result; // mailto:, javascript:, ftp:, a drive letter read as a scheme, ...
+
+    if (link.isRelative() && link.path().isEmpty() && !link.hasQuery()) {
+        if (link.hasFragment()) {
+            result.action = PageLink::Action::ShowAnchor;
+            result.anchor = link.fragment();
+        }
+        return result;
+    }
+
+    const QUrl target = QUrl::fromLocalFile(currentPage).resolved(link);
+    if (!isLocalFileUrl(target))
+        return result;
+    const QString path = QDir::cleanPath(target.toLocalFile());
+    if (!isPageFile(path) || !isInsideDirectory(path, lessonDir))
+        return result;
+
+    if (link.hasFragment() && resolvedPath(path).compare(resolvedPath(currentPage), PathCase) == 0) {
+        result.action = PageLink::Action::ShowAnchor;
+        result.anchor = link.fragment();
+        return result;
+    }
+    result.action = PageLink::Action::ShowPage;
+    result.page = path;
+    result.anchor = link.fragment();
+    return result;
+}
+
+} // namespace urok

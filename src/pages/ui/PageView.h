@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QTextBrowser>
+
+namespace urok {
+
+// The HTML view of the page windows. It shows local lesson pages only: it
+// runs no scripts, loads nothing from the network and follows a link only to
+// another page of the lesson; web addresses go to the desktop's browser.
+class PageView final : public QTextBrowser
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PageView)
+
+public:
+    explicit PageView(const QString &lessonDir, QWidget *parent = nullptr);
+
+    // Displays the page at `fullPath`, afresh even if it is the one shown. A
+    // page that cannot be read shows one short line naming it instead.
+    void navigate(const QString &fullPath);
+
+    // The page last asked for, shown or not.
+    QString currentPage() const { return m_page; }
+
+public slots:
+    // What a click on a link does.
+    void followLink(const QUrl &link);
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    const QString m_lessonDir;
+    QString m_page;
+};
+
+} // namespace urok

@@ -1,0 +1,137 @@
+#include "pages/PageHtml.h"
+
+#include <QStringEncoder>
+#include <QtTest>
+
+using namespace urok;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray encoded(const char *charset, const QString &text)
+{
+    QStringEncoder encoder(charset);
+    return encoder.encode(text);
+}
+
+const QString Russian = u"Словарь новых слов: паровоз, машинист."_s;
+
+} // namespace
+
+class PageHtmlTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decodesAsDeclared_data();
+    void decodesAsDeclared();
+    void unwrapsCommentedStyleSheets_data();
+    void unwrapsCommentedStyleSheets();
+    void decodesLinkedStyleSheets_data();
+    void decodesLinkedStyleSheets();
+    void noteNamesThePageOnOneLine();
+};
+
+void PageHtmlTest::decodesAsDeclared_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("charset"); // as declared; empty for none
+
+    const QString body = u"<body><p>"_s + Russian + u"</p></body></html>"_s;
+    auto page = [&](const char *charset, const QString &head) {
+        return encoded(charset, u"<html><head>"_s + head + u"</head>"_s + body);
+    };
+
+    QTest::newRow("none: Windows-1251") << page("windows-1251", u"<title>Словарь</title>"_s) << QByteArray();
+    QTest::newRow("meta charset utf-8") << page("utf-8", u"<meta charset=\"utf-8\">"_s) << QByteArray("utf-8");
+    QTest::newRow("Word's unquoted http-equiv")
+        << page("windows-1251", u"<meta http-equiv=Content-Type content=\"text/html; charset=windows-1251\">"_s)
+        << QByteArray("windows-1251");
+    QTest::newRow("koi8-r") << page("koi8-r", u"<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=KOI8-R\">"_s)
+                            << QByteArray("KOI8-R");
+    QTest::newRow("after a long style block")
+        << page("utf-8", u"<style>"_s + QString(20000, u' ') + u"</style><meta charset=utf-8>"_s) << QByteArray("utf-8");
+    QTest::newRow("BOM wins over meta")
+        << QByteArray("\xEF\xBB\xBF") + page("utf-8", u"<meta charset=windows-1251>"_s) << QByteArray("UTF-8");
+    QTest::newRow("UTF-16 with BOM")
+        << QByteArray("\xFF\xFE") + page("utf-16le", QString()) << QByteArray("UTF-16LE");
+    QTest::newRow("utf-16 meta in an 8-bit file reads as UTF-8")
+        << page("utf-8", u"<meta charset=utf-16>"_s) << QByteArray("UTF-8");
+    QTest::newRow("meta inside a comment does not count")
+        << page("windows-1251", u"<!-- <meta charset=utf-8> -->"_s) << QByteArray();
+    QTest::newRow("meta in the body does not count")
+        << encoded("windows-1251", u"<html><body><meta charset=utf-8><p>"_s + Russian + u"</p></body></html>"_s)
+        << QByteArray();
+    QTest::newRow("unknown charset: Windows-1251")
+        << page("windows-1251", u"<meta charset=x-no-such-charset>"_s) << QByteArray("x-no-such-charset");
+}
+
+void PageHtmlTest::decodesAsDeclared()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, charset);
+
+    QCOMPARE(declaredCharset(bytes), charset);
+    const QString text = decodePage(bytes);
+    QVERIFY2(text.contains(Russian), qPrintable(text.right(80)));
+}
+
+void PageHtmlTest::unwrapsCommentedStyleSheets_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("commented sheet") << u"<style><!-- p {color:red} --></style><p>x</p>"_s
+                                     << u"<style> p {color:red} </style><p>x</p>"_s;
+    QTest::newRow("Word's layout, with attributes and upper case")
+        << u"<STYLE type=\"text/css\">\r\n<!--\r\np.MsoNormal {margin:0}\r\n-->\r\n</STYLE>"_s
+        << u"<STYLE type=\"text/css\">\r\n\r\np.MsoNormal {margin:0}\r\n\r\n</STYLE>"_s;
+    QTest::newRow("two sheets") << u"<style><!--a{}--></style><p><style><!--b{}--></style>"_s
+                                << u"<style>a{}</style><p><style>b{}</style>"_s;
+    QTest::newRow("plain sheet unchanged") << u"<style>p {color:red}</style>"_s << u"<style>p {color:red}</style>"_s;
+    QTest::newRow("sheet inside a comment stays hidden")
+        << u"<!--[if gte mso 9]><style>p {color:red}</style><![endif]--><p>x</p>"_s
+        << u"<!--[if gte mso 9]><style>p {color:red}</style><![endif]--><p>x</p>"_s;
+    QTest::newRow("comments in the text stay") << u"<p>a<!-- note --></p>"_s << u"<p>a<!-- note --></p>"_s;
+    QTest::newRow("not a style tag") << u"<styles><!-- x --></styles>"_s << u"<styles><!-- x --></styles>"_s;
+    QTest::newRow("unclosed sheet") << u"<style><!-- p {}"_s << u"<style> p {}"_s;
+    QTest::newRow("unclosed comment") << u"<p>a<!-- <style><!--x--></style>"_s << u"<p>a<!-- <style><!--x--></style>"_s;
+}
+
+void PageHtmlTest::unwrapsCommentedStyleSheets()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, expected);
+    QCOMPARE(unwrapStyleSheets(html), expected);
+}
+
+void PageHtmlTest::decodesLinkedStyleSheets_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QString css = u"p:before { content: \"Слово\" }"_s;
+    QTest::newRow("none: Windows-1251") << encoded("windows-1251", css);
+    QTest::newRow("@charset") << encoded("utf-8", u"@charset \"utf-8\";\n"_s + css);
+    QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBF") + encoded("utf-8", css);
+}
+
+void PageHtmlTest::decodesLinkedStyleSheets()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(decodeStyleSheet(bytes).contains(u"\"Слово\""_s));
+}
+
+void PageHtmlTest::noteNamesThePageOnOneLine()
+{
+    const FileResult missing = FileResult::failure(FileResult::Code::Missing, u"файл не найден"_s);
+    const QString note = pageNote(u"/lesson/passive voice.htm"_s, missing);
+    QVERIFY(note.contains(u"passive voice.htm"_s));
+    QVERIFY(note.contains(missing.reason));
+    QVERIFY(!note.contains(u'\n'));
+
+    // A name is text, never markup.
+    const QString odd = pageNote(u"/lesson/a<b>&c.htm"_s, missing);
+    QVERIFY(odd.contains(u"a&lt;b&gt;&amp;c.htm"_s));
+}
+
+QTEST_GUILESS_MAIN(PageHtmlTest)
+#include "tst_pagehtml.moc"

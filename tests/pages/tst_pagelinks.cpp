@@ -1,0 +1,113 @@
+#include "pages/PageLinks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace urok;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(PageLink::Action)
+
+// Links are decided against a lesson directory that holds a few pages, a
+// program and a folder, beside a folder outside the lesson.
+class PageLinksTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void decidesLinks_data();
+    void decidesLinks();
+
+private:
+    QTemporaryDir m_root;
+    QString m_lesson;
+    QString m_outside;
+};
+
+void PageLinksTest::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    QDir root(m_root.path());
+    QVERIFY(root.mkpath(u"lesson/slovar1_files"_s));
+    QVERIFY(root.mkpath(u"outside"_s));
+    m_lesson = root.filePath(u"lesson"_s);
+    m_outside = root.filePath(u"outside"_s);
+    for (const QString &name : {u"lesson/slovar1.htm"_s, u"lesson/gerund.htm"_s, u"lesson/passive voice.htm"_s,
+                                u"lesson/slovar1_files/notes.html"_s, u"lesson/slovar1_files/image001.png"_s,
+                                u"lesson/run.bat"_s, u"lesson/urok.exe"_s, u"outside/other.htm"_s}) {
+        QFile file(root.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    // A link inside the lesson that leads out of it.
+    QVERIFY(QFile::link(m_outside, root.filePath(u"lesson/escape"_s)));
+    QVERIFY(QFile::link(root.filePath(u"outside/other.htm"_s), root.filePath(u"lesson/alias.htm"_s)));
+}
+
+void PageLinksTest::decidesLinks_data()
+{
+    using A = PageLink::Action;
+    QTest::addColumn<QString>("href"); // "$L" and "$O" stand for the two folders
+    QTest::addColumn<PageLink::Action>("action");
+    QTest::addColumn<QString>("page"); // relative to the lesson
+    QTest::addColumn<QString>("anchor");
+
+    QTest::newRow("page beside") << u"gerund.htm"_s << A::ShowPage << u"gerund.htm"_s << QString();
+    QTest::newRow("name with an encoded space") << u"passive%20voice.htm"_s << A::ShowPage << u"passive voice.htm"_s << QString();
+    QTest::newRow("name with a plain space") << u"passive voice.htm"_s << A::ShowPage << u"passive voice.htm"_s << QString();
+    QTest::newRow("page in a subfolder") << u"slovar1_files/notes.html"_s << A::ShowPage << u"slovar1_files/notes.html"_s << QString();
+    QTest::newRow("page and place") << u"gerund.htm#forms"_s << A::ShowPage << u"gerund.htm"_s << u"forms"_s;
+    QTest::newRow("missing page of the lesson") << u"missing.htm"_s << A::ShowPage << u"missing.htm"_s << QString();
+    QTest::newRow("file URL into the lesson") << u"file://$L/gerund.htm"_s << A::ShowPage << u"gerund.htm"_s << QString();
+    QTest::newRow("round trip out and back") << u"../lesson/gerund.htm"_s << A::ShowPage << u"gerund.htm"_s << QString();
+    QTest::newRow("place on this page") << u"#top"_s << A::ShowAnchor << QString() << u"top"_s;
+    QTest::newRow("this page by name, with a place") << u"slovar1.htm#top"_s << A::ShowAnchor << QString() << u"top"_s;
+
+    QTest::newRow("http") << u"http://example.com/words"_s << A::OpenInBrowser << QString() << QString();
+    QTest::newRow("https, upper case") << u"HTTPS://example.com"_s << A::OpenInBrowser << QString() << QString();
+
+    QTest::newRow("http without a host") << u"http:words.htm"_s << A::Ignore << QString() << QString();
+    QTest::newRow("page outside the lesson") << u"../outside/other.htm"_s << A::Ignore << QString() << QString();
+    QTest::newRow("file URL outside") << u"file://$O/other.htm"_s << A::Ignore << QString() << QString();
+    QTest::newRow("through a folder link out") << u"escape/other.htm"_s << A::Ignore << QString() << QString();
+    QTest::newRow("through a file link out") << u"alias.htm"_s << A::Ignore << QString() << QString();
+    QTest::newRow("the lesson folder itself") << u"../lesson"_s << A::Ignore << QString() << QString();
+    QTest::newRow("a program") << u"urok.exe"_s << A::Ignore << QString() << QString();
+    QTest::newRow("a batch file") << u"run.bat"_s << A::Ignore << QString() << QString();
+    QTest::newRow("a picture") << u"slovar1_files/image001.png"_s << A::Ignore << QString() << QString();
+    QTest::newRow("network share") << u"file://server/share/page.htm"_s << A::Ignore << QString() << QString();
+    QTest::newRow("drive path") << u"C:/Windows/notepad.exe"_s << A::Ignore << QString() << QString();
+    QTest::newRow("mailto") << u"mailto:teacher@example.com"_s << A::Ignore << QString() << QString();
+    QTest::newRow("javascript") << u"javascript:alert(1)"_s << A::Ignore << QString() << QString();
+    QTest::newRow("ftp") << u"ftp://example.com/page.htm"_s << A::Ignore << QString() << QString();
+    QTest::newRow("data") << u"data:text/html,<b>x</b>"_s << A::Ignore << QString() << QString();
+    QTest::newRow("empty") << QString() << A::Ignore << QString() << QString();
+}
+
+void PageLinksTest::decidesLinks()
+{
+    QFETCH(QString, href);
+    QFETCH(PageLink::Action, action);
+    QFETCH(QString, page);
+    QFETCH(QString, anchor);
+
+    href.replace(u"$L"_s, m_lesson).replace(u"$O"_s, m_outside);
+    const QString current = QDir(m_lesson).filePath(u"slovar1.htm"_s);
+    const PageLink link = resolvePageLink(QUrl(href), current, m_lesson);
+
+    QCOMPARE(link.action, action);
+    QCOMPARE(link.anchor, anchor);
+    if (action == PageLink::Action::ShowPage)
+        QCOMPARE(QFileInfo(link.page).absoluteFilePath(), QFileInfo(QDir(m_lesson).filePath(page)).absoluteFilePath());
+    else
+        QVERIFY(link.page.isEmpty());
+    if (action == PageLink::Action::OpenInBrowser)
+        QCOMPARE(link.url, QUrl(href));
+    else
+        QVERIFY(link.url.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(PageLinksTest)
+#include "tst_pagelinks.moc"

@@ -1,0 +1,432 @@
+#include "pages/ui/PageView.h"
+#include "pages/ui/frmGOODtrans.h"
+#include "pages/ui/frmSLOVAR.h"
+#include "pages/ui/frmTAB.h"
+#include "shell/OpenOnce.h"
+#include "state/Twips.h"
+
+#include <QDesktopServices>
+#include <QDirIterator>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QtTest>
+
+#include <memory>
+
+using namespace urok;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString FixtureLesson = QStringLiteral(UROK_FIXTURES "/pages/lesson");
+
+// Stands in for the desktop's handlers of a URL scheme.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+// A copy of the fixture lesson that a test may change.
+bool copyLesson(const QString &to)
+{
+    QDirIterator it(FixtureLesson, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString target = to + u'/' + QDir(FixtureLesson).relativeFilePath(from);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(from, target))
+            return false;
+    }
+    return true;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+std::unique_ptr<QWidget> makeWindow(const QString &name, const QString &dir)
+{
+    if (name == u"frmSLOVAR")
+        return std::make_unique<frmSLOVAR>(dir);
+    if (name == u"frmGOODtrans")
+        return std::make_unique<frmGOODtrans>(dir);
+    return std::make_unique<frmTAB>(dir);
+}
+
+// Names of the named controls in keyboard focus order, from the first.
+QStringList focusOrder(QWidget *window, const QStringList &names)
+{
+    QStringList order;
+    QWidget *w = window;
+    for (int guard = 0; guard < 1000; ++guard) {
+        w = w->nextInFocusChain();
+        if (w == window)
+            break;
+        if ((w->focusPolicy() & Qt::TabFocus) && names.contains(w->objectName()))
+            order.append(w->objectName());
+    }
+    return order;
+}
+
+int topLevelCount(const QString &name)
+{
+    int n = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        n += w->objectName() == name ? 1 : 0;
+    return n;
+}
+
+void waitForDeletion()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QString shownText(const PageView *view)
+{
+    return view->toPlainText();
+}
+
+} // namespace
+
+class PageWindowsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void design_data();
+    void design();
+    void dictionaryCentred();
+    void buttonsShowTheirPages_data();
+    void buttonsShowTheirPages();
+    void sameButtonShowsThePageAgain();
+    void openOnceNeitherDuplicatesNorReloads_data();
+    void openOnceNeitherDuplicatesNorReloads();
+    void tablesReopenOnTheInfinitive();
+    void wordPageRendersAsWritten();
+    void imagesOnlyFromLocalFiles();
+    void linksFollowThePolicy();
+    void missingPageShowsItsNote();
+};
+
+void PageWindowsTest::design_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QSize>("client");
+    // Named controls: name, text, left, top, width, height (twips).
+    QTest::addColumn<QVariantList>("controls");
+    QTest::addColumn<QStringList>("focus");
+
+    auto c = [](const char *name, const QString &text, int l, int t, int w, int h) {
+        return QVariant(QVariantList{QString::fromUtf8(name), text, l, t, w, h});
+    };
+
+    QTest::newRow("frmSLOVAR") << u"frmSLOVAR"_s << u"Словарь"_s << twipsSize(8340, 4110)
+                               << QVariantList{c("WebBrowser1", {}, 10, 10, 8295, 3495),
+                                               c("Комманда1", u"Закрыть словарь"_s, 2123, 3600, 4095, 495)}
+                               << QStringList{u"Комманда1"_s, u"WebBrowser1"_s};
+    QTest::newRow("frmGOODtrans")
+        << u"frmGOODtrans"_s << u"Верный перевод текста"_s << twipsSize(8925, 4005)
+        << QVariantList{c("Метка1", u"Вот так выглядит верный перевод текста. Сравните его со своим переводом."_s, 240,
+                          0, 8415, 615),
+                        c("WebBrowser1", {}, 15, 720, 8895, 2775),
+                        c("Комманда1", u"Закрыть перевод"_s, 2160, 3499, 4575, 495)}
+        << QStringList{u"WebBrowser1"_s, u"Комманда1"_s};
+    QTest::newRow("frmTAB") << u"frmTAB"_s << u"Форма1"_s << twipsSize(8805, 5055)
+                            << QVariantList{c("WebBrowser1", {}, 10, 10, 8775, 4455),
+                                            c("btn1", u"Infinitive"_s, 120, 4560, 1215, 495),
+                                            c("btn2", u"Gerund"_s, 1440, 4560, 1095, 495),
+                                            c("btn3", u"Participle"_s, 2640, 4560, 1215, 495),
+                                            c("btn5", u"Active Voice"_s, 3960, 4560, 1455, 495),
+                                            c("btn4", u"Passive Voice"_s, 5520, 4560, 1695, 495),
+                                            c("Комманда1", u"Выход"_s, 7440, 4560, 1215, 495),
+                                            c("Метка1", u"Выбери чего это мы выбираем то ????"_s, 0, 5280, 9015, 255)}
+                            << QStringList{u"WebBrowser1"_s, u"btn1"_s, u"btn2"_s, u"btn3"_s,
+                                           u"btn4"_s, u"btn5"_s, u"Комманда1"_s};
+}
+
+void PageWindowsTest::design()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QSize, client);
+    QFETCH(QVariantList, controls);
+    QFETCH(QStringList, focus);
+
+    const auto window = makeWindow(name, FixtureLesson);
+    QCOMPARE(window->objectName(), name);
+    QCOMPARE(window->windowTitle(), caption);
+    QCOMPARE(window->minimumSize(), client);
+    QCOMPARE(window->maximumSize(), client);
+
+    const Qt::WindowFlags flags = window->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(window->windowType(), Qt::Window); // not a tool window: it has a taskbar entry
+    QVERIFY(!window->parentWidget());
+
+    QStringList names;
+    int previousRight = -1;
+    for (const QVariant &entry : controls) {
+        const QVariantList control = entry.toList();
+        const QString controlName = control.at(0).toString();
+        names.append(controlName);
+        auto *widget = window->findChild<QWidget *>(controlName);
+        QVERIFY2(widget, qPrintable(controlName));
+        QCOMPARE(widget->geometry(), twipsRect(control.at(2).toInt(), control.at(3).toInt(), control.at(4).toInt(),
+                                               control.at(5).toInt()));
+        if (auto *button = qobject_cast<QPushButton *>(widget)) {
+            QCOMPARE(button->text(), control.at(1).toString());
+            // The button row is listed left to right.
+            if (name == u"frmTAB" && button->y() == twipsToPx(4560)) {
+                QVERIFY(button->x() > previousRight);
+                previousRight = button->geometry().right();
+            }
+        } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+            QCOMPARE(label->text(), control.at(1).toString());
+        } else {
+            QVERIFY(qobject_cast<PageView *>(widget));
+        }
+    }
+    if (auto *hidden = window->findChild<QLabel *>(u"Метка1"_s); hidden && name == u"frmTAB")
+        QVERIFY(!window->rect().intersects(hidden->geometry()));
+
+    QCOMPARE(focusOrder(window.get(), names), focus);
+    auto *view = window->findChild<PageView *>(u"WebBrowser1"_s);
+    const qreal widthBeforeShowing = view->document()->textWidth();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QCOMPARE(window->focusWidget()->objectName(), focus.first());
+
+    // The page was laid out for the view's real width before it was shown,
+    // and wraps within it.
+    QCOMPARE(view->document()->textWidth(), qreal(view->viewport()->width()));
+    QCOMPARE(widthBeforeShowing, qreal(view->viewport()->width()));
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+}
+
+void PageWindowsTest::dictionaryCentred()
+{
+    frmSLOVAR window(FixtureLesson);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint offset = window.geometry().center() - screen.center();
+    QVERIFY2(offset.manhattanLength() <= 2, qPrintable(u"%1,%2"_s.arg(offset.x()).arg(offset.y())));
+}
+
+void PageWindowsTest::buttonsShowTheirPages_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text"); // Cyrillic, so each page's charset is put to the test
+
+    QTest::newRow("Gerund, UTF-8") << u"btn2"_s << u"gerund.htm"_s << u"Герундий — неличная форма глагола."_s;
+    QTest::newRow("Participle, KOI8-R") << u"btn3"_s << u"participle.htm"_s << u"Причастие - неличная форма глагола."_s;
+    QTest::newRow("Passive Voice") << u"btn4"_s << u"passive voice.htm"_s << u"Страдательный залог."_s;
+    QTest::newRow("Active Voice") << u"btn5"_s << u"active voice.htm"_s << u"Действительный залог."_s;
+    QTest::newRow("Infinitive, no charset") << u"btn1"_s << u"infinitive.htm"_s
+                                            << u"Инфинитив — неопределённая форма глагола."_s;
+}
+
+void PageWindowsTest::buttonsShowTheirPages()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+
+    frmTAB window(FixtureLesson);
+    if (button != u"btn1")
+        QVERIFY(!shownText(window.WebBrowser1).contains(text));
+    QTest::mouseClick(window.findChild<QPushButton *>(button), Qt::LeftButton);
+    QCOMPARE(window.WebBrowser1->currentPage(), QDir(FixtureLesson).filePath(file));
+    QVERIFY2(shownText(window.WebBrowser1).contains(text), qPrintable(shownText(window.WebBrowser1)));
+}
+
+void PageWindowsTest::sameButtonShowsThePageAgain()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && copyLesson(dir.path()));
+    frmTAB window(dir.path());
+    QTest::mouseClick(window.btn2, Qt::LeftButton);
+    writeFile(dir.filePath(u"gerund.htm"_s), "<p>Gerund, second edition</p>");
+    QTest::mouseClick(window.btn2, Qt::LeftButton);
+    QCOMPARE(shownText(window.WebBrowser1), u"Gerund, second edition"_s);
+}
+
+void PageWindowsTest::openOnceNeitherDuplicatesNorReloads_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("frmSLOVAR") << u"frmSLOVAR"_s << u"slovar1.htm"_s;
+    QTest::newRow("frmGOODtrans") << u"frmGOODtrans"_s << u"translate.htm"_s;
+    QTest::newRow("frmTAB") << u"frmTAB"_s << u"infinitive.htm"_s;
+}
+
+void PageWindowsTest::openOnceNeitherDuplicatesNorReloads()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, file);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && copyLesson(dir.path()));
+    OpenOnce<QWidget> opener([&] { return makeWindow(name, dir.path()).release(); });
+
+    QPointer<QWidget> first = opener.open();
+    auto *view = first->findChild<PageView *>(u"WebBrowser1"_s);
+    const QString before = shownText(view);
+    QVERIFY(!before.isEmpty());
+
+    writeFile(dir.filePath(file), "<p>changed on disk</p>");
+    QCOMPARE(opener.open(), first.data());
+    QCOMPARE(topLevelCount(name), 1);
+    QCOMPARE(shownText(view), before);
+
+    // Its close button closes and discards it; the next opening loads afresh.
+    QTest::mouseClick(first->findChild<QPushButton *>(u"Комманда1"_s), Qt::LeftButton);
+    waitForDeletion();
+    QVERIFY(first.isNull());
+    QWidget *second = opener.open();
+    QCOMPARE(shownText(second->findChild<PageView *>(u"WebBrowser1"_s)), u"changed on disk"_s);
+    QCOMPARE(topLevelCount(name), 1);
+    second->close();
+    waitForDeletion();
+    QVERIFY(!opener.isOpen());
+}
+
+void PageWindowsTest::tablesReopenOnTheInfinitive()
+{
+    OpenOnce<frmTAB> opener([] { return new frmTAB(FixtureLesson); });
+    frmTAB *window = opener.open();
+    const QString infinitive = QDir(FixtureLesson).filePath(u"infinitive.htm"_s);
+    QCOMPARE(window->WebBrowser1->currentPage(), infinitive);
+    QTest::mouseClick(window->btn4, Qt::LeftButton);
+
+    // Brought forward while open: the page stays as it is.
+    QCOMPARE(opener.open(), window);
+    QCOMPARE(window->WebBrowser1->currentPage(), QDir(FixtureLesson).filePath(u"passive voice.htm"_s));
+
+    window->close(); // the close box
+    waitForDeletion();
+    window = opener.open();
+    QCOMPARE(window->WebBrowser1->currentPage(), infinitive);
+    QVERIFY(shownText(window->WebBrowser1).contains(u"Инфинитив"_s));
+    window->close();
+    waitForDeletion();
+}
+
+void PageWindowsTest::wordPageRendersAsWritten()
+{
+    frmSLOVAR window(FixtureLesson);
+    const PageView *view = window.WebBrowser1;
+
+    // No charset declared: Windows-1251.
+    QVERIFY2(shownText(view).contains(u"locomotive — паровоз"_s), qPrintable(shownText(view)));
+
+    // The style sheet inside <!-- --> applies: colour and font of p.MsoNormal.
+    const QTextBlock block = view->document()->findBlock(shownText(view).indexOf(u"паровоз"_s));
+    QVERIFY(block.isValid());
+    const QTextCharFormat format = block.begin().fragment().charFormat();
+    QCOMPARE(format.foreground().color(), QColor(0xC0, 0, 0));
+    QCOMPARE(format.fontFamilies().toStringList().value(0), u"Times New Roman"_s);
+
+    // Which the page's font falls to where Windows' own fonts are missing.
+    if (!QFontDatabase::families().contains(u"Liberation Serif"_s))
+        QSKIP("Liberation Serif is not installed");
+    if (QFontDatabase::families().contains(u"Times New Roman"_s))
+        QSKIP("Times New Roman itself is installed");
+    QCOMPARE(QFontInfo(format.font()).family(), u"Liberation Serif"_s);
+}
+
+void PageWindowsTest::imagesOnlyFromLocalFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && copyLesson(dir.path()));
+    frmSLOVAR window(dir.path());
+    QTextDocument *document = window.WebBrowser1->document();
+
+    // Relative to the page.
+    const QVariant picture = document->resource(QTextDocument::ImageResource, QUrl(u"slovar1_files/image001.png"_s));
+    const QSize size = picture.userType() == QMetaType::QPixmap ? qvariant_cast<QPixmap>(picture).size()
+                                                                : QImage::fromData(picture.toByteArray()).size();
+    QCOMPARE(size, QSize(4, 3));
+
+    // A web address or a network share yields nothing: nothing is fetched.
+    for (const QString &url : {u"http://127.0.0.1:9/x.png"_s, u"https://example.com/x.png"_s,
+                               u"file://server/share/x.png"_s})
+        QVERIFY2(document->resource(QTextDocument::ImageResource, QUrl(url)).isNull(), qPrintable(url));
+}
+
+void PageWindowsTest::linksFollowThePolicy()
+{
+    UrlRecorder recorder;
+    for (const char *scheme : {"http", "https", "file", "mailto", "javascript"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "open");
+    auto cleanup = qScopeGuard([] {
+        for (const char *scheme : {"http", "https", "file", "mailto", "javascript"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    });
+
+    frmSLOVAR window(FixtureLesson);
+    PageView *view = window.WebBrowser1;
+    const QString dictionary = QDir(FixtureLesson).filePath(u"slovar1.htm"_s);
+
+    // Not followed, and nothing handed to the desktop.
+    for (const QString &href : {u"../../cards/vop.dll"_s, u"file:///bin/sh"_s, u"mailto:teacher@example.com"_s,
+                                u"javascript:alert(1)"_s, u"slovar1_files/image001.png"_s, u"#top"_s}) {
+        emit view->anchorClicked(QUrl(href));
+        QCOMPARE(view->currentPage(), dictionary);
+        QVERIFY(shownText(view).contains(u"паровоз"_s));
+    }
+    QVERIFY(recorder.opened.isEmpty());
+
+    // A web address goes to the desktop's browser; the page stays.
+    emit view->anchorClicked(QUrl(u"http://example.com/"_s));
+    QCOMPARE(recorder.opened, QList<QUrl>{QUrl(u"http://example.com/"_s)});
+    QCOMPARE(view->currentPage(), dictionary);
+
+    // Another page of the lesson opens in the same view.
+    emit view->anchorClicked(QUrl(u"gerund.htm"_s));
+    QCOMPARE(view->currentPage(), QDir(FixtureLesson).filePath(u"gerund.htm"_s));
+    QVERIFY(shownText(view).contains(u"Герундий"_s));
+    QCOMPARE(recorder.opened.size(), 1);
+}
+
+void PageWindowsTest::missingPageShowsItsNote()
+{
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    OpenOnce<frmSLOVAR> opener([&] { return new frmSLOVAR(empty.path()); });
+    QPointer<frmSLOVAR> window = opener.open();
+    QVERIFY(window->isVisible());
+    const QString note = shownText(window->WebBrowser1);
+    QVERIFY2(note.contains(u"slovar1.htm"_s), qPrintable(note));
+    QVERIFY(!note.contains(u'\n'));
+    QVERIFY(!note.contains(empty.path())); // short: the name, not the whole path
+    window->close();
+    waitForDeletion();
+
+    // A table page missing beside others: the window stays and names that page.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && copyLesson(dir.path()));
+    QVERIFY(QFile::remove(dir.filePath(u"passive voice.htm"_s)));
+    frmTAB tables(dir.path());
+    QTest::mouseClick(tables.btn4, Qt::LeftButton);
+    QVERIFY(shownText(tables.WebBrowser1).contains(u"passive voice.htm"_s));
+    QTest::mouseClick(tables.btn5, Qt::LeftButton);
+    QVERIFY(shownText(tables.WebBrowser1).contains(u"Действительный залог."_s));
+}
+
+QTEST_MAIN(PageWindowsTest)
+#include "tst_pagewindows.moc"
