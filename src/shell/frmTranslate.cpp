@@ -1,8 +1,14 @@
 #include "shell/frmTranslate.h"
 
 #include "exercises/GrammarHunt.h"
+#include "exercises/ui/frm2.h"
+#include "exercises/ui/frm3.h"
 #include "exercises/ui/frmNastroy.h"
 #include "exercises/ui/frmPASS4.h"
+#include "exercises/ui/frmPass.h"
+#include "pages/ui/frmGOODtrans.h"
+#include "pages/ui/frmSLOVAR.h"
+#include "pages/ui/frmTAB.h"
 #include "reading/LessonText.h"
 #include "shell/Fonts.h"
 #include "shell/Pictures.h"
@@ -65,6 +71,11 @@ frmTranslate::frmTranslate(AppContext &context, QWidget *parent)
     , m_state(context.state)
     , m_labels([this](const QString &caption) { return measureCaption(caption); })
     , m_picker([this] { return new frmNastroy(m_state, m_context.lessonDir); })
+    , m_task2([this] { return new frm2(m_state, m_context.lessonDir, m_context.random); })
+    , m_task3([this] { return new frm3(m_state, m_context.lessonDir, m_context.random); })
+    , m_dictionary([this] { return new frmSLOVAR(m_context.lessonDir); })
+    , m_translation([this] { return new frmGOODtrans(m_context.lessonDir); })
+    , m_tables([this] { return new frmTAB(m_context.lessonDir); })
 {
     setObjectName(QStringLiteral("frmTranslate"));
     setWindowTitle(QStringLiteral("Задание №1"));
@@ -72,6 +83,12 @@ frmTranslate::frmTranslate(AppContext &context, QWidget *parent)
 }
 
 frmTranslate::~frmTranslate() = default;
+
+frm2 *frmTranslate::task2Window() const { return m_task2.window(); }
+frm3 *frmTranslate::task3Window() const { return m_task3.window(); }
+frmSLOVAR *frmTranslate::dictionaryWindow() const { return m_dictionary.window(); }
+frmGOODtrans *frmTranslate::translationWindow() const { return m_translation.window(); }
+frmTAB *frmTranslate::tablesWindow() const { return m_tables.window(); }
 
 void frmTranslate::buildControls()
 {
@@ -133,6 +150,11 @@ void frmTranslate::buildControls()
         Комманда2->show();
     }
     connect(btnexit, &QPushButton::clicked, this, &frmTranslate::btnexit_Click);
+    connect(btnSlovar, &QPushButton::clicked, this, [this] { m_dictionary.open(); });
+    connect(btnGOOD, &QPushButton::clicked, this, &frmTranslate::btnGOOD_Click);
+    connect(btnVOPenglish, &QPushButton::clicked, this, [this] { m_task2.open(); });
+    connect(btnTRANSengl, &QPushButton::clicked, this, [this] { m_task3.open(); });
+    connect(btnTAB, &QPushButton::clicked, this, [this] { m_tables.open(); });
     connect(btn4, &QPushButton::clicked, this, &frmTranslate::btn4_Click);
     connect(btnEND4, &QPushButton::clicked, this, &frmTranslate::btnEND4_Click);
     connect(Комманда1, &QPushButton::clicked, this, &frmTranslate::Комманда1_Click);
@@ -361,6 +383,16 @@ void frmTranslate::setLabelColour(int index, Rgb colour)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor::fromRgb(colour.rgb()));
     label->setPalette(palette);
+}
+
+void frmTranslate::btnGOOD_Click()
+{
+    // The dialog is asked every time, also after an earlier unlock.
+    const PasswordSetting setting = lookUpPasswordHash(m_context.passwords, PasswordKind::Translation);
+    warn(setting.warning);
+    frmPass::openModal(m_state, setting.hash, this);
+    if (m_state.TranslationUnlocked)
+        m_translation.open();
 }
 
 void frmTranslate::btn4_Click()

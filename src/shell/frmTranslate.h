@@ -19,6 +19,11 @@ namespace urok {
 class WordLabel;
 class WrapButton;
 class frmNastroy;
+class frm2;
+class frm3;
+class frmSLOVAR;
+class frmGOODtrans;
+class frmTAB;
 struct Rgb;
 
 // A frame line; coordinates in twips in the client area.
@@ -97,6 +102,7 @@ private:
     void btnUP_Click();
     void btnDown_Click();
     void btnexit_Click();
+    void btnGOOD_Click();
 
     // Task 4 and its authoring.
     void btn4_Click();
@@ -116,6 +122,19 @@ private:
     bool m_loaded = false;
     QSize m_laidOutFrame;
     OpenOnce<frmNastroy> m_picker;
+    OpenOnce<frm2> m_task2;
+    OpenOnce<frm3> m_task3;
+    OpenOnce<frmSLOVAR> m_dictionary;
+    OpenOnce<frmGOODtrans> m_translation;
+    OpenOnce<frmTAB> m_tables;
+
+public:
+    // The windows the command bar opens, for whoever needs to look at them.
+    frm2 *task2Window() const;
+    frm3 *task3Window() const;
+    frmSLOVAR *dictionaryWindow() const;
+    frmGOODtrans *translationWindow() const;
+    frmTAB *tablesWindow() const;
 };
 
 } // namespace urok
