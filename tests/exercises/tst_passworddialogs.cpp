@@ -150,6 +150,8 @@ void TestPasswordDialogs::designs()
     const Qt::WindowFlags flags = dialog->windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    // Never hidden under the page and card windows, which stay on top.
+    QVERIFY(flags & Qt::WindowStaysOnTopHint);
     if (which == u"frmPass") {
         QCOMPARE(dialog->windowType(), Qt::Tool);
         QVERIFY(dialog->windowTitle().trimmed().isEmpty());

@@ -33,7 +33,10 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 } // namespace
 
 PasswordDialog::PasswordDialog(const Design &design, Qt::WindowFlags flags, QWidget *parent)
-    : QDialog(parent, flags)
+    // Above all windows while it is open: the page and card windows stay on
+    // top, and a modal dialog hidden under them would leave the program
+    // seemingly frozen.
+    : QDialog(parent, flags | Qt::WindowStaysOnTopHint)
 {
     setFixedSize(twipsSize(design.client.width(), design.client.height()));
 
