@@ -11,6 +11,7 @@
 #include "pages/ui/frmTAB.h"
 #include "reading/LessonText.h"
 #include "shell/Fonts.h"
+#include "shell/Headings.h"
 #include "shell/Pictures.h"
 #include "shell/WordLabel.h"
 #include "shell/WrapButton.h"
@@ -92,16 +93,10 @@ frmTAB *frmTranslate::tablesWindow() const { return m_tables.window(); }
 
 void frmTranslate::buildControls()
 {
-    QLabel *instruction = new QLabel(QStringLiteral("Пользуясь словарем новых слов, переведите текст на экране."), this);
-    instruction->setObjectName(QStringLiteral("met1"));
+    QLabel *instruction = new QLabel(this);
+    makeHeading(instruction, QStringLiteral("met1"),
+                QStringLiteral("Пользуясь словарем новых слов, переведите текст на экране."), QRect(555, 0, 8655, 615));
     instruction->setProperty("index", 0);
-    instruction->setGeometry(twipsRect(555, 0, 8655, 615));
-    instruction->setFont(mainTextFont());
-    instruction->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    instruction->setWordWrap(true);
-    QPalette instructionPalette = instruction->palette();
-    instructionPalette.setColor(QPalette::WindowText, QColor(0, 0, 192));
-    instruction->setPalette(instructionPalette);
     met1[0] = instruction;
 
     lineUp = {960, 720, 8760, 720};

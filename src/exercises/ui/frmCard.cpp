@@ -1,6 +1,7 @@
 #include "exercises/ui/frmCard.h"
 
 #include "shell/Fonts.h"
+#include "shell/Headings.h"
 #include "state/Twips.h"
 
 #include <QGuiApplication>
@@ -32,15 +33,7 @@ frmCard::frmCard(const CardDesign &design, SharedState &state, const QString &le
     setWindowTitle(QString::fromUtf8(design.caption));
     setFixedSize(twipsSize(ClientWidth, design.clientHeight));
 
-    Метка1->setObjectName(QStringLiteral("Метка1"));
-    Метка1->setGeometry(twipsRect(120, 0, 7815, 375));
-    Метка1->setFont(mainTextFont());
-    Метка1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Метка1->setWordWrap(true);
-    QPalette headingPalette = Метка1->palette();
-    headingPalette.setColor(QPalette::WindowText, QColor(0, 0, 192));
-    Метка1->setPalette(headingPalette);
-    Метка1->setText(QString::fromUtf8(design.heading));
+    makeHeading(Метка1, QStringLiteral("Метка1"), QString::fromUtf8(design.heading), QRect(120, 0, 7815, 375));
 
     // Items come from a lesson file: shown as plain text, wrapped at words,
     // cut off at the label's height.

@@ -5,6 +5,7 @@
 #include "pages/ui/PageView.h"
 #include "pages/ui/PageWindow.h"
 #include "shell/Fonts.h"
+#include "shell/Headings.h"
 #include "state/Twips.h"
 
 #include <QLabel>
@@ -23,15 +24,9 @@ frmGOODtrans::frmGOODtrans(const QString &lessonDir, QWidget *parent)
     setUpPageWindow(this, QStringLiteral("frmGOODtrans"), QStringLiteral("Верный перевод текста"),
                     twipsSize(8925, 4005));
 
-    Метка1->setObjectName(QStringLiteral("Метка1"));
-    Метка1->setGeometry(twipsRect(240, 0, 8415, 615));
-    Метка1->setFont(mainTextFont());
-    Метка1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Метка1->setWordWrap(true);
-    QPalette palette = Метка1->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 192));
-    Метка1->setPalette(palette);
-    Метка1->setText(QStringLiteral("Вот так выглядит верный перевод текста. Сравните его со своим переводом."));
+    makeHeading(Метка1, QStringLiteral("Метка1"),
+                QStringLiteral("Вот так выглядит верный перевод текста. Сравните его со своим переводом."),
+                QRect(240, 0, 8415, 615));
 
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setGeometry(twipsRect(15, 720, 8895, 2775));
