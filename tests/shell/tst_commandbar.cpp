@@ -10,6 +10,7 @@
 #include "shell/frmTranslate.h"
 
 #include "support/LessonFixture.h"
+#include "support/MainWindow.h"
 #include "support/Modal.h"
 
 #include <QLineEdit>
@@ -50,12 +51,7 @@ struct Lesson
         context.passwords = {QDir(lesson.path()).filePath(QStringLiteral("none.ini")),
                              QDir(lesson.path()).filePath(QStringLiteral("urok.ini"))};
         context.quit = [this] { ++quits; };
-        window = std::make_unique<frmTranslate>(context);
-        if (!window->Form_Load().ok())
-            qFatal("the lesson text of the fixture was not read");
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qFatal("the main window was not shown");
+        window = openMainWindow(context);
     }
     ~Lesson()
     {

@@ -5,6 +5,7 @@
 #include "state/Twips.h"
 
 #include "support/LessonFixture.h"
+#include "support/MainWindow.h"
 #include "support/Modal.h"
 
 #include <QLabel>
@@ -33,13 +34,7 @@ struct MainWindow
         context.quit = [this] { ++quits; };
         lesson.writeLines(QStringLiteral("tt.dll"), lines);
         context.lessonDir = lesson.path();
-        window = std::make_unique<frmTranslate>(context);
-        window->resize(size);
-        if (!window->Form_Load().ok())
-            qFatal("the lesson text of the fixture was not read");
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qFatal("the main window was not shown");
+        window = openMainWindow(context, size);
     }
     frmTranslate *operator->() const { return window.get(); }
 };

@@ -8,6 +8,7 @@
 #include "shell/frmTranslate.h"
 
 #include "support/LessonFixture.h"
+#include "support/MainWindow.h"
 #include "support/Modal.h"
 
 #include <QLabel>
@@ -56,13 +57,7 @@ struct Lesson
         context.passwords = {QDir(lesson.path()).filePath(QStringLiteral("none.ini")),
                              QDir(lesson.path()).filePath(QStringLiteral("urok.ini"))};
         context.warn = [this](const QString &line) { warnings << line; };
-        window = std::make_unique<frmTranslate>(context);
-        window->resize(800, 600);
-        if (!window->Form_Load().ok())
-            qFatal("the lesson text of the fixture was not read");
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qFatal("the main window was not shown");
+        window = openMainWindow(context);
     }
     frmTranslate *operator->() const { return window.get(); }
     QColor colour(int k) const { return window->text[size_t(k)]->palette().color(QPalette::WindowText); }
