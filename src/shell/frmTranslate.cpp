@@ -80,6 +80,10 @@ frmTranslate::frmTranslate(AppContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmTranslate"));
     setWindowTitle(QStringLiteral("Задание №1"));
+    // The window's default font, which its captioned buttons use: the
+    // designs' dialog font, so that the captions wrap within their narrow
+    // buttons as designed whatever the desktop's own font is.
+    setFont(designFont(QStringLiteral("MS Sans Serif"), 8));
     buildControls();
 }
 
