@@ -56,6 +56,7 @@ int runLesson(const CommandLine &options, QTextStream &errors)
 {
     installTranslations();
     installFontSubstitutes();
+    QApplication::setFont(dialogFont());
 
     const QString lessonDir = lessonDirectory(options);
     SharedState state;

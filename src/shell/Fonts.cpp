@@ -34,6 +34,11 @@ QFont mainTextFont()
     return designFont(QStringLiteral("MS Sans Serif"), 12, true);
 }
 
+QFont dialogFont()
+{
+    return designFont(QStringLiteral("MS Sans Serif"), 8);
+}
+
 void installFontSubstitutes()
 {
     for (const char *family : {"MS Sans Serif", "Verdana", "Times New Roman", "Arial"}) {

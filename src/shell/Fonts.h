@@ -18,4 +18,8 @@ QFont mainTextFont();
 // the program does not build itself (HTML pages). Call once at start.
 void installFontSubstitutes();
 
+// The designs' default font, "MS Sans Serif" 8 pt: controls that name no
+// font of their own use it, so captions fit their designed buttons.
+QFont dialogFont();
+
 } // namespace urok

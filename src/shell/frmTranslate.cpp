@@ -83,7 +83,7 @@ frmTranslate::frmTranslate(AppContext &context, QWidget *parent)
     // The window's default font, which its captioned buttons use: the
     // designs' dialog font, so that the captions wrap within their narrow
     // buttons as designed whatever the desktop's own font is.
-    setFont(designFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(dialogFont());
     buildControls();
 }
 
