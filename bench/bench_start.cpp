@@ -1,5 +1,7 @@
 // Start-up time and peak memory of urok against the baseline program: each is
-// started as a process until its maximised main window is shown and it quits.
+// started as a process and timed until it reports its maximised main window
+// shown (a line on its standard output); the peak memory is that of the
+// whole run.
 #include "BenchUtil.h"
 
 #include <QByteArray>
@@ -35,16 +37,38 @@ Sample runOnce(const QStringList &command)
     argv.push_back(nullptr);
 
     Sample sample;
+    int out[2];
+    if (pipe(out) != 0)
+        return sample;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
     QElapsedTimer timer;
     timer.start();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
         return sample;
+    }
+    // Shown once the first line arrives.
+    char c = 0;
+    bool shown = false;
+    while (read(out[0], &c, 1) == 1) {
+        if (c == '\n') {
+            shown = true;
+            break;
+        }
+    }
+    sample.ms = double(timer.nsecsElapsed()) / 1e6;
+    close(out[0]);
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
+    if (wait4(pid, &status, 0, &usage) != pid || !shown)
         return sample;
-    sample.ms = double(timer.nsecsElapsed()) / 1e6;
     sample.rssMiB = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
     sample.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return sample;
@@ -61,18 +85,20 @@ int main(int argc, char *argv[])
     const QStringList urok = {QStringLiteral(UROK_EXECUTABLE), QStringLiteral("--exit-when-shown")};
     const QStringList baseline = {QDir(binDir).filePath(QStringLiteral("baseline_widgets")),
                                   QStringLiteral("--exit-when-shown")};
-    QStringList urok1000 = urok;
     const QStringList extra = app.arguments().mid(1); // e.g. --lesson DIR of a 1000-word lesson
     const int runs = 21;
 
-    std::vector<double> urokMs, baseMs, urokRss, baseRss;
+    std::vector<double> urokMs, baseMs, urokRss, baseRss, emptyMs;
+    QStringList empty = baseline;
+    empty << QStringLiteral("--no-text");
     runOnce(urok); // warm the caches for both
     runOnce(baseline);
     // Interleaved, so both see the same machine.
     for (int i = 0; i < runs; ++i) {
         const Sample u = runOnce(urok);
         const Sample b = runOnce(baseline);
-        if (!u.ok || !b.ok) {
+        const Sample e = runOnce(empty);
+        if (!u.ok || !b.ok || !e.ok) {
             std::fprintf(stderr, "bench_start: a run failed\n");
             return 1;
         }
@@ -80,9 +106,11 @@ int main(int argc, char *argv[])
         urokRss.push_back(u.rssMiB);
         baseMs.push_back(b.ms);
         baseRss.push_back(b.rssMiB);
+        emptyMs.push_back(e.ms);
     }
     bench::report("start_ms", bench::median(urokMs), "ms");
     bench::report("start_baseline_ms", bench::median(baseMs), "ms");
+    bench::report("start_empty_window_ms", bench::median(emptyMs), "ms");
     bench::report("rss_mib", bench::median(urokRss), "MiB");
     bench::report("rss_baseline_mib", bench::median(baseRss), "MiB");
     if (!extra.isEmpty()) {

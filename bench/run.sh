@@ -56,7 +56,7 @@ awk '
     budget("reflow_1000_ms", 3)
     if ("reflow_100_ms" in v && "reflow_1000_ms" in v) {
       v["reflow_scaling"] = sprintf("%.2f", v["reflow_1000_ms"] / v["reflow_100_ms"]); u["reflow_scaling"] = "x"
-      row("reflow_scaling", "reflow_100_ms " v["reflow_100_ms"], "<= 12", v["reflow_scaling"] <= 12, v["reflow_scaling"])
+      row("reflow_scaling", "reflow_100_ms " v["reflow_100_ms"], "<= 12", v["reflow_scaling"] + 0 <= 12, v["reflow_scaling"])
     }
     budget("scroll_step_ms", 1)
     relative("start_ms", "start_baseline_ms", 1.5)

@@ -78,8 +78,17 @@ int runLesson(const CommandLine &options, QTextStream &errors)
         return 1;
     }
     window.showAtStart();
-    if (options.exitWhenShown)
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (options.exitWhenShown) {
+        // For tests and benchmarks: say so once the window is up, then end.
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                std::fputs("shown\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
+    }
     return QApplication::exec();
 }
 
