@@ -9,6 +9,7 @@ packages=(
   qt6-translations-l10n
   libsodium-dev
   fonts-liberation fonts-dejavu-core
+  desktop-file-utils appstream
 )
 
 missing=()

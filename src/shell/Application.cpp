@@ -1,6 +1,7 @@
 #include "shell/Application.h"
 
 #include "exercises/SetPasswordCommand.h"
+#include "io/LessonLocation.h"
 #include "reading/LessonText.h"
 #include "shell/AppContext.h"
 #include "shell/Fonts.h"
@@ -33,8 +34,7 @@ bool haveDisplay()
 
 QString lessonDirectory(const CommandLine &options)
 {
-    return options.lessonDir.isEmpty() ? QCoreApplication::applicationDirPath()
-                                       : QDir(options.lessonDir).absolutePath();
+    return locateLessonDirectory(options.lessonDir, QCoreApplication::applicationDirPath()).directory;
 }
 
 void installTranslations()
@@ -58,7 +58,16 @@ int runLesson(const CommandLine &options, QTextStream &errors)
     installFontSubstitutes();
     QApplication::setFont(dialogFont());
 
-    const QString lessonDir = lessonDirectory(options);
+    const auto fail = [&errors](const QString &message) {
+        errors << "urok: " << message << Qt::endl;
+        QMessageBox::critical(nullptr, QStringLiteral("urok"), message);
+        return 1;
+    };
+    const LessonLocation location = locateLessonDirectory(options.lessonDir, QCoreApplication::applicationDirPath());
+    if (!location.found)
+        return fail(lessonNotFoundMessage(location));
+
+    const QString lessonDir = location.directory;
     SharedState state;
     SystemRandomSource random;
     AppContext context(state, random);
@@ -72,10 +81,7 @@ int runLesson(const CommandLine &options, QTextStream &errors)
     const FileResult loaded = window.Form_Load();
     if (!loaded.ok()) {
         const QString path = QDir::toNativeSeparators(lessonFilePath(lessonDir, QString::fromLatin1(LessonTextFileName)));
-        const QString message = QStringLiteral("Не удалось прочитать текст урока %1: %2.").arg(path, loaded.reason);
-        errors << "urok: " << message << Qt::endl;
-        QMessageBox::critical(nullptr, QStringLiteral("urok"), message);
-        return 1;
+        return fail(QStringLiteral("Не удалось прочитать текст урока %1: %2.").arg(path, loaded.reason));
     }
     window.showAtStart();
     if (options.exitWhenShown) {

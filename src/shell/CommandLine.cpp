@@ -1,6 +1,7 @@
 #include "shell/CommandLine.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 namespace urok {
 
@@ -11,23 +12,25 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QStringLiteral("urok — упражнения одного урока английского языка.\n"
                        "urok — exercises for one lesson of an English course."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Показать эту справку. / Show this help."));
+                                  QStringLiteral("Показать эту справку.\nShow this help."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Показать версию. / Show the version."));
+                                     QStringLiteral("Показать версию.\nShow the version."));
     const QCommandLineOption lesson(
         QStringLiteral("lesson"),
-        QStringLiteral("Папка урока (по умолчанию папка программы). / Lesson directory (default: the program's)."),
+        QStringLiteral("Папка урока. Без ключа: папка программы, если в ней есть tt.dll, иначе установленный "
+                       "урок-образец.\nLesson directory. Without it: the program's directory when it holds tt.dll, "
+                       "else the installed sample lesson."),
         QStringLiteral("DIR"));
     const QCommandLineOption settings(
         QStringLiteral("settings"),
-        QStringLiteral("Файл настроек вместо пользовательского. / Settings file in place of the user's."),
+        QStringLiteral("Файл настроек вместо пользовательского.\nSettings file in place of the user's."),
         QStringLiteral("FILE"));
     const QCommandLineOption author(
         QStringLiteral("author"),
-        QStringLiteral("Показать кнопки автора урока. / Show the lesson author's buttons."));
+        QStringLiteral("Показать кнопки автора урока.\nShow the lesson author's buttons."));
     const QCommandLineOption setPassword(
         QStringLiteral("set-password"),
-        QStringLiteral("Задать пароль учителя (translation или task4). / Set a teacher's password (translation or task4)."),
+        QStringLiteral("Задать пароль учителя (translation или task4).\nSet a teacher's password (translation or task4)."),
         QStringLiteral("KIND"));
     QCommandLineOption exitWhenShown(QStringLiteral("exit-when-shown"),
                                      QStringLiteral("Exit once the main window is shown (tests)."));
@@ -47,7 +50,14 @@ CommandLine parseCommandLine(const QStringList &arguments)
     result.setPassword = parser.isSet(setPassword);
     result.passwordKind = parser.value(setPassword);
     result.exitWhenShown = parser.isSet(exitWhenShown);
-    result.helpText = parser.helpText();
+    // The parse runs before any application object exists, so Qt's usage
+    // line cannot name the program; its headings are English only.
+    QString program = QFileInfo(arguments.value(0)).fileName();
+    if (program.isEmpty())
+        program = QStringLiteral("urok");
+    QString body = parser.helpText().section(QLatin1Char('\n'), 1);
+    body.replace(QStringLiteral("\nOptions:\n"), QStringLiteral("\nКлючи / Options:\n"));
+    result.helpText = QStringLiteral("Использование: %1 [ключи]\nUsage: %1 [options]\n\n").arg(program) + body;
     return result;
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace urok {
+
+// The installed sample lesson, relative to the executable's directory:
+// <prefix>/bin -> <prefix>/share/urok/lessons/sample. Found this way, an
+// install under any prefix, staged in a DESTDIR or moved, still finds it.
+inline constexpr const char *InstalledSampleLessonPath = "../share/urok/lessons/sample";
+
+// Where a run's lessons come from, and every directory looked at to get there.
+struct LessonLocation
+{
+    // The lesson directory of the run; when none holds the lesson text, the
+    // first directory tried, so that set-password and the error still name one.
+    QString directory;
+    QStringList tried; // absolute, in the order looked at
+    bool found = false; // whether `directory` holds the lesson text
+};
+
+// Whether a directory holds the lesson text.
+using HoldsLessonText = std::function<bool(const QString &directory)>;
+
+// The lesson directory: `lessonOption` (--lesson DIR) alone when given, since
+// a teacher who names a lesson means that one; else the executable's
+// directory when it holds the lesson text (a lesson copied beside the
+// program, and every build tree); else the installed sample lesson.
+LessonLocation locateLessonDirectory(
+    const QString &lessonOption, const QString &executableDir, const HoldsLessonText &holdsLessonText);
+
+// The same on the disc: a directory holds the lesson text when its tt.dll
+// exists, so that a tt.dll that is there but cannot be read is reported as
+// such by the reader rather than skipped.
+LessonLocation locateLessonDirectory(const QString &lessonOption, const QString &executableDir);
+
+// The error line of a run whose lesson text is in none of the directories tried.
+QString lessonNotFoundMessage(const LessonLocation &location);
+
+} // namespace urok

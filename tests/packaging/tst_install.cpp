@@ -1,0 +1,129 @@
+#include "BuildTree.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Installs the build tree into a temporary DESTDIR, as a package build or an
+// administrator would, and runs what was installed.
+class TestInstall : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void installsTheFiles_data();
+    void installsTheFiles();
+    void iconIs64Pixels();
+    void runsOnTheInstalledSampleLesson();
+    void validates_data();
+    void validates();
+
+private:
+    QString installed(const QString &relative) const { return m_destDir.path() + QStringLiteral("/usr/") + relative; }
+
+    QTemporaryDir m_destDir;
+    QString m_source;
+};
+
+void TestInstall::initTestCase()
+{
+    QVERIFY(m_destDir.isValid());
+    m_source = buildtree::sourceDirectory();
+    QVERIFY2(!m_source.isEmpty(), "no CMakeCache.txt above the executable");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DESTDIR"), m_destDir.path());
+    const buildtree::Run run = buildtree::run(buildtree::cacheValue(QStringLiteral("CMAKE_COMMAND")),
+        { QStringLiteral("--install"), buildtree::directory(), QStringLiteral("--prefix"), QStringLiteral("/usr") },
+        env);
+    QVERIFY2(run.status == 0, qPrintable(run.out + run.err));
+}
+
+void TestInstall::installsTheFiles_data()
+{
+    QTest::addColumn<QString>("installedPath");
+    QTest::addColumn<QString>("sourcePath"); // its bytes must arrive unchanged
+
+    const QString appId = QStringLiteral("io.github.urok.urok");
+    QTest::newRow("desktop entry") << "share/applications/" + appId + ".desktop"
+                                   << "packaging/" + appId + ".desktop";
+    QTest::newRow("metainfo") << "share/metainfo/" + appId + ".metainfo.xml"
+                              << "packaging/" + appId + ".metainfo.xml";
+    QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/urok.svg"
+                                   << "packaging/urok.svg";
+    QTest::newRow("64 px icon") << "share/icons/hicolor/64x64/apps/urok.png"
+                                << "packaging/urok.png";
+
+    // Every file of the sample lesson, the Windows-1251 bytes and the names
+    // with spaces ("passive voice.htm") included.
+    const QDir sample(QStringLiteral(UROK_SAMPLE_LESSON));
+    const QStringList files = sample.entryList(QDir::Files);
+    QVERIFY(files.contains(QStringLiteral("tt.dll")));
+    for (const QString &name : files)
+        QTest::newRow(qPrintable(QStringLiteral("sample: ") + name))
+            << "share/urok/lessons/sample/" + name << "lessons/sample/" + name;
+}
+
+void TestInstall::installsTheFiles()
+{
+    QFETCH(QString, installedPath);
+    QFETCH(QString, sourcePath);
+    QVERIFY2(QFileInfo(installed(installedPath)).isFile(), qPrintable(installedPath));
+    QCOMPARE(buildtree::readAll(installed(installedPath)), buildtree::readAll(m_source + u'/' + sourcePath));
+}
+
+void TestInstall::iconIs64Pixels()
+{
+    const QImage icon(installed(QStringLiteral("share/icons/hicolor/64x64/apps/urok.png")));
+    QCOMPARE(icon.size(), QSize(64, 64));
+    QVERIFY(icon.hasAlphaChannel());
+}
+
+void TestInstall::runsOnTheInstalledSampleLesson()
+{
+    const QString executable = installed(QStringLiteral("bin/urok"));
+    QVERIFY(QFileInfo(executable).isExecutable());
+    // Nothing beside the installed program is a lesson: it must find the
+    // sample through its own location, DESTDIR and all.
+    QVERIFY(!QFileInfo::exists(installed(QStringLiteral("bin/tt.dll"))));
+
+    QTemporaryDir elsewhere; // the working directory plays no part
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const buildtree::Run run
+        = buildtree::run(executable, { QStringLiteral("--exit-when-shown") }, env, 30000, elsewhere.path());
+    QVERIFY2(run.status == 0, qPrintable(QStringLiteral("status %1: %2").arg(run.status).arg(run.err)));
+    QVERIFY2(!run.err.contains(u"urok:"), qPrintable(run.err));
+}
+
+void TestInstall::validates_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("arguments");
+    const QString root = m_destDir.path();
+    QTest::newRow("desktop entry") << "desktop-file-validate"
+                                   << QStringList { root + "/usr/share/applications/io.github.urok.urok.desktop" };
+    QTest::newRow("metainfo") << "appstreamcli"
+                              << QStringList { "validate", "--no-net",
+                                     root + "/usr/share/metainfo/io.github.urok.urok.metainfo.xml" };
+    // The tree as a whole: the metainfo's launchable names an installed desktop entry.
+    QTest::newRow("installed tree") << "appstreamcli" << QStringList { "validate-tree", "--no-net", root };
+}
+
+void TestInstall::validates()
+{
+    QFETCH(QString, tool);
+    QFETCH(QStringList, arguments);
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty())
+        QSKIP(qPrintable(tool + QStringLiteral(" is not installed (scripts/install-deps.sh installs it)")));
+    const buildtree::Run run = buildtree::run(program, arguments);
+    const QString output = run.out + run.err;
+    QVERIFY2(run.status == 0, qPrintable(output));
+    // desktop-file-validate passes warnings with status 0
+    QVERIFY2(!output.contains(u"warning:", Qt::CaseInsensitive), qPrintable(output));
+}
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "tst_install.moc"

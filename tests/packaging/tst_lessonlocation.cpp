@@ -1,0 +1,132 @@
+#include "io/LessonLocation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace urok;
+
+Q_DECLARE_METATYPE(urok::LessonLocation)
+
+// Which lesson directory a run uses, and what it says when there is none.
+class TestLessonLocation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lookUpOrder_data();
+    void lookUpOrder();
+    void looksAtTheDisc();
+    void notFoundMessage_data();
+    void notFoundMessage();
+};
+
+void TestLessonLocation::lookUpOrder_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("holding"); // the directories that hold tt.dll
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QStringList>("tried");
+    QTest::addColumn<bool>("found");
+
+    const QString bin = QStringLiteral("/opt/urok/bin");
+    const QString sample = QStringLiteral("/opt/urok/share/urok/lessons/sample");
+    const QString mine = QStringLiteral("/home/t/lesson7");
+
+    QTest::newRow("option holding") << mine << QStringList { mine, bin, sample } << mine << QStringList { mine }
+                                    << true;
+    // A named lesson without its text is an error, not a reason to open another.
+    QTest::newRow("option without text") << mine << QStringList { bin, sample } << mine << QStringList { mine }
+                                         << false;
+    QTest::newRow("option with trailing slash")
+        << mine + "/" << QStringList { mine } << mine << QStringList { mine } << true;
+    QTest::newRow("relative option") << "lesson7" << QStringList {} << QDir::current().absoluteFilePath("lesson7")
+                                     << QStringList { QDir::current().absoluteFilePath("lesson7") } << false;
+    QTest::newRow("beside the program") << QString() << QStringList { bin, sample } << bin << QStringList { bin }
+                                        << true;
+    QTest::newRow("installed sample") << QString() << QStringList { sample } << sample << QStringList { bin, sample }
+                                      << true;
+    QTest::newRow("nowhere") << QString() << QStringList {} << bin << QStringList { bin, sample } << false;
+}
+
+void TestLessonLocation::lookUpOrder()
+{
+    QFETCH(QString, option);
+    QFETCH(QStringList, holding);
+    QFETCH(QString, directory);
+    QFETCH(QStringList, tried);
+    QFETCH(bool, found);
+
+    QStringList asked;
+    const QSet<QString> holds(holding.cbegin(), holding.cend());
+    const LessonLocation location
+        = locateLessonDirectory(option, QStringLiteral("/opt/urok/bin"), [&](const QString &dir) {
+              asked << dir;
+              return holds.contains(dir);
+          });
+    QCOMPARE(location.directory, directory);
+    QCOMPARE(location.tried, tried);
+    QCOMPARE(location.found, found);
+    QCOMPARE(asked, tried); // nothing is looked at past the first that holds the text
+}
+
+void TestLessonLocation::looksAtTheDisc()
+{
+    // An installed tree: <prefix>/bin and <prefix>/share/urok/lessons/sample.
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    const QDir root(prefix.path());
+    QVERIFY(root.mkpath(QStringLiteral("bin")) && root.mkpath(QStringLiteral("share/urok/lessons/sample")));
+    const QString bin = root.filePath(QStringLiteral("bin"));
+    const QString sample = root.filePath(QStringLiteral("share/urok/lessons/sample"));
+
+    QCOMPARE(locateLessonDirectory({}, bin).found, false);
+
+    QFile sampleText(sample + QStringLiteral("/tt.dll"));
+    QVERIFY(sampleText.open(QIODevice::WriteOnly));
+    sampleText.close();
+    LessonLocation location = locateLessonDirectory({}, bin);
+    QCOMPARE(location.directory, sample);
+    QVERIFY(location.found);
+
+    // A dangling link is no lesson text; the reader would find no file either.
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("gone")), bin + QStringLiteral("/tt.dll")));
+    QCOMPARE(locateLessonDirectory({}, bin).directory, sample);
+
+    // A lesson copied beside the program wins over the sample.
+    QVERIFY(QFile::remove(bin + QStringLiteral("/tt.dll")));
+    QVERIFY(QFile::copy(sampleText.fileName(), bin + QStringLiteral("/tt.dll")));
+    location = locateLessonDirectory({}, bin);
+    QCOMPARE(location.directory, bin);
+    QVERIFY(location.found);
+}
+
+void TestLessonLocation::notFoundMessage_data()
+{
+    QTest::addColumn<LessonLocation>("location");
+    QTest::addColumn<QStringList>("named"); // what the message must name
+    LessonLocation option { QStringLiteral("/home/t/lesson7"), { QStringLiteral("/home/t/lesson7") }, false };
+    QTest::newRow("named by --lesson") << option
+                                       << QStringList { QDir::toNativeSeparators("/home/t/lesson7/tt.dll"),
+                                              "файл не найден" };
+    LessonLocation lookedUp { QStringLiteral("/usr/bin"),
+        { QStringLiteral("/usr/bin"), QStringLiteral("/usr/share/urok/lessons/sample") }, false };
+    QTest::newRow("looked up") << lookedUp
+                               << QStringList { "tt.dll", QDir::toNativeSeparators("/usr/bin"),
+                                      QDir::toNativeSeparators("/usr/share/urok/lessons/sample"), "--lesson" };
+}
+
+void TestLessonLocation::notFoundMessage()
+{
+    QFETCH(LessonLocation, location);
+    QFETCH(QStringList, named);
+    const QString message = lessonNotFoundMessage(location);
+    for (const QString &part : named)
+        QVERIFY2(message.contains(part), qPrintable(message + QStringLiteral(" lacks ") + part));
+    QVERIFY2(!message.contains(u'\n'), "the message is one line on stderr");
+}
+
+QTEST_GUILESS_MAIN(TestLessonLocation)
+#include "tst_lessonlocation.moc"
