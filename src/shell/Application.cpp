@@ -9,12 +9,20 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
 
 #include <cstdio>
+
+// The resources live in a static library: they are registered by hand, and
+// Q_INIT_RESOURCE must be used outside any namespace.
+static void registerResources()
+{
+    Q_INIT_RESOURCE(urok);
+}
 
 namespace urok {
 
@@ -35,6 +43,12 @@ bool haveDisplay()
 QString lessonDirectory(const CommandLine &options)
 {
     return locateLessonDirectory(options.lessonDir, QCoreApplication::applicationDirPath()).directory;
+}
+
+QIcon applicationIcon()
+{
+    registerResources();
+    return QIcon(QStringLiteral(":/urok/urok.png"));
 }
 
 void installTranslations()
@@ -133,6 +147,8 @@ int runApplication(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("urok"));
     QApplication::setApplicationVersion(QStringLiteral(UROK_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.urok.urok"));
+    QApplication::setWindowIcon(applicationIcon());
     return runLesson(options, errors);
 }
 

@@ -2,6 +2,7 @@
 
 #include "shell/CommandLine.h"
 
+#include <QIcon>
 #include <QTextStream>
 
 namespace urok {
@@ -15,8 +16,12 @@ int runApplication(int argc, char *argv[]);
 // line on `errors`, and status 1.
 int runLesson(const CommandLine &options, QTextStream &errors);
 
-// The lesson directory: --lesson DIR, else the executable's directory.
+// The lesson directory: --lesson DIR; else the executable's directory when it
+// holds tt.dll; else the installed sample lesson.
 QString lessonDirectory(const CommandLine &options);
+
+// The program's icon, drawn by the project.
+QIcon applicationIcon();
 
 // Loads Qt's own Russian texts (the message boxes' "Да" and "Нет").
 void installTranslations();

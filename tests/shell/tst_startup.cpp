@@ -128,6 +128,8 @@ void TestStartup::unreadableLessonTextEndsTheRun()
 
 void TestStartup::startsAndQuits()
 {
+    QCOMPARE(applicationIcon().availableSizes().value(0), QSize(64, 64));
+
     // The build places the sample lesson beside the executable.
     QCOMPARE(runExecutable({"--exit-when-shown"}).status, 0);
 
