@@ -1,6 +1,7 @@
 #include "shell/Application.h"
 
 #include "exercises/SetPasswordCommand.h"
+#include "io/LessonCheck.h"
 #include "io/LessonLocation.h"
 #include "reading/LessonText.h"
 #include "shell/AppContext.h"
@@ -138,6 +139,12 @@ int runApplication(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return runSetPasswordOnConsole(options.passwordKind,
                                        PasswordSettings::forLesson(lessonDirectory(options), options.settingsFile));
+    }
+    if (options.checkLesson) {
+        // A console command too; it only reads the lesson.
+        QCoreApplication app(argc, argv);
+        return runLessonCheck(options.checkLessonDir.isEmpty() ? lessonDirectory(options) : options.checkLessonDir, out,
+                              errors);
     }
     if (!haveDisplay()) {
         errors << "urok: нужен графический сеанс (DISPLAY не задан); виртуальный даёт xvfb-run ./run.sh" << Qt::endl;

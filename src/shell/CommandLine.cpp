@@ -32,16 +32,30 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QStringLiteral("set-password"),
         QStringLiteral("Задать пароль учителя (translation или task4).\nSet a teacher's password (translation or task4)."),
         QStringLiteral("KIND"));
+    const QCommandLineOption checkLesson(
+        QStringLiteral("check-lesson"),
+        QStringLiteral("Проверить файлы урока в папке DIR (по умолчанию в папке урока). / Check the lesson in DIR "
+                       "(default: the lesson directory)."));
     QCommandLineOption exitWhenShown(QStringLiteral("exit-when-shown"),
                                      QStringLiteral("Exit once the main window is shown (tests)."));
     exitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({help, version, lesson, settings, author, setPassword, exitWhenShown});
+    parser.addOption(checkLesson);
+    parser.addPositionalArgument(QStringLiteral("DIR"),
+                                 QStringLiteral("Папка для --check-lesson. / The directory for --check-lesson."),
+                                 QStringLiteral("[DIR]"));
 
     CommandLine result;
-    if (!parser.parse(arguments))
+    const bool parsed = parser.parse(arguments);
+    // The parser knows no optional values: the DIR of --check-lesson comes as the one positional argument.
+    QStringList positional = parser.positionalArguments();
+    result.checkLesson = parser.isSet(checkLesson);
+    if (result.checkLesson && !positional.isEmpty())
+        result.checkLessonDir = positional.takeFirst();
+    if (!parsed)
         result.error = parser.errorText();
-    else if (!parser.positionalArguments().isEmpty())
-        result.error = QStringLiteral("лишний аргумент: %1").arg(parser.positionalArguments().constFirst());
+    else if (!positional.isEmpty())
+        result.error = QStringLiteral("лишний аргумент: %1").arg(positional.constFirst());
     result.help = parser.isSet(help);
     result.version = parser.isSet(version);
     result.lessonDir = parser.value(lesson);

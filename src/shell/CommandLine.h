@@ -12,6 +12,8 @@ struct CommandLine
     bool author = false;  // --author
     bool setPassword = false; // --set-password KIND
     QString passwordKind;
+    bool checkLesson = false; // --check-lesson [DIR]
+    QString checkLessonDir;   // DIR; empty: the lesson directory
     bool exitWhenShown = false;
     bool help = false;
     bool version = false;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "io/FileAccess.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTextStream>
+
+#include <functional>
+
+namespace urok {
+
+// One problem of a lesson directory, for its author.
+struct LessonFinding
+{
+    enum class Severity { Error, Warning };
+
+    QString file; // the file's name in the lesson directory
+    int line = 0; // the line it concerns (counted from 1); 0 for the whole file
+    Severity severity = Severity::Error;
+    QString message; // one line, Russian
+
+    bool isError() const { return severity == Severity::Error; }
+};
+
+// What the check may ask of the file system, by full path; it never writes.
+// A test or a fuzzer can hand in files of its own.
+struct LessonFiles
+{
+    // The bytes of a lesson file or page.
+    std::function<FileResult(const QString &path, QByteArray &bytes)> read = readWholeFile;
+    // Whether an image, style sheet or other linked file is there; such files
+    // are never read, so a link to a device or a huge file costs nothing.
+    std::function<bool(const QString &path)> isFile = isRegularFile;
+
+    static bool isRegularFile(const QString &path);
+};
+
+// Checks the lesson in `lessonDir` with the program's own readers and returns
+// every problem found, file by file in the order of the lesson's list:
+// tt.dll, flag1-5.dll, vop.dll, predloj.dll, the seven pages (and the pages of
+// the lesson they link to), urok.ini. Errors are what makes a lesson work
+// wrongly or not at all; warnings (a key that marks nothing, no usable
+// password hash) do not fail a lesson.
+QList<LessonFinding> checkLesson(const QString &lessonDir, const LessonFiles &files = {});
+
+// Whether `lessonDir` is a directory whose files can be opened at all.
+FileResult lessonDirectoryReadable(const QString &lessonDir);
+
+// "file:line: ошибка: message", the line number left out when it is 0.
+QString findingLine(const LessonFinding &finding);
+
+// "Проверка урока DIR: 2 ошибки, 1 предупреждение."
+QString checkSummaryLine(const QString &lessonDir, const QList<LessonFinding> &findings);
+
+// The --check-lesson command: every finding and the summary on `out`.
+// Returns 0 for a lesson without errors, 1 with errors, and 2, with one line
+// on `errors`, when the directory cannot be read.
+int runLessonCheck(const QString &lessonDir, QTextStream &out, QTextStream &errors);
+
+} // namespace urok

@@ -1,0 +1,403 @@
+#include "io/LessonCheck.h"
+
+#include "io/TextCodec.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using namespace urok;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Breaks one thing in a copy of the sample lesson; returns the line the
+// fault is on (0: the whole file), or -1 when the copy could not be changed.
+using Break = std::function<int(const QDir &lesson)>;
+
+bool copySample(const QString &to)
+{
+    const QDir sample(QStringLiteral(UROK_SAMPLE_LESSON));
+    for (const QString &name : sample.entryList(QDir::Files)) {
+        if (!QFile::copy(sample.filePath(name), QDir(to).filePath(name)))
+            return false;
+    }
+    return true;
+}
+
+QByteArray bytesOf(const QDir &lesson, const QString &name)
+{
+    QFile file(lesson.filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool setBytes(const QDir &lesson, const QString &name, const QByteArray &bytes)
+{
+    QFile file(lesson.filePath(name));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The lines of a CR LF file, without their ends; the final CR LF opens none.
+QList<QByteArray> linesOf(const QDir &lesson, const QString &name)
+{
+    QByteArray bytes = bytesOf(lesson, name);
+    if (bytes.endsWith("\r\n"))
+        bytes.chop(2);
+    return bytes.replace("\r\n", "\n").split('\n');
+}
+
+bool setLines(const QDir &lesson, const QString &name, const QList<QByteArray> &lines)
+{
+    return setBytes(lesson, name, lines.join("\r\n") + "\r\n");
+}
+
+// Changes line `line` (from 1) of a file and returns it.
+int changeLine(const QDir &lesson, const QString &name, int line, const QByteArray &text)
+{
+    QList<QByteArray> lines = linesOf(lesson, name);
+    if (line < 1 || line > lines.size())
+        return -1;
+    lines[line - 1] = text;
+    return setLines(lesson, name, lines) ? line : -1;
+}
+
+// The line of tt.dll that holds the second paragraph mark.
+int secondParagraphLine(const QDir &lesson)
+{
+    const QList<QByteArray> text = linesOf(lesson, u"tt.dll"_s);
+    int seen = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i).trimmed() == "#" && ++seen == 2)
+            return i + 1;
+    }
+    return -1;
+}
+
+// Inserts `html` as a line of its own after line `after` of a page.
+int insertIntoPage(const QDir &lesson, const QString &name, int after, const QByteArray &html)
+{
+    QList<QByteArray> lines = linesOf(lesson, name);
+    if (after < 1 || after > lines.size())
+        return -1;
+    lines.insert(after, html);
+    return setLines(lesson, name, lines) ? after + 1 : -1;
+}
+
+QString listing(const QList<LessonFinding> &findings)
+{
+    QStringList lines;
+    for (const LessonFinding &finding : findings)
+        lines << findingLine(finding);
+    return lines.join(u'\n');
+}
+
+// Name, size and times of every entry, and of the directory itself.
+QStringList snapshot(const QString &dir)
+{
+    QStringList entries;
+    auto describe = [](const QFileInfo &info) {
+        return u"%1 %2 %3 %4 %5"_s.arg(info.fileName())
+            .arg(info.size())
+            .arg(info.lastModified().toMSecsSinceEpoch())
+            .arg(info.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch())
+            .arg(int(info.permissions()));
+    };
+    entries << describe(QFileInfo(dir));
+    for (const QFileInfo &info :
+        QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+        entries << describe(info);
+    return entries;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Break)
+
+class TestLessonCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sampleLessonIsClean();
+    void brokenCopiesFail_data();
+    void brokenCopiesFail();
+    void warningsDoNotFail_data();
+    void warningsDoNotFail();
+    void linkedLessonPagesAreCheckedToo();
+    void readsOnlyThroughTheGivenFiles();
+    void neverWritesIntoTheLesson();
+};
+
+void TestLessonCheck::sampleLessonIsClean()
+{
+    const QList<LessonFinding> findings = checkLesson(QStringLiteral(UROK_SAMPLE_LESSON));
+    QVERIFY2(findings.isEmpty(), qPrintable(listing(findings)));
+    QVERIFY(checkSummaryLine(u"/x"_s, findings).contains(u"ошибок нет, предупреждений нет"));
+}
+
+void TestLessonCheck::brokenCopiesFail_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Break>("breakIt");
+
+    auto remove = [](const QString &name) {
+        return Break([name](const QDir &lesson) { return QFile::remove(lesson.filePath(name)) ? 0 : -1; });
+    };
+    QTest::newRow("no tt.dll") << u"tt.dll"_s << remove(u"tt.dll"_s);
+    QTest::newRow("no flag3.dll") << u"flag3.dll"_s << remove(u"flag3.dll"_s);
+    QTest::newRow("no predloj.dll") << u"predloj.dll"_s << remove(u"predloj.dll"_s);
+    QTest::newRow("no page with a space") << u"passive voice.htm"_s << remove(u"passive voice.htm"_s);
+    QTest::newRow("no translate.htm") << u"translate.htm"_s << remove(u"translate.htm"_s);
+
+    QTest::newRow("tt.dll of 1001 lines") << u"tt.dll"_s << Break([](const QDir &lesson) {
+        QList<QByteArray> lines = linesOf(lesson, u"tt.dll"_s);
+        while (lines.size() < 1001)
+            lines << "more";
+        return setLines(lesson, u"tt.dll"_s, lines) ? 1001 : -1;
+    });
+    QTest::newRow("empty tt.dll") << u"tt.dll"_s << Break([](const QDir &lesson) {
+        return setBytes(lesson, u"tt.dll"_s, {}) ? 0 : -1;
+    });
+
+    QTest::newRow("key one entry short") << u"flag2.dll"_s << Break([](const QDir &lesson) {
+        QList<QByteArray> lines = linesOf(lesson, u"flag2.dll"_s);
+        lines.removeLast();
+        return setLines(lesson, u"flag2.dll"_s, lines) ? 0 : -1;
+    });
+    QTest::newRow("key one entry too many") << u"flag2.dll"_s << Break([](const QDir &lesson) {
+        QList<QByteArray> lines = linesOf(lesson, u"flag2.dll"_s);
+        lines << "0";
+        return setLines(lesson, u"flag2.dll"_s, lines) ? int(lines.size()) : -1;
+    });
+    QTest::newRow("key entry 2") << u"flag4.dll"_s << Break([](const QDir &lesson) {
+        return changeLine(lesson, u"flag4.dll"_s, 52, "2");
+    });
+    QTest::newRow("key entry blank") << u"flag4.dll"_s << Break([](const QDir &lesson) {
+        return changeLine(lesson, u"flag4.dll"_s, 30, "");
+    });
+    QTest::newRow("key marks label 0") << u"flag1.dll"_s << Break([](const QDir &lesson) {
+        return changeLine(lesson, u"flag1.dll"_s, 2, "1");
+    });
+    QTest::newRow("key marks a # label") << u"flag5.dll"_s << Break([](const QDir &lesson) {
+        const int label = secondParagraphLine(lesson); // label k shows line k of tt.dll
+        return label < 0 ? -1 : changeLine(lesson, u"flag5.dll"_s, label + 2, "1");
+    });
+
+    QTest::newRow("9 questions") << u"vop.dll"_s << Break([](const QDir &lesson) {
+        const QList<QByteArray> lines = linesOf(lesson, u"vop.dll"_s).first(10);
+        return setLines(lesson, u"vop.dll"_s, lines) ? 11 : -1;
+    });
+    QTest::newRow("a blank sentence among 15")
+        << u"predloj.dll"_s
+        << Break([](const QDir &lesson) { return changeLine(lesson, u"predloj.dll"_s, 14, "   "); });
+    QTest::newRow("non-blank line 17") << u"predloj.dll"_s << Break([](const QDir &lesson) {
+        QList<QByteArray> lines = linesOf(lesson, u"predloj.dll"_s);
+        if (lines.size() != 16)
+            return -1;
+        lines << ""
+              << "  "
+              << "one more";
+        return setLines(lesson, u"predloj.dll"_s, lines) ? 19 : -1;
+    });
+
+    QTest::newRow("byte 0x98") << u"predloj.dll"_s << Break([](const QDir &lesson) {
+        QList<QByteArray> lines = linesOf(lesson, u"predloj.dll"_s);
+        return changeLine(lesson, u"predloj.dll"_s, 5, lines.value(4).insert(3, '\x98'));
+    });
+    QTest::newRow("saved as UTF-8") << u"predloj.dll"_s << Break([](const QDir &lesson) {
+        return setBytes(lesson, u"predloj.dll"_s, decodeCp1251(bytesOf(lesson, u"predloj.dll"_s)).toUtf8()) ? 1 : -1;
+    });
+    QTest::newRow("lone LF") << u"vop.dll"_s << Break([](const QDir &lesson) {
+        QList<QByteArray> lines = linesOf(lesson, u"vop.dll"_s);
+        lines[6] += '\n' + lines.takeAt(7); // line 7 ends with LF alone
+        return setLines(lesson, u"vop.dll"_s, lines) ? 7 : -1;
+    });
+    QTest::newRow("lone CR") << u"tt.dll"_s << Break([](const QDir &lesson) {
+        QList<QByteArray> lines = linesOf(lesson, u"tt.dll"_s);
+        return changeLine(lesson, u"tt.dll"_s, 20, lines.value(19) + '\r');
+    });
+    QTest::newRow("lone LF in a page") << u"participle.htm"_s << Break([](const QDir &lesson) {
+        QByteArray bytes = bytesOf(lesson, u"participle.htm"_s);
+        const qsizetype third = bytes.indexOf("\r\n", bytes.indexOf("\r\n", bytes.indexOf("\r\n") + 2) + 2);
+        return third > 0 && setBytes(lesson, u"participle.htm"_s, bytes.remove(third, 1)) ? 3 : -1;
+    });
+
+    QTest::newRow("link to a missing page") << u"gerund.htm"_s << Break([](const QDir &lesson) {
+        return insertIntoPage(lesson, u"gerund.htm"_s, 8, R"(<p><a href="gerund2.htm#top">more</a></p>)");
+    });
+    QTest::newRow("link to a missing file") << u"infinitive.htm"_s << Break([](const QDir &lesson) {
+        return insertIntoPage(lesson, u"infinitive.htm"_s, 10, R"(<p><a href='notes/infinitive.pdf'>notes</a></p>)");
+    });
+    QTest::newRow("image not there") << u"slovar1.htm"_s << Break([](const QDir &lesson) {
+        return insertIntoPage(lesson, u"slovar1.htm"_s, 7, R"(<p><IMG width=4 SRC=slovar1_files/image001.png></p>)");
+    });
+    QTest::newRow("missing style sheet") << u"active voice.htm"_s << Break([](const QDir &lesson) {
+        return insertIntoPage(lesson, u"active voice.htm"_s, 3, R"(<link rel="stylesheet" href="lesson&amp;1.css">)");
+    });
+}
+
+void TestLessonCheck::brokenCopiesFail()
+{
+    QFETCH(QString, file);
+    QFETCH(Break, breakIt);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && copySample(dir.path()));
+    const int line = breakIt(QDir(dir.path()));
+    QVERIFY(line >= 0);
+
+    const QList<LessonFinding> findings = checkLesson(dir.path());
+    QList<LessonFinding> errors;
+    for (const LessonFinding &finding : findings) {
+        if (finding.isError())
+            errors << finding;
+    }
+    QVERIFY2(!errors.isEmpty(), qPrintable(listing(findings)));
+    const QString prefix = line > 0 ? u"%1:%2: ошибка: "_s.arg(file).arg(line) : file + u": ошибка: "_s;
+    bool named = false;
+    for (const LessonFinding &error : errors) {
+        // One fault, one file: nothing else of the lesson is blamed for it.
+        QVERIFY2(error.file == file, qPrintable(listing(findings)));
+        named |= findingLine(error).startsWith(prefix);
+    }
+    QVERIFY2(named, qPrintable(prefix + u"\n"_s + listing(findings)));
+}
+
+void TestLessonCheck::warningsDoNotFail_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Break>("breakIt");
+
+    QTest::newRow("key marks nothing") << u"flag3.dll"_s << Break([](const QDir &lesson) {
+        QByteArray bytes = bytesOf(lesson, u"flag3.dll"_s);
+        const qsizetype header = bytes.indexOf("\r\n");
+        return setBytes(lesson, u"flag3.dll"_s, bytes.left(header) + bytes.mid(header).replace("\r\n1", "\r\n0")) ? 0
+                                                                                                                  : -1;
+    });
+    QTest::newRow("no urok.ini") << u"urok.ini"_s << Break([](const QDir &lesson) {
+        return QFile::remove(lesson.filePath(u"urok.ini"_s)) ? 0 : -1;
+    });
+    QTest::newRow("urok.ini without task4") << u"urok.ini"_s << Break([](const QDir &lesson) {
+        QByteArray bytes = bytesOf(lesson, u"urok.ini"_s);
+        const qsizetype task4 = bytes.indexOf("task4=");
+        return task4 > 0 && setBytes(lesson, u"urok.ini"_s, bytes.replace(task4, 5, "task5")) ? 0 : -1;
+    });
+    QTest::newRow("urok.ini with a plain password") << u"urok.ini"_s << Break([](const QDir &lesson) {
+        QByteArray bytes = bytesOf(lesson, u"urok.ini"_s);
+        const qsizetype start = bytes.indexOf("translation=");
+        const qsizetype end = bytes.indexOf('\n', start);
+        return start > 0 && end > start
+                && setBytes(lesson, u"urok.ini"_s, bytes.replace(start, end - start, "translation=secret"))
+            ? 0
+            : -1;
+    });
+    QTest::newRow("link to a text file") << u"gerund.htm"_s << Break([](const QDir &lesson) {
+        return setBytes(lesson, u"notes.txt"_s, "x")
+            ? insertIntoPage(lesson, u"gerund.htm"_s, 8, R"(<p><a href="notes.txt">notes</a></p>)")
+            : -1;
+    });
+    QTest::newRow("page declares no charset") << u"translate.htm"_s << Break([](const QDir &lesson) {
+        QByteArray bytes = bytesOf(lesson, u"translate.htm"_s);
+        const qsizetype meta = bytes.indexOf("charset=");
+        return meta > 0 && setBytes(lesson, u"translate.htm"_s, bytes.replace(meta, 8, "lang-ru=")) ? 0 : -1;
+    });
+}
+
+void TestLessonCheck::warningsDoNotFail()
+{
+    QFETCH(QString, file);
+    QFETCH(Break, breakIt);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && copySample(dir.path()));
+    QVERIFY(breakIt(QDir(dir.path())) >= 0);
+
+    const QList<LessonFinding> findings = checkLesson(dir.path());
+    QVERIFY2(!findings.isEmpty(), "no warning");
+    for (const LessonFinding &finding : findings) {
+        QVERIFY2(!finding.isError(), qPrintable(listing(findings)));
+        QCOMPARE(finding.file, file);
+    }
+}
+
+void TestLessonCheck::linkedLessonPagesAreCheckedToo()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && copySample(dir.path()));
+    const QDir lesson(dir.path());
+    QVERIFY(lesson.mkdir(u"more"_s));
+    QVERIFY(insertIntoPage(lesson, u"gerund.htm"_s, 8, R"(<p><a href="more/extra%20page.htm">more</a></p>)") > 0);
+    // A page of the lesson reached only by a link, with a fault of its own.
+    QVERIFY(setBytes(lesson, u"more/extra page.htm"_s,
+        "<html><head><meta charset=\"utf-8\"></head>\r\n<body>\r\n<img src=\"../pic.png\">\r\n"
+        "<!-- <a href=\"gone.htm\"> -->\r\n</body></html>\r\n"));
+
+    const QList<LessonFinding> findings = checkLesson(dir.path());
+    QCOMPARE(findings.size(), 1);
+    QVERIFY2(
+        findingLine(findings.first()).startsWith(u"more/extra page.htm:3: ошибка: "), qPrintable(listing(findings)));
+}
+
+void TestLessonCheck::readsOnlyThroughTheGivenFiles()
+{
+    // The given files are all the check sees: here an empty lesson directory,
+    // filled by the reader from the sample but for three files, and a picture
+    // that only the given isFile knows.
+    QTemporaryDir empty;
+    QStringList asked;
+    LessonFiles files;
+    files.read = [&](const QString &path, QByteArray &bytes) {
+        const QString name = QFileInfo(path).fileName();
+        asked << name;
+        if (name == u"flag2.dll")
+            return FileResult::failure(FileResult::Code::Unreadable, u"нет доступа"_s);
+        if (name == u"vop.dll") {
+            bytes = "Questions\r\nOnly one?\r\n";
+            return FileResult::success();
+        }
+        if (name == u"gerund.htm") {
+            bytes = "<meta charset=windows-1251>\r\n<img src=pic.png>\r\n<a href=other.htm>x</a>\r\n";
+            return FileResult::success();
+        }
+        return readWholeFile(QDir(QStringLiteral(UROK_SAMPLE_LESSON)).filePath(name), bytes);
+    };
+    files.isFile = [&](const QString &path) { return QFileInfo(path).fileName() == u"pic.png"; };
+    const QList<LessonFinding> findings = checkLesson(empty.path(), files);
+
+    QStringList failed;
+    for (const LessonFinding &finding : findings)
+        failed << u"%1:%2"_s.arg(finding.file).arg(finding.line);
+    QCOMPARE(failed, QStringList({ u"flag2.dll:0"_s, u"vop.dll:3"_s, u"gerund.htm:3"_s }));
+    QVERIFY(findings.at(0).message.contains(u"нет доступа"));
+    QVERIFY(asked.contains(u"tt.dll"_s) && asked.contains(u"active voice.htm"_s) && asked.contains(u"urok.ini"_s));
+}
+
+void TestLessonCheck::neverWritesIntoTheLesson()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && copySample(dir.path()));
+    const QDir lesson(dir.path());
+    // Broken in many ways, so that every branch of the check reads something.
+    QVERIFY(QFile::remove(lesson.filePath(u"flag4.dll"_s)));
+    QVERIFY(changeLine(lesson, u"flag1.dll"_s, 2, "1") > 0);
+    QVERIFY(insertIntoPage(lesson, u"gerund.htm"_s, 8, R"(<a href="x.htm"><img src="y.png"></a>)") > 0);
+    QVERIFY(setBytes(lesson, u"urok.ini"_s, "[passwords]\r\ntask4=plain\r\n"));
+    QVERIFY(setBytes(lesson, u"vop.dll"_s, "header only\n"));
+    // Times in the past, so that even a rewrite within the same millisecond shows.
+    const QDateTime past = QDateTime::currentDateTime().addDays(-3);
+    for (const QString &name : lesson.entryList(QDir::Files)) {
+        QFile file(lesson.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(past, QFileDevice::FileModificationTime));
+    }
+
+    const QStringList before = snapshot(dir.path());
+    for (int run = 0; run < 2; ++run)
+        QVERIFY(!checkLesson(dir.path()).isEmpty());
+    QCOMPARE(snapshot(dir.path()), before);
+}
+
+QTEST_GUILESS_MAIN(TestLessonCheck)
+#include "tst_lessoncheck.moc"
