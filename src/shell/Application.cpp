@@ -1,7 +1,7 @@
 #include "shell/Application.h"
 
 #include "exercises/SetPasswordCommand.h"
-#include "io/LessonCheck.h"
+#include "exercises/LessonCheck.h"
 #include "io/LessonLocation.h"
 #include "reading/LessonText.h"
 #include "shell/AppContext.h"

@@ -1,4 +1,4 @@
-#include "io/LessonCheck.h"
+#include "exercises/LessonCheck.h"
 
 #include "io/TextCodec.h"
 

@@ -1,4 +1,4 @@
-#include "io/LessonCheck.h"
+#include "exercises/LessonCheck.h"
 
 #include "exercises/AnswerKey.h"
 #include "exercises/Cards.h"
