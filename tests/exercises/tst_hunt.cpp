@@ -1,6 +1,6 @@
 #include "exercises/GrammarHunt.h"
 
-#include "ScriptedRandom.h"
+#include "support/ScriptedRandom.h"
 
 #include <QFile>
 #include <QTemporaryDir>

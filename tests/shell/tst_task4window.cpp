@@ -10,6 +10,7 @@
 #include "support/LessonFixture.h"
 #include "support/MainWindow.h"
 #include "support/Modal.h"
+#include "support/ScriptedRandom.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -23,22 +24,14 @@ using namespace urok;
 
 namespace {
 
-// Always draws r = 0.3: category int(0.3 * 5) + 1 = 2, "герундий".
-class FixedRandom final : public RandomSource
-{
-public:
-    void seed(quint32) override { ++seeds; }
-    double next() override { return 0.3; }
-    int seeds = 0;
-};
-
 const QString Task4Password = QStringLiteral("tests");
 
 struct Lesson
 {
     LessonFixture lesson;
     SharedState state;
-    FixedRandom random;
+    // Draws r = 0.3: category int(0.3 * 5) + 1 = 2, "герундий".
+    ScriptedRandom random{{0.3}};
     QStringList warnings;
     AppContext context{state, random};
     std::unique_ptr<frmTranslate> window;
@@ -109,7 +102,7 @@ void TestTask4Window::wholeRun()
     QCOMPARE(w->windowTitle(), QStringLiteral("Задание №4"));
     QCOMPARE(w->met1[0]->text(), QStringLiteral("Выделите в тексте (нажатием мыши) герундий."));
     QVERIFY(w->btnEND4->isVisible());
-    QCOMPARE(w.random.seeds, 1);
+    QCOMPARE(w.random.seeds.size(), 1);
 
     w.click(3);
     w.click(5);
@@ -158,7 +151,7 @@ void TestTask4Window::startAgainKeepsTheCategory()
     w.finish(Task4Password);
     QVERIFY(!w->btnEND4->isVisible());
     QTest::mouseClick(w->btn4, Qt::LeftButton);
-    QCOMPARE(w.random.seeds, 1);
+    QCOMPARE(w.random.seeds.size(), 1);
     QCOMPARE(w.state.HuntCategory, 2);
     QCOMPARE(w->met1[0]->text(), QStringLiteral("Выделите в тексте (нажатием мыши) герундий."));
     QVERIFY(w->btnEND4->isVisible());
