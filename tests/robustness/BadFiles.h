@@ -159,6 +159,9 @@ inline const Damage allDamages[] = { Damage::Missing, Damage::Empty, Damage::Unr
 class BadLesson
 {
 public:
+    // An intact copy.
+    BadLesson() { m_ok = m_dir.isValid() && copySample(); }
+
     BadLesson(const QString &fileName, Damage damage)
         : m_name(fileName)
     {
@@ -187,7 +190,8 @@ public:
     ~BadLesson()
     {
         m_enforced.reset();
-        QFile::setPermissions(filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (!m_name.isEmpty())
+            QFile::setPermissions(filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     BadLesson(const BadLesson &) = delete;
