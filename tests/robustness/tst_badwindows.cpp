@@ -299,6 +299,9 @@ void TestBadWindows::pageWindowsOnSpoiltPages()
     default:
         QVERIFY2(shown.contains(phrase), qPrintable(shown.left(200)));
     }
+    // A word longer than the line runs past it, into the horizontal bar's reach.
+    if (damage == Damage::MegabyteLine)
+        QVERIFY(view->horizontalScrollBar()->maximum() > view->width());
     QVERIFY(paints(page.get()));
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     QVERIFY(paints(page.get()));
