@@ -3,6 +3,7 @@
 #include "io/LineFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -46,13 +47,23 @@ Found lookUpIn(const QString &path, PasswordKind kind, PasswordSetting &setting)
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return Found::Nothing;
-    QSettings settings(path, QSettings::IniFormat);
-    const QVariant value = settings.value(passwordSettingsKey(kind));
-    if (settings.status() != QSettings::NoError || QFileInfo(path).isDir()) {
+    const auto unreadable = [&] {
         setting.warning
             = QStringLiteral("urok: файл настроек %1 не читается; %2 не принимается").arg(path, kindInRussian(kind));
         return Found::Fault;
-    }
+    };
+    // QSettings answers later lookups of a file from the copy it read first,
+    // and only that first reading reports a status. So whether the file can
+    // be read is asked afresh every time, and a format error (which would
+    // decide the first lookup only) does not count: the value itself does.
+    QFile probe(path);
+    if (QFileInfo(path).isDir() || !probe.open(QIODevice::ReadOnly))
+        return unreadable();
+    probe.close();
+    QSettings settings(path, QSettings::IniFormat);
+    const QVariant value = settings.value(passwordSettingsKey(kind));
+    if (settings.status() == QSettings::AccessError)
+        return unreadable();
     if (!value.isValid())
         return Found::Nothing;
     // Written by hand without quotes, the hash's commas split it into a list.

@@ -13,18 +13,27 @@ constexpr Qt::CaseSensitivity PathCase = Qt::CaseInsensitive;
 constexpr Qt::CaseSensitivity PathCase = Qt::CaseSensitive;
 #endif
 
-// The path with every existing part resolved: the file's own canonical path
-// if it exists, else its folder's, else the cleaned absolute path.
+// The path with every existing part resolved: the canonical path of its
+// nearest existing ancestor (the file itself, if it exists) and the rest as
+// written. Stopping at the folder alone would take a missing folder behind a
+// link out of the lesson for one inside it.
 QString resolvedPath(const QString &path)
 {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
-        return canonical;
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (!folder.isEmpty())
-        return folder + u'/' + info.fileName();
-    return QDir::cleanPath(info.absoluteFilePath());
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString existing = absolute;
+    QString rest;
+    while (!QFileInfo::exists(existing)) {
+        const QFileInfo info(existing);
+        const QString parent = info.path();
+        if (parent == existing)
+            return absolute;
+        rest.prepend(u'/' + info.fileName());
+        existing = parent;
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    if (canonical.isEmpty())
+        return absolute;
+    return canonical.endsWith(u'/') ? canonical + rest.mid(1) : canonical + rest;
 }
 
 bool isPageFile(const QString &path)

@@ -25,6 +25,10 @@ PageView::PageView(const QString &lessonDir, QWidget *parent) : QTextBrowser(par
     // browsers these pages were written for.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setLineWrapMode(QTextEdit::FixedPixelWidth);
+    // A word longer than the line runs past it, as in those browsers; cutting
+    // it anywhere costs time that grows with the square of its length (a
+    // minute for a word of a megabyte).
+    setWordWrapMode(QTextOption::WordWrap);
     setOpenLinks(false);
     setOpenExternalLinks(false);
     connect(this, &QTextBrowser::anchorClicked, this, &PageView::followLink);

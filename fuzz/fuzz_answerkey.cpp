@@ -1,0 +1,15 @@
+// An answer key flag<n>.dll, and the hunt's evaluation against it.
+#include "FuzzTarget.h"
+#include "robustness/ReaderChecks.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz::quietQt();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz::failOn(robustness::checkAnswerKey(fuzz::bytesOf(data, size)));
+    return 0;
+}

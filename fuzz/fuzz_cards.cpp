@@ -1,0 +1,15 @@
+// The question and sentence lists vop.dll and predloj.dll.
+#include "FuzzTarget.h"
+#include "robustness/ReaderChecks.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz::quietQt();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz::failOn(robustness::checkCardItems(fuzz::bytesOf(data, size)));
+    return 0;
+}

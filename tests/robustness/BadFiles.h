@@ -1,0 +1,237 @@
+#pragma once
+
+// Copies of the sample lesson with one file spoilt in one of the ways lesson
+// files get spoilt: gone, empty, unreadable, a folder in its place, too long,
+// bytes Windows-1251 lacks, other line ends, NUL bytes, one enormous line.
+
+#include "exercises/EnforcedPermissions.h"
+#include "io/FileAccess.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMetaType>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace robustness {
+
+enum class Damage {
+    Missing,
+    Empty,
+    Unreadable,
+    Folder, // a folder of the file's name in its place
+    TooLong, // past what the file may hold
+    OutsideCp1251, // the one byte Windows-1251 leaves undefined, 0x98, before every line end
+    LfEnds, // lone LF line ends
+    CrEnds, // lone CR line ends
+    NulBytes, // a NUL before every line end and 1 KiB of NULs at the end
+    MegabyteLine, // one line of 1 MiB
+};
+
+inline constexpr qsizetype Megabyte = 1024 * 1024;
+
+inline QByteArray megabyteOf(char c)
+{
+    return QByteArray(Megabyte, c);
+}
+
+inline bool isPage(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String(".htm"));
+}
+
+// The bytes of `fileName` spoilt as `damage` says; for the damages that are
+// about the file rather than its bytes, the bytes as they are.
+inline QByteArray damagedBytes(const QString &fileName, QByteArray bytes, Damage damage)
+{
+    // Puts `insert` at the end of every line, before its CR LF or LF.
+    const auto beforeEveryLineEnd = [&bytes](const QByteArray &insert) {
+        QByteArray out;
+        qsizetype start = 0;
+        while (start < bytes.size()) {
+            const qsizetype lf = bytes.indexOf('\n', start);
+            if (lf < 0) {
+                out += bytes.mid(start) + insert;
+                break;
+            }
+            const qsizetype end = lf > start && bytes.at(lf - 1) == '\r' ? lf - 1 : lf;
+            out += bytes.mid(start, end - start) + insert + bytes.mid(end, lf + 1 - end);
+            start = lf + 1;
+        }
+        return out;
+    };
+    switch (damage) {
+    case Damage::Missing:
+    case Damage::Unreadable:
+    case Damage::Folder:
+        return bytes;
+    case Damage::Empty:
+        return {};
+    case Damage::LfEnds:
+        return bytes.replace("\r\n", "\n");
+    case Damage::CrEnds:
+        return bytes.replace("\r\n", "\r").replace('\n', '\r');
+    case Damage::OutsideCp1251:
+        return beforeEveryLineEnd("\x98");
+    case Damage::NulBytes:
+        return beforeEveryLineEnd(QByteArray(1, '\0')) + QByteArray(1024, '\0');
+    case Damage::MegabyteLine: {
+        if (isPage(fileName)) {
+            const qsizetype body = bytes.toLower().lastIndexOf("</body>");
+            return bytes.insert(body < 0 ? bytes.size() : body, "<p>" + megabyteOf('x') + "</p>");
+        }
+        if (fileName == u"urok.ini")
+            return "; " + megabyteOf('x') + "\r\n" + bytes;
+        // Line 2: the first word, the key of label 0, the first item.
+        const qsizetype first = bytes.indexOf('\n') + 1;
+        const qsizetype second = bytes.indexOf('\n', first);
+        const qsizetype end = bytes.at(second - 1) == '\r' ? second - 1 : second;
+        return bytes.replace(first, end - first, megabyteOf('x'));
+    }
+    case Damage::TooLong:
+        if (fileName == u"tt.dll") {
+            const qsizetype lines = bytes.count('\n');
+            for (qsizetype n = lines; n <= 1000; ++n)
+                bytes += "extra\r\n";
+        } else if (fileName.startsWith(u"flag")) {
+            for (int n = 0; n < 4000; ++n)
+                bytes += "1\r\n";
+        } else if (fileName.endsWith(u".dll")) {
+            for (int n = 0; n < 40; ++n)
+                bytes += "An item past the fifteenth?\r\n";
+        } else if (isPage(fileName)) {
+            // Some 4 MiB of paragraphs after the page's own text.
+            const QByteArray paragraph = "<p>" + QByteArray(1000, 'w').replace("www", "ww ") + "</p>\r\n";
+            const qsizetype body = bytes.toLower().lastIndexOf("</body>");
+            QByteArray more;
+            while (more.size() < 4 * Megabyte)
+                more += paragraph;
+            bytes.insert(body < 0 ? bytes.size() : body, more);
+        } else {
+            // Settings: a megabyte of other settings before the passwords.
+            QByteArray other = "[other]\r\n";
+            for (int n = 0; other.size() < Megabyte; ++n)
+                other += "key" + QByteArray::number(n) + "=value\r\n";
+            bytes.prepend(other);
+        }
+        return bytes;
+    }
+    return bytes;
+}
+
+inline const char *damageName(Damage damage)
+{
+    switch (damage) {
+    case Damage::Missing:
+        return "missing";
+    case Damage::Empty:
+        return "empty";
+    case Damage::Unreadable:
+        return "unreadable";
+    case Damage::Folder:
+        return "a folder in its place";
+    case Damage::TooLong:
+        return "too long";
+    case Damage::OutsideCp1251:
+        return "byte 0x98";
+    case Damage::LfEnds:
+        return "LF line ends";
+    case Damage::CrEnds:
+        return "CR line ends";
+    case Damage::NulBytes:
+        return "NUL bytes";
+    case Damage::MegabyteLine:
+        return "a 1 MB line";
+    }
+    return "?";
+}
+
+inline const Damage allDamages[] = { Damage::Missing, Damage::Empty, Damage::Unreadable, Damage::Folder,
+    Damage::TooLong, Damage::OutsideCp1251, Damage::LfEnds, Damage::CrEnds, Damage::NulBytes, Damage::MegabyteLine };
+
+// A copy of the sample lesson with one file spoilt. While an unreadable
+// copy lives, the thread that made it cannot read past file permissions
+// (root included); `unreadableAsIntended` tells whether that worked.
+class BadLesson
+{
+public:
+    // An intact copy.
+    BadLesson() { m_ok = m_dir.isValid() && copySample(); }
+
+    BadLesson(const QString &fileName, Damage damage)
+        : m_name(fileName)
+    {
+        m_ok = m_dir.isValid() && copySample();
+        if (!m_ok)
+            return;
+        const QString path = filePath();
+        QByteArray bytes;
+        urok::readWholeFile(path, bytes);
+        QFile::remove(path);
+        switch (damage) {
+        case Damage::Missing:
+            break;
+        case Damage::Folder:
+            m_ok = QDir().mkdir(path);
+            break;
+        case Damage::Unreadable:
+            m_ok = write(path, bytes) && QFile::setPermissions(path, QFileDevice::WriteOwner);
+            m_enforced = std::make_unique<EnforcedPermissions>();
+            break;
+        default:
+            m_ok = write(path, damagedBytes(fileName, bytes, damage));
+        }
+    }
+
+    ~BadLesson()
+    {
+        m_enforced.reset();
+        if (!m_name.isEmpty())
+            QFile::setPermissions(filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    BadLesson(const BadLesson &) = delete;
+    BadLesson &operator=(const BadLesson &) = delete;
+
+    bool isValid() const { return m_ok; }
+    QString path() const { return m_dir.path(); }
+    QString filePath() const { return QDir(m_dir.path()).filePath(m_name); }
+
+    bool unreadableAsIntended() const
+    {
+        QFile probe(filePath());
+        return !probe.open(QIODevice::ReadOnly);
+    }
+
+private:
+    static bool write(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+
+    bool copySample()
+    {
+        const QString sample = QStringLiteral(UROK_SAMPLE_LESSON);
+        QDirIterator it(sample, QDir::Files);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            if (!QFile::copy(from, QDir(m_dir.path()).filePath(it.fileName())))
+                return false;
+        }
+        return true;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_name;
+    bool m_ok = false;
+    std::unique_ptr<EnforcedPermissions> m_enforced;
+};
+
+} // namespace robustness
+
+Q_DECLARE_METATYPE(robustness::Damage)

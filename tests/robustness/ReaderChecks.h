@@ -1,0 +1,400 @@
+#pragma once
+
+// Feeds arbitrary bytes to each reader of outside input and checks what the
+// reader promises, whatever the bytes. Shared by the fuzz targets (which abort
+// on a broken promise) and the regression tests (which feed every kept input
+// again), so a fault found once stays found.
+//
+// Each check returns an empty string when every promise held, else what broke.
+
+#include "exercises/AnswerKey.h"
+#include "exercises/Cards.h"
+#include "exercises/GrammarHunt.h"
+#include "exercises/TeacherPasswords.h"
+#include "io/FileAccess.h"
+#include "io/TextCodec.h"
+#include "pages/PageHtml.h"
+#include "pages/PageLinks.h"
+#include "reading/LessonText.h"
+#include "reading/WordFlow.h"
+#include "state/SharedState.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace robustness {
+
+// A line file as the format defines it, split without the line reader: LF
+// ends a line, a CR just before it belongs to the line end, any other CR to
+// the line; a final line end opens no further line.
+inline QByteArrayList modelLines(QByteArrayView bytes)
+{
+    QByteArrayList lines = bytes.toByteArray().split('\n');
+    // Only the pieces before the last one ended with an LF.
+    QByteArray last = lines.takeLast();
+    for (QByteArray &line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    if (!last.isEmpty())
+        lines.append(last);
+    return lines;
+}
+
+// Spaces are byte 32 in Windows-1251 and no other byte decodes to one, so
+// trimming the bytes first must give what decoding first and trimming gives.
+inline QString modelEntry(QByteArray line)
+{
+    qsizetype begin = 0;
+    qsizetype end = line.size();
+    while (begin < end && line.at(begin) == ' ')
+        ++begin;
+    while (end > begin && line.at(end - 1) == ' ')
+        --end;
+    return urok::decodeCp1251(QByteArrayView(line).sliced(begin, end - begin));
+}
+
+inline const QString &untouched()
+{
+    static const QString text = QStringLiteral("\x01untouched");
+    return text;
+}
+
+// The flow over a text read from outside: lays it out, shows the band,
+// re-flows narrower and scrolls both ways.
+inline QString checkFlow(const urok::SharedState &state)
+{
+    using namespace urok;
+    WordLabelModel labels([](const QString &caption) { return float(caption.size()) * 120.0f; });
+    const int wordCount = state.WordCount;
+    const float height = 9000;
+    layOutWords(labels, state, 12000);
+    if (labels.count() != qMax(2, wordCount + 1))
+        return QStringLiteral("flow: %1 labels for %2 lines").arg(labels.count()).arg(wordCount);
+    applyVisibleBand(labels, wordCount, height);
+    reflowWords(labels, state, 3000);
+    applyVisibleBand(labels, wordCount, height);
+    for (int i = 0; i <= wordCount; ++i) {
+        const float top = labels.top(i);
+        if (!std::isfinite(top) || !std::isfinite(labels.left(i)))
+            return QStringLiteral("flow: label %1 has no finite place").arg(i);
+        if (labels.visible(i) != (flow::BandTop <= top && top <= height - flow::BandBottomMargin))
+            return QStringLiteral("flow: label %1 shown outside the band or hidden inside it").arg(i);
+        if (i >= 2 && (top < labels.top(i - 1) || top > labels.top(i - 1) + flow::LinePitch + 15))
+            return QStringLiteral("flow: label %1 is not on its line or the next").arg(i);
+    }
+    // A few presses of each scroll button, as far as they go.
+    for (int press = 0; press < 5 && scrollTextUp(labels, wordCount, height); ++press) { }
+    for (int press = 0; press < 5 && scrollTextDown(labels, wordCount, height); ++press) { }
+    return {};
+}
+
+// One state for all inputs: a fresh record per input would cost more than
+// the readers. Each check resets what it looks at.
+inline urok::SharedState &reusedState()
+{
+    static const auto state = std::make_unique<urok::SharedState>();
+    return *state;
+}
+
+// tt.dll: the title and one word per line.
+inline QString checkLessonText(QByteArrayView bytes)
+{
+    using namespace urok;
+    SharedState &state = reusedState();
+    const QByteArrayList lines = modelLines(bytes);
+    // The words the reader may write, and one more that it must not.
+    const int watched = int(qMin(lines.size() + 1, qsizetype(SharedState::MaxWords)));
+    std::fill_n(state.Words.begin(), watched, untouched());
+    const qint16 before = 7;
+    state.WordCount = before;
+
+    const FileResult result = readLessonText(bytes, state);
+    if (lines.size() > SharedState::MaxWords) {
+        if (result.ok() || result.code != FileResult::Code::Invalid || result.reason.isEmpty())
+            return QStringLiteral("lesson text: %1 lines accepted").arg(lines.size());
+        if (state.WordCount != before)
+            return QStringLiteral("lesson text: a refused text changed the word count");
+        return {};
+    }
+    if (!result.ok())
+        return QStringLiteral("lesson text: %1 lines refused: %2").arg(lines.size()).arg(result.reason);
+    if (state.WordCount != lines.size())
+        return QStringLiteral("lesson text: word count %1 for %2 lines").arg(state.WordCount).arg(lines.size());
+    for (int k = 0; k < watched; ++k) {
+        const QString expected = k < lines.size() ? modelEntry(lines.at(k)) : untouched();
+        if (state.Words[size_t(k)] != expected)
+            return QStringLiteral("lesson text: word %1 differs from line %2").arg(k).arg(k + 1);
+    }
+    return checkFlow(state);
+}
+
+// flag<n>.dll: a header, then one entry per word label; then the hunt's
+// evaluation against the key, for a text of as many words as the key has
+// entries.
+inline QString checkAnswerKey(QByteArrayView bytes)
+{
+    using namespace urok;
+    SharedState &state = reusedState();
+    const QByteArrayList lines = modelLines(bytes);
+    const qsizetype watched = qMin(lines.size(), qsizetype(SharedState::AnswerKeySize));
+    std::fill_n(state.AnswerKey.begin(), watched, untouched());
+
+    const bool read = readAnswerKey(bytes, state.AnswerKey);
+    if (read != !lines.isEmpty())
+        return QStringLiteral("answer key: %1 lines, read %2").arg(lines.size()).arg(read);
+    for (qsizetype k = 0; k < watched; ++k) {
+        const QString entry = k + 1 < lines.size() ? modelEntry(lines.at(k + 1)) : QString();
+        const QString &expected = entry.isEmpty() ? untouched() : entry;
+        if (state.AnswerKey[size_t(k)] != expected)
+            return QStringLiteral("answer key: entry %1 differs from line %2").arg(k).arg(k + 2);
+    }
+
+    state.WordCount = qint16(qBound(qsizetype(0), lines.size() - 2, qsizetype(SharedState::MaxWords)));
+    state.Task4Granted = true;
+    for (int k = 0; k <= state.WordCount; ++k)
+        state.Marked[size_t(k)] = k % 3 == 0;
+    const std::optional<HuntEvaluation> evaluation = evaluateGrammarHunt(state);
+    if (!evaluation)
+        return QStringLiteral("answer key: no evaluation after the grant");
+    int correct = 0;
+    for (int k = 1; k <= state.WordCount; ++k)
+        correct += state.Marked[size_t(k)] && state.AnswerKey[size_t(k)] == u"1";
+    if (state.CorrectCount != correct)
+        return QStringLiteral("answer key: %1 counted correct, %2 are").arg(state.CorrectCount).arg(correct);
+    for (const LabelColour &change : evaluation->colours) {
+        if (change.label < 1 || change.label > state.WordCount)
+            return QStringLiteral("answer key: label %1 coloured").arg(change.label);
+    }
+    return {};
+}
+
+// vop.dll and predloj.dll: a header, then up to 15 items.
+inline QString checkCardItems(QByteArrayView bytes)
+{
+    using namespace urok;
+    SharedState &state = reusedState();
+    state.Questions.fill(untouched());
+    state.Sentences.fill(untouched());
+    const FileResult questions = LoadQuestions(bytes, state);
+    const FileResult sentences = LoadSentences(bytes, state);
+    const QByteArrayList lines = modelLines(bytes);
+    if (questions.ok() != !bytes.isEmpty() || sentences.ok() != questions.ok())
+        return QStringLiteral("cards: %1 bytes, read %2").arg(bytes.size()).arg(questions.ok());
+    for (int n = 1; n <= SharedState::ListSize; ++n) {
+        const QString line = n < lines.size() ? modelEntry(lines.at(n)) : QString();
+        const QString &expected = line.isEmpty() ? untouched() : line;
+        if (state.Questions[size_t(n - 1)] != expected || state.Sentences[size_t(n - 1)] != expected)
+            return QStringLiteral("cards: item %1 differs from line %2").arg(n).arg(n + 1);
+    }
+    for (int pick = 0; pick <= SharedState::ListSize + 1; ++pick) {
+        state.QuestionPick1 = state.SentencePick2 = qint16(pick);
+        const QString first = cardText(CardList::Questions, state, 1);
+        const QString second = cardText(CardList::Sentences, state, 2);
+        if (!first.startsWith(u"1) ") || !second.startsWith(u"2) "))
+            return QStringLiteral("cards: the text of pick %1 lost its number").arg(pick);
+        if (pick >= 1 && pick <= SharedState::ListSize && first.mid(3) != state.Questions[size_t(pick - 1)])
+            return QStringLiteral("cards: pick %1 shows another item").arg(pick);
+    }
+    return {};
+}
+
+// The teacher's settings: the bytes as the primary file in front of a good
+// lesson file, and as the lesson file behind a missing primary one.
+class SettingsBench
+{
+public:
+    // `dir` must exist and stay for the bench's life; `lessonIni` is a file
+    // that holds both hashes.
+    SettingsBench(const QString &dir, const QString &lessonIni)
+        : m_dir(dir)
+        , m_lessonIni(lessonIni)
+    {
+    }
+
+    // Writes the bytes as the input file; its path, or empty on failure.
+    QString write(QByteArrayView bytes)
+    {
+        // QSettings keeps a file it has read and reads it again only when its
+        // size or time has changed; every input gets a time of its own, set
+        // once the bytes are on their way so that closing keeps it.
+        const QString path = QDir(m_dir).filePath(QStringLiteral("input.ini"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush()
+            || !file.setFileTime(QDateTime::fromSecsSinceEpoch(946684800 + qint64(++m_count), Qt::UTC),
+                QFileDevice::FileModificationTime))
+            return {};
+        return path;
+    }
+
+    QString check(QByteArrayView bytes)
+    {
+        using namespace urok;
+        const QString path = write(bytes);
+        if (path.isEmpty())
+            return QStringLiteral("settings: the input file could not be written");
+        const PasswordSettings layouts[] = {
+            { path, m_lessonIni },
+            { QDir(m_dir).filePath(QStringLiteral("missing.ini")), path },
+        };
+        for (const PasswordSettings &settings : layouts) {
+            for (const PasswordKind kind : { PasswordKind::Translation, PasswordKind::Task4 }) {
+                const QString failure = checkSetting(settings, lookUpPasswordHash(settings, kind));
+                if (!failure.isEmpty())
+                    return failure;
+            }
+        }
+        return {};
+    }
+
+private:
+    static QString checkSetting(const urok::PasswordSettings &settings, const urok::PasswordSetting &setting)
+    {
+        if (setting.hash.isEmpty() == setting.warning.isEmpty())
+            return QStringLiteral("settings: a hash and a warning, or neither");
+        if (setting.warning.contains(QLatin1String("$argon2")))
+            return QStringLiteral("settings: the warning quotes a hash");
+        if (setting.hash.isEmpty())
+            return setting.file.isEmpty() ? QString() : QStringLiteral("settings: a source without a hash");
+        if (!urok::isWellFormedPasswordHash(setting.hash))
+            return QStringLiteral("settings: a malformed hash was accepted");
+        if (setting.file != settings.primaryFile && setting.file != settings.lessonFile)
+            return QStringLiteral("settings: the hash came from another file");
+        return {};
+    }
+
+    QString m_dir;
+    QString m_lessonIni;
+    quint64 m_count = 0;
+};
+
+// A page file's bytes, as the page view gets them, and its note.
+inline QString checkPageHtml(QByteArrayView bytes)
+{
+    using namespace urok;
+    const QString decoded = decodePage(bytes);
+    if (declaredCharset(bytes).isEmpty() && decoded != decodeCp1251(bytes))
+        return QStringLiteral("page: no charset declared, yet not read as Windows-1251");
+    const QString unwrapped = unwrapStyleSheets(decoded);
+    if (unwrapped.size() > decoded.size())
+        return QStringLiteral("page: unwrapping the style sheets added text");
+    if (!decoded.contains(QLatin1String("<style"), Qt::CaseInsensitive) && unwrapped != decoded)
+        return QStringLiteral("page: a page without style sheets was changed");
+    if (pageHtml(bytes) != unwrapped)
+        return QStringLiteral("page: the view gets other text than decoding and unwrapping give");
+    decodeStyleSheet(bytes);
+
+    // A file name is outside input too; the note must show it as text.
+    const QString name = decodeCp1251(bytes.first(qMin(bytes.size(), qsizetype(255)))).remove(u'/');
+    const QString note = pageNote(QStringLiteral("/lesson/") + name,
+        FileResult::failure(FileResult::Code::Missing, QStringLiteral("файл не найден")));
+    if (!note.startsWith(u"<p>") || !note.endsWith(u"</p>"))
+        return QStringLiteral("page: the note of a missing page is no paragraph");
+    const QStringView inner = QStringView(note).sliced(3, note.size() - 7);
+    if (inner.contains(u'<') || inner.contains(u'>'))
+        return QStringLiteral("page: the note of a missing page is not plain text");
+    return {};
+}
+
+// A lesson directory with pages, a subfolder and two symbolic links that
+// lead out of it, beside a folder outside the lesson.
+class LinkBench
+{
+public:
+    // `root` must exist and stay for the bench's life.
+    explicit LinkBench(const QString &root)
+    {
+        QDir dir(root);
+        dir.mkpath(QStringLiteral("lesson/slovar1_files"));
+        dir.mkpath(QStringLiteral("outside"));
+        for (const char *name :
+            { "lesson/slovar1.htm", "lesson/gerund.htm", "lesson/passive voice.htm", "lesson/slovar1_files/notes.html",
+                "lesson/slovar1_files/image001.png", "lesson/run.bat", "outside/other.htm" }) {
+            QFile file(dir.filePath(QString::fromLatin1(name)));
+            m_ready = file.open(QIODevice::WriteOnly) && m_ready;
+        }
+        QFile::link(dir.filePath(QStringLiteral("outside")), dir.filePath(QStringLiteral("lesson/escape")));
+        QFile::link(
+            dir.filePath(QStringLiteral("outside/other.htm")), dir.filePath(QStringLiteral("lesson/alias.htm")));
+        m_lesson = QFileInfo(dir.filePath(QStringLiteral("lesson"))).canonicalFilePath();
+        m_page = QDir(m_lesson).filePath(QStringLiteral("slovar1.htm"));
+        m_ready = m_ready && !m_lesson.isEmpty();
+    }
+
+    QString check(QByteArrayView bytes) const
+    {
+        if (!m_ready)
+            return QStringLiteral("links: the lesson folder could not be made");
+        const QString text = QString::fromUtf8(bytes);
+        for (const QUrl &link : { QUrl(text), QUrl::fromEncoded(bytes.toByteArray()) }) {
+            const QString failure = checkLink(link);
+            if (!failure.isEmpty())
+                return failure;
+        }
+        urok::isInsideDirectory(text, m_lesson);
+        return {};
+    }
+
+private:
+    // The path's nearest existing folder, with links followed, and the rest.
+    static QString realPath(const QString &path)
+    {
+        QString existing = QDir::cleanPath(path);
+        QString rest;
+        while (!QFileInfo::exists(existing) && existing != u"/" && !existing.isEmpty()) {
+            const qsizetype slash = existing.lastIndexOf(u'/');
+            rest.prepend(existing.mid(slash));
+            existing = slash <= 0 ? QStringLiteral("/") : existing.left(slash);
+        }
+        const QString canonical = QFileInfo(existing).canonicalFilePath();
+        return canonical == u"/" ? rest : canonical + rest;
+    }
+
+    QString checkLink(const QUrl &link) const
+    {
+        using urok::PageLink;
+        const PageLink target = urok::resolvePageLink(link, m_page, m_lesson);
+        switch (target.action) {
+        case PageLink::Action::OpenInBrowser: {
+            const QString scheme = target.url.scheme().toLower();
+            if ((scheme != u"http" && scheme != u"https") || target.url.host().isEmpty())
+                return QStringLiteral("links: %1 sent to the browser").arg(link.toString());
+            break;
+        }
+        case PageLink::Action::ShowPage: {
+            const QString suffix = QFileInfo(target.page).suffix().toLower();
+            if (suffix != u"htm" && suffix != u"html")
+                return QStringLiteral("links: %1 shows a file that is no page").arg(link.toString());
+            if (!realPath(target.page).startsWith(m_lesson + u'/'))
+                return QStringLiteral("links: %1 shows a page outside the lesson").arg(link.toString());
+            if (target.anchor != link.fragment())
+                return QStringLiteral("links: %1 shows another place").arg(link.toString());
+            break;
+        }
+        case PageLink::Action::ShowAnchor:
+            if (target.anchor != link.fragment())
+                return QStringLiteral("links: %1 shows another place").arg(link.toString());
+            break;
+        case PageLink::Action::Ignore:
+            break;
+        }
+        return {};
+    }
+
+    QString m_lesson;
+    QString m_page;
+    bool m_ready = true;
+};
+
+} // namespace robustness
