@@ -96,6 +96,7 @@ seed_files() {
     settings) ls "$sample"/urok.ini ;;
     pagehtml) find "$sample" "$fixtures/pages" -name '*.htm' ;;
     pagelinks) ;;
+    lessoncheck) ;; # the packed sample lesson: run_target
     *) find "$sample" -type f ! -name README.md ;;
   esac
   [ -d "$fixtures/regressions/$reader" ] && find "$fixtures/regressions/$reader" -type f
@@ -121,6 +122,19 @@ run_target() {
     n=$((n + 1))
     cp "$file" "$seeds/$n-$(basename "$file" | tr ' ' '_')"
   done < <(seed_files "$reader")
+  # The lesson check takes a whole lesson in one input, as records
+  # "=== NAME" each followed by the file's bytes.
+  if [ "$reader" = lessoncheck ]; then
+    local packed=$seeds/sample-lesson first=1
+    : >"$packed"
+    while IFS= read -r file; do
+      [ $first -eq 1 ] || printf '\n' >>"$packed"
+      first=0
+      printf '=== %s\n' "${file#"$sample"/}" >>"$packed"
+      cat "$file" >>"$packed"
+    done < <(find "$sample" -type f ! -name README.md | LC_ALL=C sort)
+    n=$((n + 1))
+  fi
   # libFuzzer needs one input at least.
   [ "$n" -gt 0 ] || printf '\n' >"$seeds/empty-line"
   local dict=() name=$reader
@@ -153,7 +167,9 @@ for target in "${targets[@]}"; do
   execs=$(sed -nE 's/^#([0-9]+):.*/\1/p' <<<"$line")
   counts=$(sed -nE 's#.*oom/timeout/crash: ([0-9]+)/([0-9]+)/([0-9]+).*#\1 \2 \3#p' <<<"$line")
   read -r ooms timeouts crashes <<<"${counts:-? ? ?}"
-  new=$(LC_ALL=C ls "$build/artifacts/$target" | LC_ALL=C comm -13 "$build/logs/$target.before" - | tr '\n' ' ')
+  mapfile -t fresh < <(LC_ALL=C ls "$build/artifacts/$target" | LC_ALL=C comm -13 "$build/logs/$target.before" -)
+  new=${fresh[*]:0:3}
+  (( ${#fresh[@]} > 3 )) && new+=" and $(( ${#fresh[@]} - 3 )) more"
   if [ -z "$execs" ]; then
     execs=?
     status=1

@@ -20,6 +20,7 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -48,6 +49,36 @@ QString countOf(qsizetype n, QStringView one, QStringView few, QStringView many)
 QString andMore(qsizetype count, QStringView what)
 {
     return count > 1 ? u" (всего %1: %2)"_s.arg(what).arg(count) : QString();
+}
+
+// What a finding quotes from a file, with every control character written
+// out ("\r", "\x01"), so that a finding stays on its one line and shows the
+// author what is there.
+QString printable(const QString &text)
+{
+    const auto isControl = [](QChar c) {
+        return c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0) || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator;
+    };
+    if (std::none_of(text.begin(), text.end(), isControl))
+        return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (!isControl(c))
+            out += c;
+        else if (c == u'\r')
+            out += u"\\r"_s;
+        else if (c == u'\n')
+            out += u"\\n"_s;
+        else if (c == u'\t')
+            out += u"\\t"_s;
+        else if (c.unicode() < 0x100)
+            out += u"\\x"_s + QString::number(c.unicode(), 16).rightJustified(2, u'0');
+        else
+            out += u"\\u"_s + QString::number(c.unicode(), 16);
+    }
+    return out;
 }
 
 // Line n (from 1) holds position `at`: LF alone ends a line for the reader.
@@ -242,7 +273,7 @@ private:
 
     void add(Severity severity, const QString &file, int line, const QString &message)
     {
-        m_findings.append({ file, line, severity, message });
+        m_findings.append({ printable(file), line, severity, printable(message) });
     }
     void error(const QString &file, int line, const QString &message) { add(Severity::Error, file, line, message); }
     void warning(const QString &file, int line, const QString &message) { add(Severity::Warning, file, line, message); }

@@ -129,6 +129,7 @@ private slots:
     void warningsDoNotFail_data();
     void warningsDoNotFail();
     void linkedLessonPagesAreCheckedToo();
+    void quotedControlCharactersAreWrittenOut();
     void readsOnlyThroughTheGivenFiles();
     void neverWritesIntoTheLesson();
 };
@@ -265,6 +266,19 @@ void TestLessonCheck::brokenCopiesFail()
         named |= findingLine(error).startsWith(prefix);
     }
     QVERIFY2(named, qPrintable(prefix + u"\n"_s + listing(findings)));
+}
+
+void TestLessonCheck::quotedControlCharactersAreWrittenOut()
+{
+    // A CR inside a line belongs to it; quoted as it is, it would send the
+    // rest of the finding back over its start in the terminal.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && copySample(dir.path()));
+    QCOMPARE(changeLine(QDir(dir.path()), u"flag1.dll"_s, 5, "0\r0\x01"), 5);
+    const QList<LessonFinding> findings = checkLesson(dir.path());
+    // The lone CR is a finding of its own, before the entry's.
+    QVERIFY2(findings.size() == 2, qPrintable(listing(findings)));
+    QCOMPARE(findingLine(findings.last()), u"flag1.dll:5: ошибка: запись метки 3 — «0\\r0\\x01», а нужна 1 или 0"_s);
 }
 
 void TestLessonCheck::warningsDoNotFail_data()

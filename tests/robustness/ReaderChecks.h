@@ -10,6 +10,7 @@
 #include "exercises/AnswerKey.h"
 #include "exercises/Cards.h"
 #include "exercises/GrammarHunt.h"
+#include "exercises/LessonCheck.h"
 #include "exercises/TeacherPasswords.h"
 #include "io/FileAccess.h"
 #include "io/TextCodec.h"
@@ -23,8 +24,11 @@
 #include <QByteArrayList>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -396,5 +400,102 @@ private:
     QString m_page;
     bool m_ready = true;
 };
+
+// A whole lesson directory in one input: records "=== NAME" on a line of
+// their own, each followed by the file's bytes up to the next record (the
+// line end in front of a record belongs to the record). Bytes before the
+// first record are tt.dll. Only a file with a line of its own starting
+// "=== " does not survive packing; no lesson file has one.
+inline QHash<QString, QByteArray> unpackLesson(QByteArrayView bytes)
+{
+    static const QByteArray marker = QByteArrayLiteral("=== ");
+    static const QByteArray nextRecord = '\n' + marker;
+    QHash<QString, QByteArray> files;
+    QString name = QStringLiteral("tt.dll");
+    qsizetype content = 0;
+    // Reads the record line at `at`: the file's name and where its bytes begin.
+    const auto readRecord = [&](qsizetype at) {
+        const qsizetype nameStart = at + marker.size();
+        const qsizetype lineEnd = bytes.indexOf('\n', nameStart);
+        const qsizetype nameEnd = lineEnd < 0 ? bytes.size() : lineEnd;
+        name = QString::fromUtf8(bytes.sliced(nameStart, nameEnd - nameStart)).trimmed();
+        content = lineEnd < 0 ? bytes.size() : lineEnd + 1;
+    };
+    if (bytes.startsWith(marker))
+        readRecord(0);
+    while (true) {
+        const qsizetype next = bytes.indexOf(nextRecord, content);
+        files.insert(name, bytes.sliced(content, (next < 0 ? bytes.size() : next) - content).toByteArray());
+        if (next < 0)
+            return files;
+        readRecord(next + 1);
+    }
+}
+
+inline QByteArray packLesson(const QString &dir)
+{
+    QByteArray packed;
+    const QDir lesson(dir);
+    QStringList names;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << lesson.relativeFilePath(it.next());
+    names.sort();
+    for (const QString &name : names) {
+        QFile file(lesson.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        if (!packed.isEmpty())
+            packed += '\n';
+        packed += "=== " + name.toUtf8() + '\n' + file.readAll();
+    }
+    return packed;
+}
+
+// Checks a lesson held in memory (see unpackLesson) under a folder that
+// does not exist. Whatever the files, the check reads only files of the
+// lesson and each of them once, and every finding names a file and is one
+// line.
+inline QString checkLessonFiles(QByteArrayView bytes, QList<urok::LessonFinding> *found = nullptr)
+{
+    const QString dir = QStringLiteral("/nonexistent-urok-lesson");
+    QHash<QString, QByteArray> files;
+    const QHash<QString, QByteArray> unpacked = unpackLesson(bytes);
+    for (auto it = unpacked.begin(); it != unpacked.end(); ++it)
+        files.insert(QDir::cleanPath(dir + u'/' + it.key()), it.value());
+
+    QSet<QString> read;
+    QString failure;
+    urok::LessonFiles access;
+    access.read = [&](const QString &path, QByteArray &out) {
+        const QString clean = QDir::cleanPath(path);
+        if (!clean.startsWith(dir + u'/') && failure.isEmpty())
+            failure = QStringLiteral("lesson check: reads %1, outside the lesson").arg(path);
+        if (read.contains(clean) && failure.isEmpty())
+            failure = QStringLiteral("lesson check: reads %1 twice").arg(path);
+        read.insert(clean);
+        const auto found = files.constFind(clean);
+        if (found == files.constEnd())
+            return urok::FileResult::failure(urok::FileResult::Code::Missing, QStringLiteral("файл не найден"));
+        out = *found;
+        return urok::FileResult::success();
+    };
+    access.isFile = [&](const QString &path) { return files.contains(QDir::cleanPath(path)); };
+
+    const QList<urok::LessonFinding> findings = urok::checkLesson(dir, access);
+    if (found)
+        *found = findings;
+    if (!failure.isEmpty())
+        return failure;
+    for (const urok::LessonFinding &finding : findings) {
+        const QString line = urok::findingLine(finding);
+        if (finding.file.isEmpty() || finding.message.isEmpty() || finding.line < 0)
+            return QStringLiteral("lesson check: incomplete finding %1").arg(line);
+        if (line.contains(u'\n') || line.contains(u'\r'))
+            return QStringLiteral("lesson check: finding of more than one line: %1").arg(line);
+    }
+    urok::checkSummaryLine(dir, findings);
+    return {};
+}
 
 } // namespace robustness

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QStringList readers
-    = { u"lessontext"_s, u"answerkey"_s, u"cards"_s, u"settings"_s, u"pagehtml"_s, u"pagelinks"_s };
+    = { u"lessontext"_s, u"answerkey"_s, u"cards"_s, u"settings"_s, u"pagehtml"_s, u"pagelinks"_s, u"lessoncheck"_s };
 
 QStringList filesIn(const QString &dir, const QStringList &patterns = {})
 {
@@ -42,7 +42,20 @@ QStringList seedsOf(const QString &reader)
         return QStringList { sample + u"/urok.ini"_s } + filesIn(sample + u"/../../fuzz/seeds/settings"_s);
     if (reader == u"pagehtml")
         return filesIn(sample, { u"*.htm"_s }) + filesIn(fixtures + u"/pages"_s, { u"*.htm"_s });
+    if (reader == u"lessoncheck")
+        return { sample }; // packed whole: see bytesOf()
     return filesIn(sample + u"/../../fuzz/seeds/pagelinks"_s);
+}
+
+// A kept input's bytes; a lesson directory comes packed into one input, as
+// the lesson check's fuzz target takes it.
+bool bytesOf(const QString &file, QByteArray &bytes)
+{
+    if (QFileInfo(file).isDir()) {
+        bytes = robustness::packLesson(file);
+        return !bytes.isEmpty();
+    }
+    return readWholeFile(file, bytes).ok();
 }
 
 } // namespace
@@ -57,6 +70,7 @@ private slots:
     void readersKeepTheirPromises_data();
     void readersKeepTheirPromises();
     void settingsAreReadAfreshForEveryInput();
+    void aPackedLessonUnpacksToItsFiles();
 
 private:
     QString check(const QString &reader, const QByteArray &bytes);
@@ -89,6 +103,8 @@ QString TestRegressions::check(const QString &reader, const QByteArray &bytes)
         return m_settings->check(bytes);
     if (reader == u"pagehtml")
         return robustness::checkPageHtml(bytes);
+    if (reader == u"lessoncheck")
+        return robustness::checkLessonFiles(bytes);
     return m_links->check(bytes);
 }
 
@@ -120,7 +136,7 @@ void TestRegressions::readersKeepTheirPromises()
     QFETCH(QString, reader);
     QFETCH(QString, file);
     QByteArray bytes;
-    QVERIFY(readWholeFile(file, bytes).ok());
+    QVERIFY(bytesOf(file, bytes));
     const QString failure = check(reader, bytes);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
@@ -141,6 +157,45 @@ void TestRegressions::settingsAreReadAfreshForEveryInput()
         const PasswordSetting setting = lookUpPasswordHash({ path, QString() }, PasswordKind::Task4);
         QCOMPARE(setting.hash.isEmpty(), bytes == broken);
     }
+}
+
+void TestRegressions::aPackedLessonUnpacksToItsFiles()
+{
+    // The fuzzer's inputs are only as good as this format: every file of
+    // the lesson, in subfolders, empty or without a final line end, comes
+    // back byte for byte.
+    QVERIFY(m_dir.isValid());
+    QDir lesson(m_dir.path());
+    QVERIFY(lesson.mkpath(u"packed/pages_files"_s));
+    lesson.cd(u"packed"_s);
+    const QHash<QString, QByteArray> files = {
+        { u"tt.dll"_s, "One\r\ntwo\r\n"_ba },
+        { u"vop.dll"_s, QByteArray() },
+        { u"predloj.dll"_s, "no line end"_ba },
+        { u"slovar1.htm"_s, "\n\n==== not a record\n"_ba },
+        { u"pages_files/image.png"_s, QByteArray("\0\n===\0", 8) },
+    };
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        QFile file(lesson.filePath(it.key()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(it.value()), it.value().size());
+    }
+    const QByteArray packed = robustness::packLesson(lesson.path());
+    QHash<QString, QByteArray> unpacked = robustness::unpackLesson(packed);
+    QCOMPARE(unpacked, files);
+    // Bytes before the first record are the lesson text.
+    unpacked = robustness::unpackLesson("Text\n=== vop.dll\nQ"_ba);
+    QCOMPARE(unpacked.value(u"tt.dll"_s), "Text"_ba);
+    QCOMPARE(unpacked.value(u"vop.dll"_s), "Q"_ba);
+
+    // Served from memory, the sample lesson checks as it does on disk.
+    QList<LessonFinding> findings;
+    QCOMPARE(robustness::checkLessonFiles(robustness::packLesson(QStringLiteral(UROK_SAMPLE_LESSON)), &findings),
+        QString());
+    QStringList lines;
+    for (const LessonFinding &finding : findings)
+        lines << findingLine(finding);
+    QVERIFY2(findings.isEmpty(), qPrintable(lines.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestRegressions)
