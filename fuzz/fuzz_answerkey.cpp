@@ -2,14 +2,4 @@
 #include "FuzzTarget.h"
 #include "robustness/ReaderChecks.h"
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    fuzz::quietQt();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    fuzz::failOn(robustness::checkAnswerKey(fuzz::bytesOf(data, size)));
-    return 0;
-}
+UROK_FUZZ_CHECK(robustness::checkAnswerKey)

@@ -44,21 +44,10 @@ can_build_fuzzers() {
   return $status
 }
 
+scripts/install-deps.sh
 if ! can_build_fuzzers || ! command -v llvm-symbolizer >/dev/null 2>&1; then
-  packages=(clang libclang-rt-14-dev llvm)
-  echo "fuzz: installing ${packages[*]}"
-  if [ "$(id -u)" -eq 0 ]; then
-    sudo=()
-  elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-    sudo=(sudo -n)
-  else
-    echo "fuzz: clang with its libFuzzer runtime is missing, and installing it needs root:" >&2
-    echo "  sudo apt-get install ${packages[*]}" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${packages[@]}" </dev/null
+  # The runtime package is named for clang's version: Debian 12 has 14.
+  scripts/install-deps.sh clang libclang-rt-14-dev llvm
   can_build_fuzzers || { echo "fuzz: clang still cannot build a fuzz target" >&2; exit 1; }
 fi
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing urok need,
 # skipping those already present.
+#
+#   scripts/install-deps.sh [PACKAGE...]   those packages instead (scripts/fuzz.sh)
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   desktop-file-utils appstream
 )
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
