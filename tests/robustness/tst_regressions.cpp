@@ -173,7 +173,7 @@ void TestRegressions::aPackedLessonUnpacksToItsFiles()
         { u"vop.dll"_s, QByteArray() },
         { u"predloj.dll"_s, "no line end"_ba },
         { u"slovar1.htm"_s, "\n\n==== not a record\n"_ba },
-        { u"pages_files/image.png"_s, QByteArray("\0\n===\0", 8) },
+        { u"pages_files/image.png"_s, QByteArray("\0\n===\0", 6) },
     };
     for (auto it = files.begin(); it != files.end(); ++it) {
         QFile file(lesson.filePath(it.key()));
