@@ -88,7 +88,7 @@ double medianOpening(const QByteArray &page)
     if (!urok::writeFileAtomically(urok::lessonFilePath(dir.path(), QStringLiteral("slovar1.htm")), page).ok())
         return -1;
 
-    constexpr int Runs = 15;
+    constexpr int Runs = 25;
     std::vector<double> times;
     for (int run = 0; run < Runs + 1; ++run) {
         QElapsedTimer timer;

@@ -86,22 +86,26 @@ int main(int argc, char *argv[])
     const QStringList baseline = {QDir(binDir).filePath(QStringLiteral("baseline_widgets")),
                                   QStringLiteral("--exit-when-shown")};
     const QStringList extra = app.arguments().mid(1); // e.g. --lesson DIR of a 1000-word lesson
-    const int runs = 21;
+    const int runs = 41;
 
-    std::vector<double> urokMs, baseMs, urokRss, baseRss, emptyMs;
+    std::vector<double> urokMs, baseMs, urokRss, baseRss, emptyMs, extraMs;
     QStringList empty = baseline;
     empty << QStringLiteral("--no-text");
     runOnce(urok); // warm the caches for both
     runOnce(baseline);
-    // Interleaved, so both see the same machine.
+    if (!extra.isEmpty())
+        runOnce(urok + extra);
+    // Interleaved, so every figure sees the same machine as the baseline.
     for (int i = 0; i < runs; ++i) {
         const Sample u = runOnce(urok);
         const Sample b = runOnce(baseline);
         const Sample e = runOnce(empty);
-        if (!u.ok || !b.ok || !e.ok) {
+        const Sample x = extra.isEmpty() ? Sample{0, 0, true} : runOnce(urok + extra);
+        if (!u.ok || !b.ok || !e.ok || !x.ok) {
             std::fprintf(stderr, "bench_start: a run failed\n");
             return 1;
         }
+        extraMs.push_back(x.ms);
         urokMs.push_back(u.ms);
         urokRss.push_back(u.rssMiB);
         baseMs.push_back(b.ms);
@@ -113,15 +117,7 @@ int main(int argc, char *argv[])
     bench::report("start_empty_window_ms", bench::median(emptyMs), "ms");
     bench::report("rss_mib", bench::median(urokRss), "MiB");
     bench::report("rss_baseline_mib", bench::median(baseRss), "MiB");
-    if (!extra.isEmpty()) {
-        std::vector<double> ms;
-        for (int i = 0; i < runs; ++i) {
-            const Sample s = runOnce(urok + extra);
-            if (!s.ok)
-                return 1;
-            ms.push_back(s.ms);
-        }
-        bench::report("start_1000_ms", bench::median(ms), "ms");
-    }
+    if (!extra.isEmpty())
+        bench::report("start_1000_ms", bench::median(extraMs), "ms");
     return 0;
 }

@@ -38,7 +38,7 @@ awk '
   { v[$1] = $2; u[$1] = $3 }
   function row(name, base, target, ok, ratio) {
     if (!(name in v)) return
-    printf "| %-18s | %10s %-3s | %-22s | %7s | %-16s | %-3s |\n", name, v[name], u[name], base, ratio, target, ok ? "yes" : "no"
+    printf "| %-18s | %10s %-3s | %-24s | %7s | %-17s | %-3s |\n", name, v[name], u[name], base, ratio, target, ok ? "yes" : "no"
   }
   function budget(name, limit,   r) {
     if (!(name in v)) return
@@ -51,8 +51,8 @@ awk '
     row(name, base " " v[base], "<= " factor " x baseline", v[name] <= factor * v[base], r)
   }
   END {
-    printf "| %-18s | %14s | %-22s | %7s | %-16s | %-3s |\n", "figure", "value", "baseline or budget", "ratio", "target", "met"
-    printf "|--------------------|----------------|------------------------|---------|------------------|-----|\n"
+    printf "| %-18s | %14s | %-24s | %7s | %-17s | %-3s |\n", "figure", "value", "baseline or budget", "ratio", "target", "met"
+    printf "|--------------------|----------------|--------------------------|---------|-------------------|-----|\n"
     budget("reflow_1000_ms", 3)
     if ("reflow_100_ms" in v && "reflow_1000_ms" in v) {
       v["reflow_scaling"] = sprintf("%.2f", v["reflow_1000_ms"] / v["reflow_100_ms"]); u["reflow_scaling"] = "x"

@@ -75,6 +75,7 @@ int runLesson(const CommandLine &options, QTextStream &errors)
 
     const auto fail = [&errors](const QString &message) {
         errors << "urok: " << message << Qt::endl;
+        QApplication::setWindowIcon(applicationIcon());
         QMessageBox::critical(nullptr, QStringLiteral("urok"), message);
         return 1;
     };
@@ -110,6 +111,11 @@ int runLesson(const CommandLine &options, QTextStream &errors)
             },
             Qt::QueuedConnection);
     }
+    // Reading the icon makes Qt look through its image plug-ins, a millisecond
+    // or two the first showing need not wait for; the frame gets the icon
+    // right after the window is up.
+    QMetaObject::invokeMethod(
+        qApp, [] { QApplication::setWindowIcon(applicationIcon()); }, Qt::QueuedConnection);
     return QApplication::exec();
 }
 
@@ -155,7 +161,6 @@ int runApplication(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("urok"));
     QApplication::setApplicationVersion(QStringLiteral(UROK_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.urok.urok"));
-    QApplication::setWindowIcon(applicationIcon());
     return runLesson(options, errors);
 }
 
