@@ -9,7 +9,6 @@ WordLabel::WordLabel(int index, QWidget *parent)
     , m_index(index)
 {
     setObjectName(QStringLiteral("text"));
-    setProperty("index", index);
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }

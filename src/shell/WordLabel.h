@@ -5,10 +5,13 @@
 namespace urok {
 
 // One member of the word-label collection `text`. All members share one
-// click handler, which receives the member's index.
+// click handler, which receives the member's index. The index is a declared
+// property, so UI automation finds it as property("index") without a dynamic
+// property on each of up to a thousand labels.
 class WordLabel final : public QLabel
 {
     Q_OBJECT
+    Q_PROPERTY(int index READ index CONSTANT)
 public:
     WordLabel(int index, QWidget *parent);
 

@@ -130,6 +130,8 @@ void TestFrmTranslate::design()
     QCOMPARE(w->text[2]->text(), QStringLiteral("word0"));
     QCOMPARE(w->text[301]->objectName(), QStringLiteral("text"));
     QCOMPARE(w->text[301]->index(), 301);
+    QCOMPARE(w->text[301]->property("index"), QVariant(301));
+    QCOMPARE(instruction->property("index"), QVariant(0));
 }
 
 void TestFrmTranslate::focusOrder()
