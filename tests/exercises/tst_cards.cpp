@@ -1,6 +1,9 @@
 #include "exercises/Cards.h"
 #include "io/TextCodec.h"
 
+#include "support/LessonFixture.h"
+#include "support/ScriptedRandom.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,44 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Plays back a fixed list of draws; once it runs out it alternates between
-// two values that make different numbers, so a redraw loop always ends.
-class ScriptedRandom final : public RandomSource
-{
-public:
-    explicit ScriptedRandom(QList<double> values = {}) : m_values(std::move(values)) {}
-
-    void seed(quint32 value) override
-    {
-        seeds.append(value);
-        drawsBeforeSeed.append(draws);
-    }
-    double next() override
-    {
-        const int i = draws++;
-        if (i < m_values.size())
-            return m_values.at(i);
-        return i % 2 ? 0.55 : 0.05;
-    }
-
-    QList<quint32> seeds;
-    QList<int> drawsBeforeSeed;
-    int draws = 0;
-
-private:
-    QList<double> m_values;
-};
-
 QByteArray cp1251(const QString &text)
 {
     return encodeCp1251(text);
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 QStringList itemsOf(const CardItems &items)

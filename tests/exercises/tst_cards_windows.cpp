@@ -4,6 +4,9 @@
 #include "shell/OpenOnce.h"
 #include "state/Twips.h"
 
+#include "support/LessonFixture.h"
+#include "support/ScriptedRandom.h"
+
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -16,32 +19,6 @@ using namespace urok;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class ScriptedRandom final : public RandomSource
-{
-public:
-    explicit ScriptedRandom(QList<double> values = {}) : m_values(std::move(values)) {}
-    void seed(quint32) override { ++seeds; }
-    double next() override
-    {
-        const int i = draws++;
-        if (i < m_values.size())
-            return m_values.at(i);
-        return i % 2 ? 0.55 : 0.05;
-    }
-    int seeds = 0;
-    int draws = 0;
-
-private:
-    QList<double> m_values;
-};
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QString fixture(const QString &name)
 {
@@ -192,7 +169,7 @@ void CardWindowsTest::sameItemsAfterCloseAndReopen()
     frmCard *second = cards.open();
     QCOMPARE(second->findChild<QLabel *>(name1)->text(), text1);
     QCOMPARE(second->findChild<QLabel *>(name2)->text(), text2);
-    QCOMPARE(random.seeds, 1);
+    QCOMPARE(random.seeds.size(), 1);
     QCOMPARE(random.draws, 2);
 
     // The close box discards it too.

@@ -1,8 +1,9 @@
 #include "shell/CommandLine.h"
 
+#include "support/RunProcess.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,33 +12,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 // The real executable, without any display: the check is a console command.
-Run runExecutable(const QStringList &arguments)
+ProcessRun runExecutable(const QStringList &arguments)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-        env.remove(QString::fromLatin1(name));
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(UROK_EXECUTABLE), arguments);
-    process.closeWriteChannel();
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runProcess(QStringLiteral(UROK_EXECUTABLE), arguments, environmentWithoutDisplay());
 }
 
 } // namespace
@@ -120,7 +98,7 @@ void TestLessonCheckConsole::exitStatus()
     QFETCH(int, status);
     QFETCH(QString, out);
     QFETCH(QString, err);
-    const Run run = runExecutable(arguments);
+    const ProcessRun run = runExecutable(arguments);
     QCOMPARE(run.status, status);
     if (status == 2) {
         QVERIFY(run.out.isEmpty());

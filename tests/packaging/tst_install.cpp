@@ -34,7 +34,7 @@ void TestInstall::initTestCase()
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DESTDIR"), m_destDir.path());
-    const buildtree::Run run = buildtree::run(buildtree::cacheValue(QStringLiteral("CMAKE_COMMAND")),
+    const ProcessRun run = runProcess(buildtree::cacheValue(QStringLiteral("CMAKE_COMMAND")),
         { QStringLiteral("--install"), buildtree::directory(), QStringLiteral("--prefix"), QStringLiteral("/usr") },
         env);
     QVERIFY2(run.status == 0, qPrintable(run.out + run.err));
@@ -91,8 +91,8 @@ void TestInstall::runsOnTheInstalledSampleLesson()
     QTemporaryDir elsewhere; // the working directory plays no part
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    const buildtree::Run run
-        = buildtree::run(executable, { QStringLiteral("--exit-when-shown") }, env, 30000, elsewhere.path());
+    const ProcessRun run
+        = runProcess(executable, { QStringLiteral("--exit-when-shown") }, env, 30000, elsewhere.path());
     QVERIFY2(run.status == 0, qPrintable(QStringLiteral("status %1: %2").arg(run.status).arg(run.err)));
     QVERIFY2(!run.err.contains(u"urok:"), qPrintable(run.err));
 }
@@ -118,7 +118,7 @@ void TestInstall::validates()
     const QString program = QStandardPaths::findExecutable(tool);
     if (program.isEmpty())
         QSKIP(qPrintable(tool + QStringLiteral(" is not installed (scripts/install-deps.sh installs it)")));
-    const buildtree::Run run = buildtree::run(program, arguments);
+    const ProcessRun run = runProcess(program, arguments);
     const QString output = run.out + run.err;
     QVERIFY2(run.status == 0, qPrintable(output));
     // desktop-file-validate passes warnings with status 0

@@ -31,21 +31,21 @@ void TestPackage::initTestCase()
         QSKIP("dpkg-deb is not installed: the .deb can be neither built nor read");
     QVERIFY(m_out.isValid());
 
-    const buildtree::Run build = buildtree::run(buildtree::sourceDirectory() + QStringLiteral("/scripts/package.sh"),
+    const ProcessRun build = runProcess(buildtree::sourceDirectory() + QStringLiteral("/scripts/package.sh"),
         { buildtree::directory(), m_out.path() }, QProcessEnvironment::systemEnvironment(), 120000);
     QVERIFY2(build.status == 0, qPrintable(build.out + build.err));
     m_deb = build.out.trimmed().section(u'\n', -1);
     QVERIFY2(m_deb.startsWith(m_out.path()) && m_deb.endsWith(QStringLiteral(".deb")) && QFileInfo(m_deb).isFile(),
         qPrintable(build.out));
 
-    const buildtree::Run list = buildtree::run(m_dpkgDeb, { QStringLiteral("--contents"), m_deb });
+    const ProcessRun list = runProcess(m_dpkgDeb, { QStringLiteral("--contents"), m_deb });
     QVERIFY2(list.status == 0, qPrintable(list.err));
     // "-rw-r--r-- root/root 2627 2026-01-01 00:00 ./usr/share/urok/lessons/sample/tt.dll"
     for (const QString &line : list.out.split(u'\n', Qt::SkipEmptyParts))
         m_contents << line.section(u' ', 5, -1, QString::SectionSkipEmpty);
 
-    const buildtree::Run fields
-        = buildtree::run(m_dpkgDeb, { QStringLiteral("--field"), m_deb, QStringLiteral("Depends") });
+    const ProcessRun fields
+        = runProcess(m_dpkgDeb, { QStringLiteral("--field"), m_deb, QStringLiteral("Depends") });
     QVERIFY2(fields.status == 0, qPrintable(fields.err));
     m_depends = fields.out.trimmed();
 }

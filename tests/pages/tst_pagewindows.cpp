@@ -5,6 +5,8 @@
 #include "shell/OpenOnce.h"
 #include "state/Twips.h"
 
+#include "support/LessonFixture.h"
+
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QFontDatabase>
@@ -46,13 +48,6 @@ bool copyLesson(const QString &to)
             return false;
     }
     return true;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 std::unique_ptr<QWidget> makeWindow(const QString &name, const QString &dir)

@@ -3,9 +3,9 @@
 
 #include "support/LessonFixture.h"
 #include "support/Modal.h"
+#include "support/RunProcess.h"
 
 #include <QMessageBox>
-#include <QProcess>
 #include <QTest>
 
 using namespace urok;
@@ -19,29 +19,9 @@ QProcessEnvironment offscreen()
     return env;
 }
 
-struct Run
+ProcessRun runExecutable(const QStringList &arguments, const QProcessEnvironment &env = offscreen())
 {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Run runExecutable(const QStringList &arguments, const QProcessEnvironment &env = offscreen())
-{
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(UROK_EXECUTABLE), arguments);
-    process.closeWriteChannel();
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runProcess(QStringLiteral(UROK_EXECUTABLE), arguments, env);
 }
 
 } // namespace
@@ -135,16 +115,13 @@ void TestStartup::startsAndQuits()
 
     LessonFixture lesson;
     lesson.writeLines(QStringLiteral("tt.dll"), LessonFixture::longText(50));
-    const Run run = runExecutable({"--lesson", lesson.path(), "--exit-when-shown"});
+    const ProcessRun run = runExecutable({"--lesson", lesson.path(), "--exit-when-shown"});
     QCOMPARE(run.status, 0);
 }
 
 void TestStartup::withoutDisplay()
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    const Run run = runExecutable({}, env);
+    const ProcessRun run = runExecutable({}, environmentWithoutDisplay());
     QCOMPARE(run.status, 1);
     QCOMPARE(run.err.count(u'\n'), 1);
     QVERIFY(run.err.contains(u"xvfb-run"));
@@ -152,7 +129,7 @@ void TestStartup::withoutDisplay()
 
 void TestStartup::badOption()
 {
-    const Run run = runExecutable({"--no-such-option"});
+    const ProcessRun run = runExecutable({"--no-such-option"});
     QCOMPARE(run.status, 2);
     QVERIFY(run.err.contains(u"no-such-option"));
 }

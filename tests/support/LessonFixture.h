@@ -4,8 +4,17 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "io/TextCodec.h"
+
+// Writes `bytes` to `path`; a failure fails the running test.
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
 
 // A lesson directory in a temporary folder, written as the program expects:
 // Windows-1251 with CR LF.
