@@ -34,15 +34,14 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QStringLiteral("KIND"));
     const QCommandLineOption checkLesson(
         QStringLiteral("check-lesson"),
-        QStringLiteral("Проверить файлы урока в папке DIR (по умолчанию в папке урока). / Check the lesson in DIR "
+        QStringLiteral("Проверить файлы урока в папке DIR (по умолчанию в папке урока).\nCheck the lesson in DIR "
                        "(default: the lesson directory)."));
     QCommandLineOption exitWhenShown(QStringLiteral("exit-when-shown"),
                                      QStringLiteral("Exit once the main window is shown (tests)."));
     exitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, lesson, settings, author, setPassword, exitWhenShown});
-    parser.addOption(checkLesson);
+    parser.addOptions({help, version, lesson, settings, author, setPassword, checkLesson, exitWhenShown});
     parser.addPositionalArgument(QStringLiteral("DIR"),
-                                 QStringLiteral("Папка для --check-lesson. / The directory for --check-lesson."),
+                                 QStringLiteral("Папка для --check-lesson.\nThe directory for --check-lesson."),
                                  QStringLiteral("[DIR]"));
 
     CommandLine result;
@@ -71,7 +70,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
         program = QStringLiteral("urok");
     QString body = parser.helpText().section(QLatin1Char('\n'), 1);
     body.replace(QStringLiteral("\nOptions:\n"), QStringLiteral("\nКлючи / Options:\n"));
-    result.helpText = QStringLiteral("Использование: %1 [ключи]\nUsage: %1 [options]\n\n").arg(program) + body;
+    body.replace(QStringLiteral("\nArguments:\n"), QStringLiteral("\nАргументы / Arguments:\n"));
+    result.helpText = QStringLiteral("Использование: %1 [ключи] [DIR]\nUsage: %1 [options] [DIR]\n\n").arg(program) + body;
     return result;
 }
 

@@ -38,6 +38,7 @@ private slots:
     void startsAndQuits();
     void withoutDisplay();
     void badOption();
+    void helpAndVersion();
 };
 
 void TestStartup::commandLine_data()
@@ -132,6 +133,38 @@ void TestStartup::badOption()
     const ProcessRun run = runExecutable({"--no-such-option"});
     QCOMPARE(run.status, 2);
     QVERIFY(run.err.contains(u"no-such-option"));
+}
+
+// Both answer on a console, on standard output, and end the run.
+void TestStartup::helpAndVersion()
+{
+    const ProcessRun help = runExecutable({"--help"}, environmentWithoutDisplay());
+    QCOMPARE(help.status, 0);
+    QCOMPARE(help.err, QString());
+    QVERIFY2(help.out.startsWith(u"Использование: urok [ключи] [DIR]\nUsage: urok [options] [DIR]\n"),
+             qPrintable(help.out));
+    QVERIFY(help.out.contains(u"\nКлючи / Options:\n") && help.out.contains(u"\nАргументы / Arguments:\n"));
+    // Every option users are meant to see, each said in Russian and then in English.
+    const char *const options[][3] = {
+        {"--help", "Показать эту справку.", "Show this help."},
+        {"--version", "Показать версию.", "Show the version."},
+        {"--lesson <DIR>", "Папка урока.", "Lesson directory."},
+        {"--settings <FILE>", "Файл настроек", "Settings file"},
+        {"--author", "Показать кнопки автора урока.", "Show the lesson author's buttons."},
+        {"--set-password <KIND>", "Задать пароль учителя", "Set a teacher's password"},
+        {"--check-lesson", "Проверить файлы урока", "Check the lesson in DIR"},
+    };
+    for (const auto &option : options) {
+        const qsizetype name = help.out.indexOf(QString::fromUtf8(option[0]));
+        const qsizetype russian = help.out.indexOf(QString::fromUtf8(option[1]), name);
+        const qsizetype english = help.out.indexOf(QString::fromUtf8(option[2]), russian);
+        QVERIFY2(name >= 0 && russian > name && english > russian, option[0]);
+    }
+    QVERIFY(!help.out.contains(u"exit-when-shown"));
+
+    const ProcessRun version = runExecutable({"--version"}, environmentWithoutDisplay());
+    QCOMPARE(version.status, 0);
+    QCOMPARE(version.out, QStringLiteral("urok " UROK_VERSION "\n"));
 }
 
 QTEST_MAIN(TestStartup)
