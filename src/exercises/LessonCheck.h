@@ -29,7 +29,9 @@ struct LessonFinding
 struct LessonFiles
 {
     // The bytes of a lesson file or page.
-    std::function<FileResult(const QString &path, QByteArray &bytes)> read = readWholeFile;
+    std::function<FileResult(const QString &path, QByteArray &bytes)> read = [](const QString &path, QByteArray &bytes) {
+        return readWholeFile(path, bytes);
+    };
     // Whether an image, style sheet or other linked file is there; such files
     // are never read, so a link to a device or a huge file costs nothing.
     std::function<bool(const QString &path)> isFile = isRegularFile;

@@ -5,49 +5,234 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace urok {
 
-FileResult readWholeFile(const QString &path, QByteArray &bytes)
+namespace {
+
+FileResult missing()
 {
-    bytes.clear();
+    return FileResult::failure(FileResult::Code::Missing, QStringLiteral("файл не найден"));
+}
+
+FileResult unreadable(const QString &reason)
+{
+    return FileResult::failure(FileResult::Code::Unreadable, reason);
+}
+
+FileResult unwritable(const QString &reason)
+{
+    return FileResult::failure(FileResult::Code::Unwritable, reason);
+}
+
+FileResult notRegular()
+{
+    return unreadable(QStringLiteral("не обычный файл"));
+}
+
+FileResult tooLarge(qint64 maxBytes)
+{
+    return unreadable(QStringLiteral("файл больше %1").arg(byteSizeText(maxBytes)));
+}
+
+#ifdef Q_OS_UNIX
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(strerror(error));
+}
+
+// The file system's name of `path`, or nothing when the path cannot be
+// spelled in its encoding (a lone surrogate, or a character the locale's
+// encoding lacks).
+bool encodePath(const QString &path, QByteArray &name)
+{
+    name = QFile::encodeName(path);
+    return QFile::decodeName(name) == path && !name.contains('\0');
+}
+
+FileResult readRegular(const QString &path, QByteArray &bytes, qint64 maxBytes)
+{
+    QByteArray name;
+    if (!encodePath(path, name))
+        return unreadable(QStringLiteral("имя файла не записывается в кодировке файловой системы"));
+    struct stat st {};
+    // Judged before opening: opening a device or a FIFO can block or act.
+    if (::stat(name.constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return missing();
+        return unreadable(QStringLiteral("файл не открывается (%1)").arg(systemError(errno)));
+    }
+    if (S_ISDIR(st.st_mode))
+        return unreadable(QStringLiteral("это папка, а не файл"));
+    if (!S_ISREG(st.st_mode))
+        return notRegular();
+    if (st.st_size > maxBytes)
+        return tooLarge(maxBytes);
+
+    // O_NONBLOCK: whatever stands at the path by now must not hang the open.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return missing();
+        return unreadable(QStringLiteral("файл не открывается (%1)").arg(systemError(errno)));
+    }
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0)
+        return unreadable(QStringLiteral("ошибка чтения (%1)").arg(systemError(errno)));
+    if (!S_ISREG(st.st_mode))
+        return notRegular();
+    if (st.st_size > maxBytes)
+        return tooLarge(maxBytes);
+
+    // The file may grow while it is read: read one byte past the bound to see.
+    bytes.resize(qsizetype(st.st_size) + 1);
+    qsizetype have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have > maxBytes) {
+                bytes.clear();
+                return tooLarge(maxBytes);
+            }
+            bytes.resize(qMin<qint64>(maxBytes + 1, qint64(have) * 2 + 4096));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            bytes.clear();
+            return unreadable(QStringLiteral("ошибка чтения (%1)").arg(systemError(error)));
+        }
+        if (n == 0)
+            break;
+        have += n;
+    }
+    if (have > maxBytes) {
+        bytes.clear();
+        return tooLarge(maxBytes);
+    }
+    bytes.truncate(have);
+    return FileResult::success();
+}
+#else
+FileResult readRegular(const QString &path, QByteArray &bytes, qint64 maxBytes)
+{
     const QFileInfo info(path);
     if (!info.exists())
-        return FileResult::failure(FileResult::Code::Missing, QStringLiteral("файл не найден"));
+        return missing();
     if (info.isDir())
-        return FileResult::failure(FileResult::Code::Unreadable, QStringLiteral("это папка, а не файл"));
+        return unreadable(QStringLiteral("это папка, а не файл"));
+    if (!info.isFile())
+        return notRegular();
+    if (info.size() > maxBytes)
+        return tooLarge(maxBytes);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return FileResult::failure(FileResult::Code::Unreadable,
-                                   QStringLiteral("файл не открывается (%1)").arg(file.errorString()));
-    bytes = file.readAll();
+        return unreadable(QStringLiteral("файл не открывается (%1)").arg(file.errorString()));
+    bytes = file.read(maxBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         bytes.clear();
-        return FileResult::failure(FileResult::Code::Unreadable,
-                                   QStringLiteral("ошибка чтения (%1)").arg(file.errorString()));
+        return unreadable(QStringLiteral("ошибка чтения (%1)").arg(file.errorString()));
+    }
+    if (bytes.size() > maxBytes) {
+        bytes.clear();
+        return tooLarge(maxBytes);
     }
     return FileResult::success();
 }
+#endif
 
-FileResult writeFileAtomically(const QString &path, const QByteArray &bytes)
+// Why `path` must not be written over, or an empty string when it may: it
+// is absent or a regular file (not a link to one).
+QString writeRefusal(const QString &path)
 {
+#ifdef Q_OS_UNIX
+    QByteArray name;
+    if (!encodePath(path, name))
+        return QStringLiteral("имя файла не записывается в кодировке файловой системы");
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return {};
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("это ссылка, а не обычный файл");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("это папка, а не файл");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("не обычный файл");
+    return {};
+#else
+    const QFileInfo info(path);
+    if (info.isSymbolicLink() || info.isJunction() || info.isShortcut())
+        return QStringLiteral("это ссылка, а не обычный файл");
+    if (!info.exists())
+        return {};
+    if (info.isDir())
+        return QStringLiteral("это папка, а не файл");
+    if (!info.isFile())
+        return QStringLiteral("не обычный файл");
+    return {};
+#endif
+}
+
+} // namespace
+
+FileResult readWholeFile(const QString &path, QByteArray &bytes, qint64 maxBytes)
+{
+    bytes.clear();
+    return readRegular(path, bytes, maxBytes);
+}
+
+FileResult writeFileAtomically(const QString &path, const QByteArray &bytes, FileMode mode)
+{
+    const QString refusal = writeRefusal(path);
+    if (!refusal.isEmpty())
+        return unwritable(refusal);
+
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return FileResult::failure(FileResult::Code::Unwritable,
-                                   QStringLiteral("файл не создаётся (%1)").arg(file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
+    // Unbuffered, so that a short write shows at write() and not only in a
+    // flush that commit() would not report.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return unwritable(QStringLiteral("файл не создаётся (%1)").arg(file.errorString()));
+    const auto fail = [&file](const QString &what) {
         const QString why = file.errorString();
         file.cancelWriting();
-        return FileResult::failure(FileResult::Code::Unwritable, QStringLiteral("ошибка записи (%1)").arg(why));
-    }
+        return unwritable(QStringLiteral("%1 (%2)").arg(what, why));
+    };
+    if (mode == FileMode::Private && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fail(QStringLiteral("права файла не устанавливаются"));
+    if (file.write(bytes) != bytes.size())
+        return fail(QStringLiteral("ошибка записи"));
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("ошибка записи"));
     if (!file.commit())
-        return FileResult::failure(FileResult::Code::Unwritable,
-                                   QStringLiteral("файл не сохраняется (%1)").arg(file.errorString()));
+        return unwritable(QStringLiteral("файл не сохраняется (%1)").arg(file.errorString()));
     return FileResult::success();
 }
 
 QString lessonFilePath(const QString &lessonDir, const QString &fileName)
 {
     return QDir(lessonDir).filePath(fileName);
+}
+
+QString byteSizeText(qint64 bytes)
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    if (bytes >= MiB && bytes % MiB == 0)
+        return QStringLiteral("%1 МБ").arg(bytes / MiB);
+    constexpr qint64 KiB = 1024;
+    if (bytes >= KiB && bytes % KiB == 0)
+        return QStringLiteral("%1 КБ").arg(bytes / KiB);
+    return QStringLiteral("%1 байт").arg(bytes);
 }
 
 } // namespace urok

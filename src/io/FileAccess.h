@@ -19,14 +19,33 @@ struct FileResult
     static FileResult failure(Code code, const QString &reason) { return {code, reason}; }
 };
 
-// Reads a whole file into `bytes`.
-FileResult readWholeFile(const QString &path, QByteArray &bytes);
+// The most urok reads of one file. A lesson's line files are a few kilobytes;
+// the bounds keep a stray huge file (or a link to one) from eating the memory.
+inline constexpr qint64 MaxLineFileBytes = 4 * 1024 * 1024; // tt.dll, keys, lists, urok.ini
+inline constexpr qint64 MaxPageBytes = 16 * 1024 * 1024; // a page
+inline constexpr qint64 MaxResourceBytes = 16 * 1024 * 1024; // an image or style sheet of a page
 
-// Writes `bytes` through QSaveFile, so that a failure at any step leaves an
-// existing file as it was.
-FileResult writeFileAtomically(const QString &path, const QByteArray &bytes);
+// Reads a whole regular file of at most `maxBytes` into `bytes`. What is not
+// a regular file (a folder, a FIFO, a device, a socket) is refused without
+// being opened for reading and without blocking; so is a larger file.
+FileResult readWholeFile(const QString &path, QByteArray &bytes, qint64 maxBytes = MaxLineFileBytes);
+
+// How writeFileAtomically leaves a new file.
+enum class FileMode {
+    Default, // as the umask says; an existing file keeps its mode
+    Private, // readable and writable by the owner alone (settings holding hashes)
+};
+
+// Writes `bytes` through QSaveFile and checks every step (open, write, flush,
+// commit), so that a failure at any of them leaves an existing file as it
+// was. A target that is a symbolic link or exists and is not a regular file
+// is refused and left alone: the write would go somewhere else.
+FileResult writeFileAtomically(const QString &path, const QByteArray &bytes, FileMode mode = FileMode::Default);
 
 // A lesson file's path: the lesson directory and the file's name in it.
 QString lessonFilePath(const QString &lessonDir, const QString &fileName);
+
+// "4 МБ" for the bounds above, as the reasons quote them.
+QString byteSizeText(qint64 bytes);
 
 } // namespace urok

@@ -44,7 +44,7 @@ void PageView::navigate(const QString &fullPath)
     }
     m_page = fullPath;
     QByteArray bytes;
-    const FileResult result = readWholeFile(fullPath, bytes);
+    const FileResult result = readWholeFile(fullPath, bytes, MaxPageBytes);
     if (!result.ok()) {
         document()->setBaseUrl(QUrl());
         setHtml(pageNote(fullPath, result));
@@ -91,7 +91,7 @@ QVariant PageView::loadResource(int type, const QUrl &name)
     if (!isLocalFileUrl(url))
         return {}; // nothing from the network
     QByteArray bytes;
-    if (!readWholeFile(url.toLocalFile(), bytes).ok())
+    if (!readWholeFile(url.toLocalFile(), bytes, MaxResourceBytes).ok())
         return {};
     if (type == QTextDocument::StyleSheetResource)
         return decodeStyleSheet(bytes);
