@@ -1,5 +1,6 @@
 #include "exercises/AnswerKey.h"
 
+#include "io/LessonFileNames.h"
 #include "io/LineFile.h"
 #include "io/TextCodec.h"
 
@@ -27,7 +28,7 @@ QString KeyFileResult::warningLine() const
 
 QString answerKeyPath(const QString &lessonDir, int category)
 {
-    return lessonFilePath(lessonDir, QStringLiteral("flag%1.dll").arg(category));
+    return lessonFilePath(lessonDir, answerKeyFileName(category));
 }
 
 bool readAnswerKey(QByteArrayView bytes, AnswerKeyEntries &answerKey)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/FileAccess.h"
+#include "io/LessonFileNames.h"
 #include "state/RandomSource.h"
 #include "state/SharedState.h"
 
@@ -11,9 +12,6 @@ namespace urok {
 // The two lists behind Tasks 2 and 3. Each task shows two items of its list,
 // drawn once per run.
 enum class CardList { Questions, Sentences };
-
-inline constexpr const char *QuestionFileName = "vop.dll";
-inline constexpr const char *SentenceFileName = "predloj.dll";
 
 using CardItems = std::array<QString, SharedState::ListSize>;
 

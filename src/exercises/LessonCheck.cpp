@@ -257,6 +257,7 @@ public:
 
     QList<LessonFinding> run()
     {
+        checkFileNameCase();
         checkLessonText();
         for (int category = 1; category <= 5; ++category)
             checkAnswerKey(category);
@@ -350,6 +351,23 @@ private:
     {
         checkCp1251(file, bytes);
         checkLineEnds(file, decodeCp1251(bytes));
+    }
+
+    // Lessons made on Windows may spell a name in another case; the program
+    // finds such a file, but only one spelling can be meant.
+    void checkFileNameCase()
+    {
+        for (const QString &name : lessonFileNames()) {
+            const LessonFileLookup lookup = findLessonFile(m_dir, name);
+            if (lookup.caseDiffers)
+                warning(nameOf(lookup.path), 0,
+                    u"имя отличается от «%1» только регистром; программа читает этот файл, но лучше назвать его точно"_s
+                        .arg(name));
+            else if (lookup.ambiguous())
+                warning(name, 0,
+                    u"несколько имён отличаются от «%1» только регистром (%2); ни одно не читается, оставьте одно"_s
+                        .arg(name, lookup.spellings.join(u", "_s)));
+        }
     }
 
     void checkLessonText()

@@ -1,5 +1,7 @@
 #include "exercises/TeacherPasswords.h"
 
+#include "io/FileAccess.h"
+#include "io/LessonFileNames.h"
 #include "io/LineFile.h"
 
 #include <QDir>
@@ -99,7 +101,7 @@ PasswordSettings PasswordSettings::forLesson(const QString &lessonDir, const QSt
 {
     PasswordSettings settings;
     settings.primaryFile = settingsOption.isEmpty() ? userSettingsFilePath() : settingsOption;
-    settings.lessonFile = QDir(lessonDir).filePath(QStringLiteral("urok.ini"));
+    settings.lessonFile = lessonFilePath(lessonDir, QString::fromLatin1(LessonSettingsFileName));
     return settings;
 }
 

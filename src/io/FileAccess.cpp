@@ -1,5 +1,7 @@
 #include "io/FileAccess.h"
 
+#include "io/LessonFileNames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -221,7 +223,7 @@ FileResult writeFileAtomically(const QString &path, const QByteArray &bytes, Fil
 
 QString lessonFilePath(const QString &lessonDir, const QString &fileName)
 {
-    return QDir(lessonDir).filePath(fileName);
+    return findLessonFile(lessonDir, fileName).path;
 }
 
 QString byteSizeText(qint64 bytes)

@@ -42,7 +42,8 @@ enum class FileMode {
 // is refused and left alone: the write would go somewhere else.
 FileResult writeFileAtomically(const QString &path, const QByteArray &bytes, FileMode mode = FileMode::Default);
 
-// A lesson file's path: the lesson directory and the file's name in it.
+// A lesson file's path: the lesson directory and the file's name in it, the
+// name as the folder spells it (see findLessonFile).
 QString lessonFilePath(const QString &lessonDir, const QString &fileName);
 
 // "4 МБ" for the bounds above, as the reasons quote them.

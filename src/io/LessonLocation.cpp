@@ -1,7 +1,7 @@
 #include "io/LessonLocation.h"
 
 #include "io/FileAccess.h"
-#include "reading/LessonText.h"
+#include "io/LessonFileNames.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "io/FileAccess.h"
+#include "io/LessonFileNames.h"
 #include "state/SharedState.h"
 
 namespace urok {
-
-inline constexpr const char *LessonTextFileName = "tt.dll";
 
 // Reads a lesson text (title, then one word per line) into Words and
 // WordCount. Every line counts, blank ones included; more than

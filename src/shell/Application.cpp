@@ -116,6 +116,15 @@ int runLesson(const CommandLine &options, QTextStream &errors)
     // right after the window is up.
     QMetaObject::invokeMethod(
         qApp, [] { QApplication::setWindowIcon(applicationIcon()); }, Qt::QueuedConnection);
+    // A lesson file spelt twice in different case is read under neither
+    // spelling; the teacher is told once the window is up.
+    QMetaObject::invokeMethod(
+        qApp,
+        [&context] {
+            for (const QString &line : lessonFileNameWarnings(context.lessonDir))
+                context.warn(line);
+        },
+        Qt::QueuedConnection);
     return QApplication::exec();
 }
 

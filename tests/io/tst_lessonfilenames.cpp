@@ -1,0 +1,142 @@
+#include "exercises/AnswerKey.h"
+#include "exercises/LessonCheck.h"
+#include "io/LessonFileNames.h"
+#include "io/LessonLocation.h"
+#include "reading/LessonText.h"
+
+#include "support/LessonFixture.h"
+#include "support/RunProcess.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace urok;
+
+// Lessons are made on Windows, which ignores the case of names: a lesson
+// file is found whatever the case of its name.
+class tst_LessonFileNames : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lookUp_data();
+    void lookUp();
+    void lessonIsReadAndFoundWhateverTheCase();
+    void keyIsSavedUnderTheFoldersName();
+    void checkWarnsAboutTheCase();
+    void programWarnsAboutSeveralSpellings();
+};
+
+void tst_LessonFileNames::lookUp_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<bool>("caseDiffers");
+    QTest::addColumn<bool>("ambiguous");
+    QTest::newRow("exact name") << QStringList{"tt.dll"} << "tt.dll" << false << false;
+    QTest::newRow("upper case") << QStringList{"TT.DLL"} << "TT.DLL" << true << false;
+    QTest::newRow("mixed case") << QStringList{"Tt.Dll", "other.txt"} << "Tt.Dll" << true << false;
+    QTest::newRow("exact beside another spelling") << QStringList{"TT.DLL", "tt.dll"} << "tt.dll" << false << false;
+    QTest::newRow("two other spellings: the exact rule") << QStringList{"TT.DLL", "Tt.dll"} << "tt.dll" << false
+                                                        << true;
+    QTest::newRow("absent") << QStringList{"t.dll", "tt.dll.bak"} << "tt.dll" << false << false;
+}
+
+void tst_LessonFileNames::lookUp()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, found);
+    QFETCH(bool, caseDiffers);
+    QFETCH(bool, ambiguous);
+    LessonFixture lesson;
+    for (const QString &name : present)
+        QVERIFY(lesson.writeBytes(name, "x\r\n"));
+    const LessonFileLookup lookup = findLessonFile(lesson.path(), QStringLiteral("tt.dll"));
+    QCOMPARE(lookup.path, QDir(lesson.path()).filePath(found));
+    QCOMPARE(lookup.caseDiffers, caseDiffers);
+    QCOMPARE(lookup.ambiguous(), ambiguous);
+    QCOMPARE(lessonFilePath(lesson.path(), QStringLiteral("tt.dll")), lookup.path);
+}
+
+void tst_LessonFileNames::lessonIsReadAndFoundWhateverTheCase()
+{
+    LessonFixture lesson;
+    QVERIFY(lesson.writeLines(QStringLiteral("TT.DLL"), {QStringLiteral("Title"), QStringLiteral("word")}));
+    QVERIFY(lesson.writeLines(QStringLiteral("Flag2.DLL"), {QString(), QStringLiteral("0"), QStringLiteral("0"),
+                                                               QStringLiteral("1")}));
+    SharedState state;
+    QVERIFY(loadLessonTextFile(lesson.path(), state).ok());
+    QCOMPARE(state.WordCount, 2);
+    AnswerKeyEntries key{};
+    QVERIFY(LoadAnswerKey(key, lesson.path(), 2).ok());
+    QCOMPARE(key[2], QStringLiteral("1"));
+    const LessonLocation location = locateLessonDirectory(lesson.path(), QString());
+    QVERIFY(location.found);
+}
+
+void tst_LessonFileNames::keyIsSavedUnderTheFoldersName()
+{
+    LessonFixture lesson;
+    QVERIFY(lesson.writeBytes(QStringLiteral("FLAG3.DLL"), "old\r\n0\r\n0\r\n"));
+    MarkFlags marked{};
+    marked[1] = true;
+    AnswerKeyEntries key{};
+    const KeyFileResult result =
+        SaveAnswerKey(lesson.path(), QStringLiteral("3"), QStringLiteral("причастие"), marked, 1, key);
+    QVERIFY(result.ok());
+    QCOMPARE(QDir(lesson.path()).entryList(QDir::Files), QStringList{QStringLiteral("FLAG3.DLL")});
+    QByteArray bytes;
+    QVERIFY(readWholeFile(QDir(lesson.path()).filePath(QStringLiteral("FLAG3.DLL")), bytes).ok());
+    QVERIFY(bytes.endsWith("0\r\n1\r\n"));
+}
+
+void tst_LessonFileNames::checkWarnsAboutTheCase()
+{
+    LessonFixture lesson;
+    for (const QString &name : QDir(QStringLiteral(UROK_SAMPLE_LESSON)).entryList(QDir::Files)) {
+        const QString target = name == QStringLiteral("vop.dll") ? QStringLiteral("VOP.DLL") : name;
+        QVERIFY(QFile::copy(QDir(QStringLiteral(UROK_SAMPLE_LESSON)).filePath(name),
+            QDir(lesson.path()).filePath(target)));
+    }
+    QVERIFY(QFile::copy(QDir(QStringLiteral(UROK_SAMPLE_LESSON)).filePath(QStringLiteral("gerund.htm")),
+        QDir(lesson.path()).filePath(QStringLiteral("Gerund.htm"))));
+    QVERIFY(QFile::rename(QDir(lesson.path()).filePath(QStringLiteral("gerund.htm")),
+        QDir(lesson.path()).filePath(QStringLiteral("GERUND.HTM"))));
+
+    QStringList lines;
+    bool errors = false;
+    for (const LessonFinding &finding : checkLesson(lesson.path())) {
+        errors = errors || (finding.isError() && finding.file.contains(QStringLiteral("vop"), Qt::CaseInsensitive));
+        if (finding.message.contains(QStringLiteral("регистром")))
+            lines << findingLine(finding);
+    }
+    QVERIFY2(!errors, "VOP.DLL is read as vop.dll");
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("VOP.DLL: предупреждение: имя отличается от «vop.dll»")),
+        qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("gerund.htm: предупреждение: несколько имён")), qPrintable(lines[1]));
+    QVERIFY(lines[1].contains(QStringLiteral("GERUND.HTM, Gerund.htm")));
+}
+
+void tst_LessonFileNames::programWarnsAboutSeveralSpellings()
+{
+    LessonFixture lesson;
+    for (const QString &name : QDir(QStringLiteral(UROK_SAMPLE_LESSON)).entryList(QDir::Files))
+        QVERIFY(QFile::copy(QDir(QStringLiteral(UROK_SAMPLE_LESSON)).filePath(name), QDir(lesson.path()).filePath(name)));
+    QVERIFY(QFile::rename(QDir(lesson.path()).filePath(QStringLiteral("predloj.dll")),
+        QDir(lesson.path()).filePath(QStringLiteral("PREDLOJ.DLL"))));
+    QVERIFY(lesson.writeBytes(QStringLiteral("Predloj.dll"), "x\r\n"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const ProcessRun run = runProcess(QStringLiteral(UROK_EXECUTABLE),
+        {QStringLiteral("--lesson"), lesson.path(), QStringLiteral("--exit-when-shown")}, env);
+    QCOMPARE(run.status, 0);
+    const QString expected = QStringLiteral("urok: %1: в папке урока несколько имён")
+                                 .arg(QDir::toNativeSeparators(QDir(lesson.path()).filePath(QStringLiteral("predloj.dll"))));
+    QVERIFY2(run.err.contains(expected), qPrintable(run.err));
+}
+
+QTEST_GUILESS_MAIN(tst_LessonFileNames)
+#include "tst_lessonfilenames.moc"
