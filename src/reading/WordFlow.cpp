@@ -120,4 +120,41 @@ bool scrollTextDown(WordLabelModel &labels, int wordCount, float outerHeight)
     return true;
 }
 
+TextBeyondBand keepTextInReach(WordLabelModel &labels, int wordCount, float outerHeight)
+{
+    if (wordCount < 1)
+        return {};
+    const float bottom = outerHeight - flow::BandBottomMargin;
+    // Tops never decrease along the collection: the last label is on the last line.
+    const float lastTop = labels.top(wordCount);
+    if (lastTop < flow::BandTop) {
+        bool anyText = false;
+        for (int i = 1; i <= wordCount && !anyText; ++i)
+            anyText = !labels.caption(i).isEmpty();
+        // Moved by whole presses, so that the lines stay where the buttons
+        // put them.
+        const float step = labels.snap(flow::ScrollStep);
+        float lines = std::floor((bottom - lastTop) / step);
+        while (lines > 0 && lastTop + lines * step > bottom)
+            --lines;
+        // A band narrower than a step may hold no line position at all.
+        if (anyText && lines > 0 && lastTop + lines * step >= flow::BandTop) {
+            const float by = lines * step;
+            for (int i = 0; i <= wordCount; ++i)
+                labels.setTop(i, labels.top(i) + by);
+        }
+    }
+    return {labels.top(1) < flow::BandTop, labels.top(wordCount) > bottom};
+}
+
+int WheelNotches::add(int angleDelta)
+{
+    if ((angleDelta > 0 && m_pending < 0) || (angleDelta < 0 && m_pending > 0))
+        m_pending = 0;
+    const qint64 pending = qint64(m_pending) + angleDelta;
+    const int notches = int(pending / Notch);
+    m_pending = int(pending - qint64(notches) * Notch);
+    return notches;
+}
+
 } // namespace urok

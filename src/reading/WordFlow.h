@@ -48,8 +48,10 @@ public:
     void setTop(int i, float twips) { m_labels[size_t(i)].top = snap(twips); }
     void setVisible(int i, bool visible) { m_labels[size_t(i)].visible = visible; }
 
-private:
+    // `twips` on the labels' grid, as a label would report it.
     float snap(float twips) const;
+
+private:
 
     Measure m_measure;
     float m_grid;
@@ -92,5 +94,36 @@ void applyVisibleBand(WordLabelModel &labels, int wordCount, float outerHeight);
 // enabled.
 bool scrollTextUp(WordLabelModel &labels, int wordCount, float outerHeight);   // btnDown
 bool scrollTextDown(WordLabelModel &labels, int wordCount, float outerHeight); // btnUP
+
+// Whether text lies beyond the band in either scroll direction: a label above
+// its top (the title's side) or below its bottom (the last label's side).
+struct TextBeyondBand
+{
+    bool above = false;
+    bool below = false;
+};
+
+// Run after every re-flow, before the band. A re-flow may leave every line
+// above the band (a wider window after reading to the end): then a text with
+// any non-empty word is moved down by whole lines, the step the scroll buttons
+// move it, until its last line is the band's lowest line. Otherwise the
+// offset is kept. Says what then lies beyond the band, so that the window can
+// enable the buttons that lead to it.
+TextBeyondBand keepTextInReach(WordLabelModel &labels, int wordCount, float outerHeight);
+
+// Adds up the wheel's angle deltas (1/8 degree, 120 to a notch) until they
+// make whole notches, so that a touchpad's small steps move one line only
+// once they amount to a notch. A turn the other way drops what was left over.
+class WheelNotches
+{
+public:
+    static constexpr int Notch = 120;
+
+    // Whole notches now due: positive away from the user, negative towards.
+    int add(int angleDelta);
+
+private:
+    int m_pending = 0;
+};
 
 } // namespace urok

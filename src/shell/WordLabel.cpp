@@ -36,4 +36,17 @@ void WordLabel::mouseReleaseEvent(QMouseEvent *event)
     QLabel::mouseReleaseEvent(event);
 }
 
+void WordLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click arrives as this event, and its
+    // release follows. Taking it as a press would mark the word and unmark
+    // it again at once; a double click counts as the one click it began with.
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = false;
+        event->accept();
+        return;
+    }
+    QLabel::mouseDoubleClickEvent(event);
+}
+
 } // namespace urok

@@ -18,6 +18,7 @@
 #include "state/Twips.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -25,6 +26,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QWheelEvent>
 
 namespace urok {
 
@@ -261,7 +263,14 @@ void frmTranslate::Form_Resize()
     Комманда1->move(btnUP->x(), Комманда1->y());
     Комманда2->move(Комманда1->x(), Комманда2->y());
     reflowWords(m_labels, m_state, outerWidth());
+    const TextBeyondBand beyond = keepTextInReach(m_labels, m_state.WordCount, outerHeight());
     ApplyVisibleBand();
+    // A re-flow may bring text beyond the band within reach of a button that
+    // an end test disabled; it never disables one, that stays with the presses.
+    if (beyond.above)
+        btnUP->setEnabled(true);
+    if (beyond.below)
+        btnDown->setEnabled(true);
 }
 
 void frmTranslate::syncLabels()
@@ -338,10 +347,61 @@ void frmTranslate::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
+void frmTranslate::wheelEvent(QWheelEvent *event)
+{
+    // Only over the text area, between the frame lines; labels and buttons
+    // there pass the wheel on to the window.
+    const float y = pxToTwips(event->position().y());
+    if (y < lineUp.Y1 || y > LineDown.Y1) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const int notches = m_wheel.add(event->angleDelta().y());
+    if (notches > 0)
+        pressScrollButton(btnUP, notches);
+    else if (notches < 0)
+        pressScrollButton(btnDown, -notches);
+}
+
+void frmTranslate::keyPressEvent(QKeyEvent *event)
+{
+    // Reaches the window from a focused button, which ignores these keys, or
+    // directly when nothing has the focus.
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    if (held == Qt::NoModifier && (event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp)) {
+        event->accept();
+        pressScrollButton(event->key() == Qt::Key_PageDown ? btnDown : btnUP, 1);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmTranslate::pressScrollButton(QPushButton *button, int presses)
+{
+    // The wheel and the keys press the buttons themselves: the same handlers,
+    // end tests and enabled states. A disabled button does nothing.
+    for (int i = 0; i < presses && button->isEnabled(); ++i)
+        button->click();
+}
+
+void frmTranslate::disableScrollButton(QPushButton *button, QPushButton *other)
+{
+    // Disabling the focused button would pass the focus along the chain to
+    // "Выход", and the next Space would open the exit confirmation.
+    if (focusWidget() == button) {
+        if (other->isEnabled())
+            other->setFocus(Qt::OtherFocusReason);
+        else
+            button->clearFocus();
+    }
+    button->setEnabled(false);
+}
+
 void frmTranslate::btnDown_Click()
 {
     if (!scrollTextUp(m_labels, m_state.WordCount, outerHeight())) {
-        btnDown->setEnabled(false);
+        disableScrollButton(btnDown, btnUP);
         return;
     }
     syncLabels();
@@ -351,7 +411,7 @@ void frmTranslate::btnDown_Click()
 void frmTranslate::btnUP_Click()
 {
     if (!scrollTextDown(m_labels, m_state.WordCount, outerHeight())) {
-        btnUP->setEnabled(false);
+        disableScrollButton(btnUP, btnDown);
         return;
     }
     syncLabels();

@@ -89,6 +89,8 @@ protected:
     void changeEvent(QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildControls();
@@ -101,6 +103,8 @@ private:
 
     void btnUP_Click();
     void btnDown_Click();
+    void disableScrollButton(QPushButton *button, QPushButton *other);
+    void pressScrollButton(QPushButton *button, int presses);
     void btnexit_Click();
     void btnGOOD_Click();
 
@@ -121,6 +125,7 @@ private:
     FileResult m_loadResult;
     bool m_loaded = false;
     QSize m_laidOutFrame;
+    WheelNotches m_wheel;
     OpenOnce<frmNastroy> m_picker;
     OpenOnce<frm2> m_task2;
     OpenOnce<frm3> m_task3;

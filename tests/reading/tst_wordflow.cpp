@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace urok;
 
 namespace {
@@ -59,6 +61,10 @@ private slots:
     void textThatFits();
     void emptyText();
     void reflowKeepsScrollOffset();
+    void textKeptInReach_data();
+    void textKeptInReach();
+    void wheelNotches_data();
+    void wheelNotches();
 };
 
 void TestWordFlow::wrapBoundary_data()
@@ -295,6 +301,110 @@ void TestWordFlow::reflowKeepsScrollOffset()
             firstShown = std::min(firstShown, flow.labels.top(i));
     }
     QCOMPARE(firstShown, 960.0f);
+}
+
+void TestWordFlow::textKeptInReach_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("grid");
+    QTest::addColumn<float>("outerWidth");
+    QTest::addColumn<float>("outerHeight");
+    QTest::addColumn<float>("titleTop"); // where scrolling left the title
+    QTest::addColumn<float>("titleAfter");
+    QTest::addColumn<float>("lastAfter");
+    QTest::addColumn<bool>("above");
+    QTest::addColumn<bool>("below");
+
+    // At 10000 up to 14 words follow the title on its line; at 1500 every
+    // word has a line of its own. Band 800 .. H - 1700.
+    QTest::newRow("all above: last line to the band's last line")
+        << words(9) << 1 << 10000.0f << 4000.0f << -1440.0f << 2160.0f << 2160.0f << false << false;
+    QTest::newRow("all above, moved: the text still starts above the band")
+        << words(40) << 1 << 10000.0f << 2900.0f << -15040.0f << 560.0f << 960.0f << true << false;
+    QTest::newRow("one twip above the band")
+        << words(9) << 1 << 10000.0f << 4000.0f << 799.0f << 1999.0f << 1999.0f << false << false;
+    QTest::newRow("lands on the band's bottom, which is inside")
+        << words(9) << 1 << 10000.0f << 4000.0f << -100.0f << 2300.0f << 2300.0f << false << false;
+    QTest::newRow("on the pixel grid: whole presses of 405")
+        << words(9) << 15 << 10000.0f << 4000.0f << -1440.0f << 2205.0f << 2205.0f << false << false;
+    QTest::newRow("kept: the top of the band is inside")
+        << words(9) << 1 << 10000.0f << 4000.0f << 800.0f << 800.0f << 800.0f << false << false;
+    QTest::newRow("kept: scrolled into the middle")
+        << words(30) << 1 << 1500.0f << 4000.0f << -240.0f << -240.0f << 11760.0f << true << true;
+    QTest::newRow("kept: a text that fits") << words(3) << 1 << 10000.0f << 8000.0f << 960.0f << 960.0f << 960.0f
+                                            << false << false;
+    QTest::newRow("kept: a narrower window, the text now overflows")
+        << words(5) << 1 << 1500.0f << 4000.0f << 960.0f << 960.0f << 2960.0f << false << true;
+    QTest::newRow("kept: no word has any text")
+        << QStringList{"", "#", "#"} << 1 << 10000.0f << 4000.0f << -2000.0f << -2000.0f << -1200.0f << true << false;
+    QTest::newRow("kept: a band narrower than a step holds no line")
+        << words(9) << 1 << 10000.0f << 2550.0f << -1440.0f << -1440.0f << -1440.0f << true << false;
+    QTest::newRow("no text at all") << QStringList{} << 1 << 10000.0f << 4000.0f << -2000.0f << 960.0f << -2000.0f
+                                    << false << false;
+}
+
+void TestWordFlow::textKeptInReach()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, grid);
+    QFETCH(float, outerWidth);
+    QFETCH(float, outerHeight);
+    QFETCH(float, titleTop);
+    QFETCH(float, titleAfter);
+    QFETCH(float, lastAfter);
+    QFETCH(bool, above);
+    QFETCH(bool, below);
+
+    Flow flow(lines, grid);
+    flow.layOut(outerWidth);
+    const int last = flow.state.WordCount;
+    // Label 0 moves with the title; the re-flow lays out the rest from there.
+    flow.labels.setTop(0, titleTop);
+    if (last >= 1)
+        flow.labels.setTop(1, titleTop);
+    reflowWords(flow.labels, flow.state, outerWidth);
+    const float lastBefore = flow.labels.top(last);
+
+    const TextBeyondBand beyond = keepTextInReach(flow.labels, last, outerHeight);
+    QCOMPARE(flow.labels.top(1), titleAfter);
+    QCOMPARE(flow.labels.top(last), lastAfter);
+    QCOMPARE(flow.labels.top(0), last >= 1 ? titleAfter : lastAfter);
+    QCOMPARE(beyond.above, above);
+    QCOMPARE(beyond.below, below);
+    // The lines keep their distances: the text moves as a whole.
+    QCOMPARE(flow.labels.top(last) - flow.labels.top(0), lastBefore - titleTop);
+
+    applyVisibleBand(flow.labels, last, outerHeight);
+    if (flow.labels.top(0) != titleTop) {
+        // Moved: the last line shows, and one more press would take it below the band.
+        QVERIFY(flow.labels.visible(last));
+        QVERIFY(flow.labels.top(last) + flow.labels.snap(flow::ScrollStep) > outerHeight - flow::BandBottomMargin);
+    }
+}
+
+void TestWordFlow::wheelNotches_data()
+{
+    QTest::addColumn<QList<int>>("deltas");
+    QTest::addColumn<QList<int>>("notches");
+    QTest::newRow("one notch each way") << QList<int>{120, -120} << QList<int>{1, -1};
+    QTest::newRow("two notches at once") << QList<int>{-240} << QList<int>{-2};
+    QTest::newRow("touchpad steps add up") << QList<int>{30, 30, 30, 30, 30} << QList<int>{0, 0, 0, 1, 0};
+    QTest::newRow("the remainder carries on") << QList<int>{100, 100, 100} << QList<int>{0, 1, 1};
+    QTest::newRow("turning back drops the remainder") << QList<int>{-100, 40, 80} << QList<int>{0, 0, 1};
+    QTest::newRow("no vertical turn") << QList<int>{0, 0} << QList<int>{0, 0};
+    QTest::newRow("an absurd delta does not overflow")
+        << QList<int>{119, std::numeric_limits<int>::max()} << QList<int>{0, 17895698};
+}
+
+void TestWordFlow::wheelNotches()
+{
+    QFETCH(QList<int>, deltas);
+    QFETCH(QList<int>, notches);
+    WheelNotches wheel;
+    QList<int> got;
+    for (int delta : deltas)
+        got << wheel.add(delta);
+    QCOMPARE(got, notches);
 }
 
 QTEST_GUILESS_MAIN(TestWordFlow)

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -44,6 +46,64 @@ int px(double twips)
     return twipsToPx(twips);
 }
 
+// Counts every message box that comes up while it lives and answers it No,
+// so that a box opened by accident neither hangs the test nor ends the run.
+class MessageBoxWatch
+{
+public:
+    MessageBoxWatch()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                ++opened;
+                box->button(QMessageBox::No)->click();
+            }
+        });
+        m_timer.start(5);
+    }
+    int opened = 0;
+
+private:
+    QTimer m_timer;
+};
+
+// The index of the lowest and of the highest word label shown, or -1.
+std::pair<int, int> shownRange(const frmTranslate &w)
+{
+    int first = -1, last = -1;
+    for (int i = 0; i < int(w.text.size()); ++i) {
+        if (w.text[size_t(i)]->isVisible()) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    return {first, last};
+}
+
+// A point between the frame lines, over a word shown there: the label
+// passes the wheel on to the window.
+QPoint textArea(const frmTranslate &w)
+{
+    for (size_t i = 2; i < w.text.size(); ++i) {
+        if (w.text[i]->isVisible() && !w.text[i]->text().isEmpty())
+            return w.text[i]->geometry().center();
+    }
+    return QPoint(px(2000), px((w.lineUp.Y1 + w.LineDown.Y1) / 2));
+}
+
+// A wheel turn as the window system delivers it: to the window, which hands
+// it to the widget under the pointer. Only a spontaneous event goes on from
+// a label or button that ignores it to the main window, and sendEvent()
+// would clear that flag, hence notify().
+void turnWheel(frmTranslate &w, int angleDelta, QPoint at)
+{
+    QWheelEvent event(at, w.mapToGlobal(at), QPoint(), QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(w.windowHandle(), &event);
+}
+
 } // namespace
 
 class TestFrmTranslate : public QObject
@@ -60,7 +120,13 @@ private slots:
     void labelsShowTheModel();
     void scrollButtons();
     void resizeAfterScrollingKeepsOffset();
-    void textThatFitsDisablesBothButtons();
+    void reflowEnablesButtonsWithTextBeyond();
+    void readToTheEndThenWider();
+    void spaceNeverReachesExit_data();
+    void spaceNeverReachesExit();
+    void wheelAndKeysPressTheButtons_data();
+    void wheelAndKeysPressTheButtons();
+    void wheelAndKeysStopAtTheEnds();
     void exitConfirmation_data();
     void exitConfirmation();
     void closeBoxLeavesOtherWindowsOpen();
@@ -279,18 +345,189 @@ void TestFrmTranslate::resizeAfterScrollingKeepsOffset()
     QCOMPARE(w->text[1]->x(), px(std::fabs(w->labelModel().width(1) / 2 - w->outerWidth() / 2)));
 }
 
-void TestFrmTranslate::textThatFitsDisablesBothButtons()
+void TestFrmTranslate::reflowEnablesButtonsWithTextBeyond()
 {
-    MainWindow w({QStringLiteral("Title"), QStringLiteral("one"), QStringLiteral("line")});
+    MainWindow w({"Title", "one", "two", "three", "four", "five", "six"});
     QTest::mouseClick(w->btnDown, Qt::LeftButton);
     QTest::mouseClick(w->btnUP, Qt::LeftButton);
     QVERIFY(!w->btnDown->isEnabled());
     QVERIFY(!w->btnUP->isEnabled());
-    // Nothing enables them again, not even a resize after which the text no longer fits.
+    // Narrower and lower: the words no longer fit, and the way to them opens.
     w->resize(300, 200);
     QTRY_COMPARE(w->width(), 300);
+    QVERIFY(!w->text.back()->isVisible());
+    QVERIFY(w->btnDown->isEnabled());
+    QVERIFY(!w->btnUP->isEnabled()); // the title is shown: nothing above
+    int presses = 0;
+    while (w->btnDown->isEnabled() && presses < 100) {
+        QTest::mouseClick(w->btnDown, Qt::LeftButton);
+        ++presses;
+    }
+    QVERIFY(w->text.back()->isVisible());
+    QVERIFY(w->btnUP->isEnabled());
+    // A re-flow never disables: back at the first size, the text fits again
+    // and both stay enabled until pressed.
+    w->resize(800, 600);
+    QTRY_COMPARE(w->width(), 800);
+    QVERIFY(w->btnUP->isEnabled());
+    QVERIFY(w->text[1]->isVisible());
+}
+
+void TestFrmTranslate::readToTheEndThenWider()
+{
+    MainWindow w(LessonFixture::longText(300), QSize(500, 600));
+    int presses = 0;
+    while (w->btnDown->isEnabled() && presses < 1000) {
+        QTest::mouseClick(w->btnDown, Qt::LeftButton);
+        ++presses;
+    }
+    QVERIFY(w->text.back()->isVisible());
+
+    w->resize(800, 600);
+    QTRY_COMPARE(w->width(), 800);
+    // Read to the end and widened: the last line stands on the band's last
+    // line, with the words before it above, not an empty area.
+    const float bottom = w->outerHeight() - 1700;
+    const WordLabelModel &model = w->labelModel();
+    const int last = int(w->text.size()) - 1;
+    QVERIFY(w->text.back()->isVisible());
+    QVERIFY(model.top(last) <= bottom);
+    QVERIFY(model.top(last) + 405 > bottom);
+    const auto [first, lastShown] = shownRange(*w.window);
+    QCOMPARE(lastShown, last);
+    QVERIFY(last - first > 20);
     QVERIFY(!w->btnDown->isEnabled());
+    QVERIFY(w->btnUP->isEnabled());
+    // The first press back up shows an earlier line at once.
+    QTest::mouseClick(w->btnUP, Qt::LeftButton);
+    QVERIFY(shownRange(*w.window).first < first);
+    QVERIFY(w->btnDown->isEnabled());
+}
+
+void TestFrmTranslate::spaceNeverReachesExit_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("a long text") << LessonFixture::longText(300);
+    QTest::newRow("a text that fits") << QStringList{"Title", "one", "line"};
+}
+
+void TestFrmTranslate::spaceNeverReachesExit()
+{
+    QFETCH(QStringList, lines);
+    MainWindow w(lines);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QCOMPARE(QApplication::focusWidget(), w->btnUP);
+    MessageBoxWatch boxes;
+
+    // The first Space finds the title shown: the up button disables itself
+    // and hands the focus to the down button.
+    QTest::keyClick(w->windowHandle(), Qt::Key_Space);
     QVERIFY(!w->btnUP->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), w->btnDown);
+
+    int presses = 0;
+    while (w->btnDown->isEnabled() && presses < 1000) {
+        QTest::keyClick(w->windowHandle(), Qt::Key_Space);
+        ++presses;
+    }
+    QVERIFY(!w->btnDown->isEnabled());
+    QVERIFY(w->text.back()->isVisible());
+    const bool scrolled = lines.size() > 3;
+    QCOMPARE(w->btnUP->isEnabled(), scrolled);
+    // The focus went to the other scroll button, or, with both disabled, to
+    // none: never along the chain to "Выход".
+    QCOMPARE(QApplication::focusWidget(), scrolled ? static_cast<QWidget *>(w->btnUP) : nullptr);
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(w->windowHandle(), Qt::Key_Space);
+        QVERIFY(QApplication::focusWidget() != w->btnexit);
+    }
+    QTest::qWait(20);
+    QCOMPARE(boxes.opened, 0);
+    QCOMPARE(w.quits, 0);
+}
+
+void TestFrmTranslate::wheelAndKeysPressTheButtons_data()
+{
+    QTest::addColumn<QList<int>>("wheel");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("lines"); // lines moved up, as presses of btnDown
+    QTest::newRow("a notch towards the user") << QList<int>{-120} << 0 << 1;
+    QTest::newRow("a notch away from the user") << QList<int>{120} << 0 << -1;
+    QTest::newRow("two notches in one turn") << QList<int>{-240} << 0 << 2;
+    QTest::newRow("touchpad steps short of a notch") << QList<int>{-40, -40} << 0 << 0;
+    QTest::newRow("touchpad steps that make a notch") << QList<int>{-40, -40, -40} << 0 << 1;
+    QTest::newRow("Page Down") << QList<int>{} << int(Qt::Key_PageDown) << 1;
+    QTest::newRow("Page Up") << QList<int>{} << int(Qt::Key_PageUp) << -1;
+}
+
+void TestFrmTranslate::wheelAndKeysPressTheButtons()
+{
+    QFETCH(QList<int>, wheel);
+    QFETCH(int, key);
+    QFETCH(int, lines);
+    MainWindow w;
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    for (int i = 0; i < 3; ++i)
+        w->btnDown->click();
+    // What the buttons do from here, in a second window.
+    MainWindow reference;
+    for (int i = 0; i < 3 + std::max(lines, 0); ++i)
+        reference->btnDown->click();
+    for (int i = 0; i < -lines; ++i)
+        reference->btnUP->click();
+
+    QVERIFY(qobject_cast<WordLabel *>(w->childAt(textArea(*w.window))));
+    for (int delta : wheel)
+        turnWheel(*w.window, delta, textArea(*w.window));
+    if (key)
+        QTest::keyClick(w->windowHandle(), Qt::Key(key));
+    for (int i = 0; i < int(w->text.size()); ++i) {
+        QCOMPARE(w->labelModel().top(i), reference->labelModel().top(i));
+        QCOMPARE(w->text[size_t(i)]->isVisible(), reference->text[size_t(i)]->isVisible());
+    }
+}
+
+void TestFrmTranslate::wheelAndKeysStopAtTheEnds()
+{
+    MainWindow w;
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    const float titleTop = w->labelModel().top(1);
+    // Up at the start: the title is shown, the up button disables itself.
+    turnWheel(*w.window, 120, textArea(*w.window));
+    QVERIFY(!w->btnUP->isEnabled());
+    QCOMPARE(w->labelModel().top(1), titleTop);
+    QTest::keyClick(w->windowHandle(), Qt::Key_PageUp);
+    QCOMPARE(w->labelModel().top(1), titleTop);
+
+    // The wheel over the command bar or the instruction line scrolls nothing.
+    turnWheel(*w.window, -120, w->btn4->geometry().center());
+    turnWheel(*w.window, -120, w->met1[0]->geometry().center());
+    QCOMPARE(w->labelModel().top(1), titleTop);
+
+    int notches = 0;
+    while (w->btnDown->isEnabled() && notches < 1000) {
+        turnWheel(*w.window, -120, textArea(*w.window));
+        ++notches;
+    }
+    QVERIFY(!w->btnDown->isEnabled());
+    QVERIFY(w->text.back()->isVisible());
+    QVERIFY(w->btnUP->isEnabled());
+    // A disabled button's direction does nothing, and nothing enables it.
+    const float endTop = w->labelModel().top(1);
+    turnWheel(*w.window, -120, textArea(*w.window));
+    QTest::keyClick(w->windowHandle(), Qt::Key_PageDown);
+    QCOMPARE(w->labelModel().top(1), endTop);
+    QVERIFY(!w->btnDown->isEnabled());
+    // Page Up goes back as btnUP does, and enables btnDown; so does the
+    // wheel over a scroll button.
+    QTest::keyClick(w->windowHandle(), Qt::Key_PageUp);
+    QCOMPARE(w->labelModel().top(1), endTop + 405);
+    QVERIFY(w->btnDown->isEnabled());
+    turnWheel(*w.window, 120, w->btnDown->geometry().center());
+    QCOMPARE(w->labelModel().top(1), endTop + 810);
 }
 
 void TestFrmTranslate::exitConfirmation_data()

@@ -55,6 +55,12 @@ struct Lesson
     frmTranslate *operator->() const { return window.get(); }
     QColor colour(int k) const { return window->text[size_t(k)]->palette().color(QPalette::WindowText); }
     void click(int k) const { QTest::mouseClick(window->text[size_t(k)], Qt::LeftButton); }
+    // A double click as the window system delivers it: press, release,
+    // double click, release.
+    void doubleClick(int k) const
+    {
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, window->text[size_t(k)]->geometry().center());
+    }
 
     // Presses "я закончил 4 задание" and answers the dialog with `entry`
     // ("ок"), or leaves it by "Выход" when `entry` is empty.
@@ -85,6 +91,8 @@ class TestTask4Window : public QObject
 
 private slots:
     void wholeRun();
+    void doubleClickMarksOnce_data();
+    void doubleClickMarksOnce();
     void leavingThePasswordDialogChangesNothing();
     void startAgainKeepsTheCategory();
     void missingKeyFileWarns();
@@ -126,6 +134,35 @@ void TestTask4Window::wholeRun()
     w.click(4);
     QVERIFY(!w.state.Marked[4]);
     QCOMPARE(w.colour(4), Black);
+}
+
+void TestTask4Window::doubleClickMarksOnce_data()
+{
+    QTest::addColumn<bool>("started");
+    QTest::newRow("before Task 4") << false;
+    QTest::newRow("during Task 4") << true;
+}
+
+void TestTask4Window::doubleClickMarksOnce()
+{
+    QFETCH(bool, started);
+    Lesson w;
+    if (started)
+        QTest::mouseClick(w->btn4, Qt::LeftButton);
+    QVERIFY(w->text[3]->isVisible());
+
+    w.doubleClick(3);
+    QVERIFY(w.state.Marked[3]);
+    QCOMPARE(w.colour(3), Blue);
+    // The clicks around it still count one by one.
+    w.click(3);
+    QVERIFY(!w.state.Marked[3]);
+    QCOMPARE(w.colour(3), Black);
+    w.doubleClick(3);
+    w.doubleClick(4);
+    QVERIFY(w.state.Marked[3]);
+    QVERIFY(w.state.Marked[4]);
+    QVERIFY(!w.state.Marked[2] && !w.state.Marked[5]);
 }
 
 void TestTask4Window::leavingThePasswordDialogChangesNothing()
