@@ -9,8 +9,8 @@ WordLabelModel::WordLabelModel(Measure measure, int gridTwips)
     , m_grid(float(gridTwips))
 {
     const QString design = QStringLiteral("Метка2");
-    m_labels.push_back({design, snap(240), snap(960), snap(960), true});
-    m_labels.push_back({design, snap(1200), snap(960), snap(960), true});
+    m_labels.push_back({design, snap(240), snap(flow::TextTop), snap(960), true});
+    m_labels.push_back({design, snap(1200), snap(flow::TextTop), snap(960), true});
 }
 
 float WordLabelModel::snap(float twips) const
@@ -138,6 +138,12 @@ TextBeyondBand keepTextInReach(WordLabelModel &labels, int wordCount, float oute
         while (lines > 0 && lastTop + lines * step > bottom)
             --lines;
         // A band narrower than a step may hold no line position at all.
+        // A text that now fits need not sink to the band's bottom: it may
+        // stop where it started, as long as a line is then inside the band.
+        const float firstTop = labels.top(0);
+        const float toStart = std::floor((labels.snap(flow::TextTop) - firstTop) / step);
+        const float toBand = std::ceil((flow::BandTop - lastTop) / step);
+        lines = std::min(lines, std::max(toStart, toBand));
         if (anyText && lines > 0 && lastTop + lines * step >= flow::BandTop) {
             const float by = lines * step;
             for (int i = 0; i <= wordCount; ++i)

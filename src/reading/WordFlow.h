@@ -68,6 +68,8 @@ inline constexpr float RightMargin = 1000;
 inline constexpr float BandTop = 800;
 inline constexpr float BandBottomMargin = 1700;
 inline constexpr float ScrollStep = 400;
+// Where the title (labels 0 and 1) stands before any scrolling.
+inline constexpr float TextTop = 960;
 } // namespace flow
 
 // Sets the title's caption and centres it across the outer width.
@@ -106,7 +108,9 @@ struct TextBeyondBand
 // Run after every re-flow, before the band. A re-flow may leave every line
 // above the band (a wider window after reading to the end): then a text with
 // any non-empty word is moved down by whole lines, the step the scroll buttons
-// move it, until its last line is the band's lowest line. Otherwise the
+// move it, until its last line is the band's lowest line, but no lower
+// than where the text starts before any scrolling once that brings a line
+// into the band (a text that now fits stands where it started). Otherwise the
 // offset is kept. Says what then lies beyond the band, so that the window can
 // enable the buttons that lead to it.
 TextBeyondBand keepTextInReach(WordLabelModel &labels, int wordCount, float outerHeight);

@@ -317,16 +317,20 @@ void TestWordFlow::textKeptInReach_data()
 
     // At 10000 up to 14 words follow the title on its line; at 1500 every
     // word has a line of its own. Band 800 .. H - 1700.
-    QTest::newRow("all above: last line to the band's last line")
-        << words(9) << 1 << 10000.0f << 4000.0f << -1440.0f << 2160.0f << 2160.0f << false << false;
+    QTest::newRow("all above, overflowing: last line to the band's last line")
+        << words(30) << 1 << 1500.0f << 8000.0f << -12000.0f << -6000.0f << 6000.0f << true << false;
+    QTest::newRow("all above, now fits: back where it started, not lower")
+        << words(9) << 1 << 10000.0f << 4000.0f << -1440.0f << 960.0f << 960.0f << false << false;
     QTest::newRow("all above, moved: the text still starts above the band")
         << words(40) << 1 << 10000.0f << 2900.0f << -15040.0f << 560.0f << 960.0f << true << false;
-    QTest::newRow("one twip above the band")
-        << words(9) << 1 << 10000.0f << 4000.0f << 799.0f << 1999.0f << 1999.0f << false << false;
+    QTest::newRow("one twip above the band: one line down")
+        << words(9) << 1 << 10000.0f << 4000.0f << 799.0f << 1199.0f << 1199.0f << false << false;
+    QTest::newRow("off the start's grid: the first position inside the band")
+        << words(9) << 1 << 10000.0f << 4000.0f << -100.0f << 1100.0f << 1100.0f << false << false;
     QTest::newRow("lands on the band's bottom, which is inside")
-        << words(9) << 1 << 10000.0f << 4000.0f << -100.0f << 2300.0f << 2300.0f << false << false;
+        << words(9) << 1 << 10000.0f << 2800.0f << -100.0f << 1100.0f << 1100.0f << false << false;
     QTest::newRow("on the pixel grid: whole presses of 405")
-        << words(9) << 15 << 10000.0f << 4000.0f << -1440.0f << 2205.0f << 2205.0f << false << false;
+        << words(9) << 15 << 10000.0f << 4000.0f << -1440.0f << 990.0f << 990.0f << false << false;
     QTest::newRow("kept: the top of the band is inside")
         << words(9) << 1 << 10000.0f << 4000.0f << 800.0f << 800.0f << 800.0f << false << false;
     QTest::newRow("kept: scrolled into the middle")
@@ -376,9 +380,12 @@ void TestWordFlow::textKeptInReach()
 
     applyVisibleBand(flow.labels, last, outerHeight);
     if (flow.labels.top(0) != titleTop) {
-        // Moved: the last line shows, and one more press would take it below the band.
+        // Moved: the last line shows, and one more press would take it below
+        // the band or the title below where the text starts.
+        const float step = flow.labels.snap(flow::ScrollStep);
         QVERIFY(flow.labels.visible(last));
-        QVERIFY(flow.labels.top(last) + flow.labels.snap(flow::ScrollStep) > outerHeight - flow::BandBottomMargin);
+        QVERIFY(flow.labels.top(last) + step > outerHeight - flow::BandBottomMargin
+            || flow.labels.top(0) + step > flow.labels.snap(flow::TextTop));
     }
 }
 
