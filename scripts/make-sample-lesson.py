@@ -39,33 +39,36 @@ In 1886 the French government decided|A to|I hold|I a competition for the main
 monument of the World's Fair of 1889. The fair was|S organised|S to|I mark|I the
 hundredth anniversary of the French Revolution. More than a hundred projects
 were|S submitted,|S and the one prepared|P by the company of Gustave Eiffel was|S
-chosen.|S The first sketch of the tower had|S been|S drawn|S by two of his
-engineers, Maurice Koechlin and Emile Nouguier. Later the architect Stephen
-Sauvestre made|A the design more elegant by adding|G large arches at the base.
-Eiffel wanted|A to|I prove|I that iron had|A a beauty of its own.
+chosen.|S Two years earlier, the first sketch of the tower had|S been|S drawn|S by
+two of his engineers, Maurice Koechlin and Emile Nouguier. In the same year, the
+architect Stephen Sauvestre had|A made|A the design more elegant by adding|G large
+arches at the base. Eiffel wanted|A to|I prove|I that iron had|A a beauty of its
+own.
 #
 Building|G the tower took|A only two years, two months and five days. Before
 starting|G work on the site, Eiffel's engineers made|A thousands of exact
 drawings. All 18,038 iron parts were|S produced|S at his factory near Paris,
-where the holes for the rivets were|S drilled|S in advance. The finished|P parts
-were|S brought|S to the Champ de Mars on carts pulled|P by horses.
+where the holes for the rivets were|S drilled|S in advance and small parts were|S
+joined|S into pieces up to five metres long. The finished|P pieces were|S
+brought|S to the Champ de Mars on carts pulled|P by horses.
 #
 The four legs were|S built|S on strong foundations of stone and concrete.
-Working|P high above the ground, up to three hundred workers joined|A the parts
-with two and a half million rivets. Each rivet was|S heated|S in a small furnace
-before it was|S hammered|S into place. Special cranes, moving|P up along the
-rails laid|P for the future lifts, raised|A the heavy pieces, and the growing|P
-tower climbed|A higher every week. To|I connect|I the four legs at the first
-platform, the engineers used|A hydraulic jacks and boxes filled|P with sand. By
-removing|G sand from the boxes and adjusting|G the jacks, they moved|A each leg a
-few millimetres at a time until all four met|A exactly.
+Working|P high above the ground, up to three hundred workers joined|A the pieces
+with rivets. Each rivet was|S heated|S in a small furnace before it was|S
+hammered|S into place. In all, the tower has|A two and a half million rivets.
+Special cranes, moving|P up along the rails laid|P for the future lifts,
+raised|A the heavy pieces, and the growing|P tower climbed|A higher every week.
+To|I connect|I the four legs at the first platform, the engineers used|A
+hydraulic jacks and boxes filled|P with sand. By removing|G sand from the boxes
+and adjusting|G the jacks, they moved|A each leg a few millimetres at a time
+until all four met|A exactly.
 #
 Not everyone liked|A the project. In 1887 famous artists and writers
 published|A a letter calling|P the tower "useless and monstrous". They feared|A
 for the beauty of Paris. Instead of stopping|G the work, Eiffel defended|A his
 tower in a newspaper interview.
 #
-In May 1889 the tower was|S opened|S to the public. At a height of 300 metres, it
+In May 1889 the tower was|S opened|S to the public. It was|A 300 metres tall and
 remained|A the tallest structure in the world until 1930. At first it was|S
 allowed|S to|I stand|I for only twenty years, but it was|S saved|S because
 scientists found|A it useful for radio experiments. Today the tower is|S

@@ -300,8 +300,10 @@ void TestBadWindows::pageWindowsOnSpoiltPages()
         QVERIFY2(shown.contains(phrase), qPrintable(shown.left(200)));
     }
     // A word longer than the line runs past it, into the horizontal bar's reach.
+    // The view lays out what lies below the first screen in steps after the
+    // showing, so on a longer page the word at its end is reached a little later.
     if (damage == Damage::MegabyteLine)
-        QVERIFY(view->horizontalScrollBar()->maximum() > view->width());
+        QTRY_VERIFY(view->horizontalScrollBar()->maximum() > view->width());
     QVERIFY(paints(page.get()));
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     QVERIFY(paints(page.get()));
