@@ -1,5 +1,6 @@
 #include "exercises/ui/PasswordDialog.h"
 
+#include "shell/AboveAll.h"
 #include "shell/Fonts.h"
 #include "state/Twips.h"
 
@@ -33,11 +34,9 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 } // namespace
 
 PasswordDialog::PasswordDialog(const Design &design, Qt::WindowFlags flags, QWidget *parent)
-    // Above all windows while it is open: the page and card windows stay on
-    // top, and a modal dialog hidden under them would leave the program
-    // seemingly frozen.
-    : QDialog(parent, flags | Qt::WindowStaysOnTopHint)
+    : QDialog(parent, flags)
 {
+    makeAnswerable(this);
     setFixedSize(twipsSize(design.client.width(), design.client.height()));
 
     Метка1 = new QLabel(QStringLiteral("Введите пароль"), this);
