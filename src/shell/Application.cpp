@@ -5,8 +5,8 @@
 #include "io/LessonLocation.h"
 #include "reading/LessonText.h"
 #include "shell/AboveAll.h"
+#include "shell/Appearance.h"
 #include "shell/AppContext.h"
-#include "shell/Fonts.h"
 #include "shell/frmTranslate.h"
 
 #include <QApplication>
@@ -70,8 +70,7 @@ void installTranslations()
 int runLesson(const CommandLine &options, QTextStream &errors)
 {
     installTranslations();
-    installFontSubstitutes();
-    QApplication::setFont(dialogFont());
+    installAppearance();
 
     const auto fail = [&errors](const QString &message) {
         errors << "urok: " << message << Qt::endl;
