@@ -12,6 +12,7 @@ packages=(
   libsodium-dev
   fonts-liberation fonts-dejavu-core
   desktop-file-utils appstream
+  xvfb openbox x11-utils xdotool
 )
 [ $# -gt 0 ] && packages=("$@")
 

@@ -81,9 +81,14 @@ Found lookUpIn(const QString &path, PasswordKind kind, PasswordSetting &setting)
     return Found::Hash;
 }
 
-bool isAllUpperCase(const QString &text)
+// Each character mapped on its own (no character becomes two).
+template <typename Map>
+QString mapEachCharacter(const QString &text, Map map)
 {
-    return text == text.toUpper() && text != text.toLower();
+    QList<uint> codePoints = text.toUcs4();
+    for (uint &c : codePoints)
+        c = map(char32_t(c));
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(codePoints.constData()), codePoints.size());
 }
 } // namespace
 
@@ -161,9 +166,16 @@ bool acceptsTranslationEntry(const QString &hash, const QString &entry)
     const QString trimmed = trimSpaces(entry);
     if (trimmed.isEmpty())
         return false;
-    // The stored password is lower case, so an all-capitals entry can only
-    // be its upper-case form: one check of the lower-case form decides.
-    return passwordMatches(hash, isAllUpperCase(trimmed) ? trimmed.toLower() : trimmed);
+    // The stored password is lower case, so an entry with capitals can only
+    // be its upper-case form, and one check of the lower-case form decides.
+    // That form must give the entry back when upper-cased again: a look-alike
+    // such as the Kelvin sign lower-cases to "k" but upper-cases to "K".
+    const QString lower = mapEachCharacter(trimmed, [](char32_t c) { return QChar::toLower(c); });
+    if (lower == trimmed)
+        return passwordMatches(hash, trimmed);
+    if (mapEachCharacter(lower, [](char32_t c) { return QChar::toUpper(c); }) != trimmed)
+        return false;
+    return passwordMatches(hash, lower);
 }
 
 bool acceptsTask4Entry(const QString &hash, const QString &entry)

@@ -4,8 +4,9 @@
 #include "exercises/LessonCheck.h"
 #include "io/LessonLocation.h"
 #include "reading/LessonText.h"
+#include "shell/AboveAll.h"
+#include "shell/Appearance.h"
 #include "shell/AppContext.h"
-#include "shell/Fonts.h"
 #include "shell/frmTranslate.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMessageBox>
 #include <QTranslator>
 
 #include <cstdio>
@@ -70,13 +70,12 @@ void installTranslations()
 int runLesson(const CommandLine &options, QTextStream &errors)
 {
     installTranslations();
-    installFontSubstitutes();
-    QApplication::setFont(dialogFont());
+    installAppearance();
 
     const auto fail = [&errors](const QString &message) {
         errors << "urok: " << message << Qt::endl;
         QApplication::setWindowIcon(applicationIcon());
-        QMessageBox::critical(nullptr, QStringLiteral("urok"), message);
+        askAboveAll(QMessageBox::Critical, QStringLiteral("urok"), message, QMessageBox::Ok, nullptr);
         return 1;
     };
     const LessonLocation location = locateLessonDirectory(options.lessonDir, QCoreApplication::applicationDirPath());

@@ -10,6 +10,7 @@
 #include "pages/ui/frmSLOVAR.h"
 #include "pages/ui/frmTAB.h"
 #include "reading/LessonText.h"
+#include "shell/AboveAll.h"
 #include "shell/Fonts.h"
 #include "shell/Headings.h"
 #include "shell/Pictures.h"
@@ -21,7 +22,6 @@
 #include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -420,11 +420,11 @@ void frmTranslate::btnUP_Click()
 
 void frmTranslate::btnexit_Click()
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Подтвердите выход"),
-                    QStringLiteral("Вы уверены что хотите выйти из программы?"),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::Yes);
-    if (box.exec() == QMessageBox::Yes && m_context.quit)
+    const QMessageBox::StandardButton answer
+        = askAboveAll(QMessageBox::Question, QStringLiteral("Подтвердите выход"),
+                      QStringLiteral("Вы уверены что хотите выйти из программы?"), QMessageBox::Yes | QMessageBox::No,
+                      this, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes && m_context.quit)
         m_context.quit();
 }
 

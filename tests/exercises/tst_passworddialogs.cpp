@@ -5,6 +5,7 @@
 #include "state/Twips.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,6 +70,8 @@ private slots:
     void entries_data();
     void entries();
     void wrongEntryThenOkAgain();
+    void nextEntryReplacesTheRefusal_data();
+    void nextEntryReplacesTheRefusal();
     void exitAndCloseBox_data();
     void exitAndCloseBox();
     void enterAndEscapePressNothing_data();
@@ -279,6 +282,74 @@ void TestPasswordDialogs::wrongEntryThenOkAgain()
     QTest::mouseClick(ok, Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
     QVERIFY(state->Task4Granted && state->MarkingLocked);
+}
+
+void TestPasswordDialogs::nextEntryReplacesTheRefusal_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("before"); // what the teacher does before typing again
+
+    for (const QString &which : { u"frmPass"_s, u"frmPASS4"_s }) {
+        for (const char *before : { "nothing", "click at the end", "click in the middle", "click at the start",
+                 "Backspace", "arrow key", "paste by the mouse" })
+            QTest::addRow("%s, %s", qPrintable(which), before) << which << QString::fromLatin1(before);
+    }
+}
+
+void TestPasswordDialogs::nextEntryReplacesTheRefusal()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, before);
+
+    auto state = std::make_unique<SharedState>();
+    state->Task4Password = m_task4Hash;
+    auto dialog = make(which, *state);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    QLineEdit *box = textBox(dialog.get());
+    QPushButton *ok = button(dialog.get(), u"Комманда1"_s);
+    const QString password = which == u"frmPass" ? u"perevod"_s : u"otvet"_s;
+
+    QTest::keyClicks(box, u"oshibka"_s);
+    ok->setFocus(); // as a click on "ок" leaves it
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(box->displayText(), PasswordDialog::RefusalText);
+    // Typing goes to the box at once, not to the button (checked last, so
+    // that the rows with a click show the edit itself).
+    QWidget *const focusAfterRefusal = dialog->focusWidget();
+
+    const int y = box->height() / 2;
+    if (before == u"click at the end")
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, y));
+    else if (before == u"click in the middle")
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 8, y));
+    else if (before == u"click at the start")
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(2, y));
+    else if (before == u"Backspace")
+        QTest::keyClick(box, Qt::Key_Backspace);
+    else if (before == u"arrow key")
+        QTest::keyClick(box, Qt::Key_Right);
+    if (before.startsWith(u"click"))
+        QVERIFY(!box->hasSelectedText());
+
+    if (before == u"paste by the mouse") {
+        // What the box's own menu does: no key event comes before the edit.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 8, y));
+        QApplication::clipboard()->setText(password);
+        box->paste();
+    } else {
+        QTest::keyClick(box, password.front().toLatin1());
+        QCOMPARE(box->text(), password.left(1));
+        QCOMPARE(box->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(box, password.mid(1));
+    }
+    QCOMPARE(box->text(), password);
+    QVERIFY(box->displayText() != password);
+    QTest::mouseClick(ok, Qt::LeftButton);
+
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(which == u"frmPass" ? state->TranslationUnlocked : state->Task4Granted);
+    QCOMPARE(focusAfterRefusal, box);
 }
 
 void TestPasswordDialogs::exitAndCloseBox_data()

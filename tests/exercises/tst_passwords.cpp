@@ -38,6 +38,8 @@ private slots:
     void initTestCase();
     void acceptsEntries_data();
     void acceptsEntries();
+    void upperCaseFormIsExact_data();
+    void upperCaseFormIsExact();
     void hashesAreSaltedArgon2id();
     void refusesMalformedHashes_data();
     void refusesMalformedHashes();
@@ -102,6 +104,32 @@ void TestPasswords::acceptsEntries()
     const bool result = kind == PasswordKind::Translation ? acceptsTranslationEntry(m_translationHash, entry)
                                                           : acceptsTask4Entry(m_task4Hash, entry);
     QCOMPARE(result, accepted);
+}
+
+void TestPasswords::upperCaseFormIsExact_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("accepted");
+
+    // The password is "kinofil".
+    QTest::newRow("lower case") << u"kinofil"_s << true;
+    QTest::newRow("upper case") << u"KINOFIL"_s << true;
+    QTest::newRow("Kelvin sign for K") << u"\u212AINOFIL"_s << false;
+    QTest::newRow("Kelvin sign among lower case") << u"\u212Ainofil"_s << false;
+    QTest::newRow("capital I with a dot for I") << u"K\u0130NOFIL"_s << false;
+    QTest::newRow("fullwidth capitals") << u"\uFF2B\uFF29\uFF2E\uFF2F\uFF26\uFF29\uFF2C"_s << false;
+    QTest::newRow("Cyrillic look-alikes in upper case") << u"KINОFIL"_s << false; // О is Cyrillic
+    QTest::newRow("mixed case") << u"KINOfil"_s << false;
+}
+
+void TestPasswords::upperCaseFormIsExact()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, accepted);
+
+    static const QString hash = hashPassword(u"kinofil"_s);
+    QVERIFY(!hash.isEmpty());
+    QCOMPARE(acceptsTranslationEntry(hash, entry), accepted);
 }
 
 void TestPasswords::hashesAreSaltedArgon2id()

@@ -1,14 +1,18 @@
 #include "exercises/ui/PasswordDialog.h"
 
+#include "shell/AboveAll.h"
 #include "shell/Fonts.h"
 #include "state/Twips.h"
 
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace urok {
 
@@ -16,6 +20,33 @@ namespace {
 QRect inPixels(const QRect &twips)
 {
     return twipsRect(twips.x(), twips.y(), twips.width(), twips.height());
+}
+
+// What one edit put into `before` to give `after`: `after` without the
+// longest start and end it shares with `before`.
+QString insertedInto(const QString &before, const QString &after)
+{
+    const qsizetype limit = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < limit && before[head] == after[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < limit - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    return after.mid(head, after.size() - head - tail);
+}
+
+// Whether a key pressed in the text box changes its text.
+bool editsText(const QKeyEvent *key)
+{
+    if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut)
+        || key->matches(QKeySequence::DeleteStartOfWord) || key->matches(QKeySequence::DeleteEndOfWord)
+        || key->matches(QKeySequence::DeleteEndOfLine) || key->matches(QKeySequence::DeleteCompleteLine))
+        return true;
+    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
+        return true;
+    const QString text = key->text();
+    return !text.isEmpty() && text.front().isPrint() && !(key->modifiers() & Qt::ControlModifier);
 }
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QRect &twips)
@@ -33,11 +64,9 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 } // namespace
 
 PasswordDialog::PasswordDialog(const Design &design, Qt::WindowFlags flags, QWidget *parent)
-    // Above all windows while it is open: the page and card windows stay on
-    // top, and a modal dialog hidden under them would leave the program
-    // seemingly frozen.
-    : QDialog(parent, flags | Qt::WindowStaysOnTopHint)
+    : QDialog(parent, flags)
 {
+    makeAnswerable(this);
     setFixedSize(twipsSize(design.client.width(), design.client.height()));
 
     Метка1 = new QLabel(QStringLiteral("Введите пароль"), this);
@@ -54,8 +83,17 @@ PasswordDialog::PasswordDialog(const Design &design, Qt::WindowFlags flags, QWid
     txt1->setFont(designFont(QStringLiteral("MS Sans Serif"), 13.5));
     txt1->setGeometry(inPixels(design.text));
     txt1->setEchoMode(QLineEdit::Password);
-    // The refusal is shown readable; whatever is typed next is masked again.
-    connect(txt1, &QLineEdit::textEdited, this, [this] { txt1->setEchoMode(QLineEdit::Password); });
+    // Typing after a refusal must not append to the message behind the
+    // dots: a key that edits clears the box first (the filter), and an edit
+    // by the mouse (a paste from the menu, a drop) keeps only what it put in.
+    txt1->installEventFilter(this);
+    connect(txt1, &QLineEdit::textEdited, this, [this](const QString &edited) {
+        if (!m_refusalShown)
+            return;
+        m_refusalShown = false;
+        txt1->setEchoMode(QLineEdit::Password);
+        txt1->setText(insertedInto(RefusalText, edited));
+    });
 
     Комманда1 = makeButton(this, "Комманда1", QStringLiteral("ок"), design.ok);
     Комманда2 = makeButton(this, "Комманда2", QStringLiteral("Выход"), design.exit);
@@ -91,6 +129,29 @@ void PasswordDialog::showRefusal()
 {
     txt1->setEchoMode(QLineEdit::Normal);
     txt1->setText(RefusalText);
+    m_refusalShown = true;
+    // "ок" pressed by the mouse holds the focus, where typing would go astray.
+    txt1->setFocus();
+    txt1->selectAll();
+}
+
+void PasswordDialog::clearRefusal()
+{
+    m_refusalShown = false;
+    txt1->setEchoMode(QLineEdit::Password);
+    txt1->clear();
+}
+
+bool PasswordDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txt1 && m_refusalShown) {
+        if (event->type() == QEvent::KeyPress && editsText(static_cast<QKeyEvent *>(event)))
+            clearRefusal();
+        else if (event->type() == QEvent::InputMethod
+                 && !static_cast<QInputMethodEvent *>(event)->commitString().isEmpty())
+            clearRefusal();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void PasswordDialog::keyPressEvent(QKeyEvent *event)

@@ -37,21 +37,26 @@ protected:
 
     // The entry as typed, for the "ок" check.
     QString entry() const;
-    // Shows "пароль не верен" readable in the box; the next edit masks again.
+    // Shows "пароль не верен" readable and selected in the box, which takes
+    // the focus again; the next edit replaces the message and masks again.
     void showRefusal();
 
     virtual void Комманда1_Click() = 0;
     virtual void Комманда2_Click() = 0;
 
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Form_Load();
+    // Drops the message before the first edit after a refusal.
+    void clearRefusal();
 
     QLabel *Метка1 = nullptr;
     QLineEdit *txt1 = nullptr;
     QPushButton *Комманда1 = nullptr;
     QPushButton *Комманда2 = nullptr;
+    bool m_refusalShown = false;
 };
 
 } // namespace urok

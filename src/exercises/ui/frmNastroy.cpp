@@ -1,12 +1,12 @@
 #include "exercises/ui/frmNastroy.h"
 
 #include "exercises/AnswerKey.h"
+#include "shell/AboveAll.h"
 #include "shell/Fonts.h"
 #include "state/SharedState.h"
 #include "state/Twips.h"
 
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace urok {
@@ -61,10 +61,9 @@ void frmNastroy::saveAs(const QString &category)
     const KeyFileResult saved = SaveAnswerKey(
         m_lessonDir, SaveCategory, m_state.HuntCategoryName, m_state.Marked, m_state.WordCount, m_state.AnswerKey);
     if (!saved.ok()) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Файл ответов не записан"),
+        askAboveAll(QMessageBox::Warning, QStringLiteral("Файл ответов не записан"),
             QStringLiteral("Файл ответов не записан:\n%1\n\nПричина: %2.").arg(saved.path, saved.file.reason),
             QMessageBox::Ok, this);
-        box.exec();
     }
     close();
 }
