@@ -4,6 +4,7 @@
 #include "io/LineFile.h"
 #include "io/TextCodec.h"
 
+#include <QDir>
 #include <QtGlobal>
 
 #include <utility>
@@ -23,7 +24,7 @@ QString KeyFileResult::warningLine() const
 {
     if (ok())
         return {};
-    return QStringLiteral("urok: файл ответов %1: %2").arg(path, file.reason);
+    return QStringLiteral("%1: файл ответов не прочитан: %2").arg(QDir::toNativeSeparators(path), file.reason);
 }
 
 QString answerKeyPath(const QString &lessonDir, int category)

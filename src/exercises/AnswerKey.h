@@ -21,7 +21,7 @@ struct KeyFileResult
     QString path;
 
     bool ok() const { return file.ok(); }
-    // One line for standard error, naming the file and the reason.
+    // One line for standard error, naming the file first, then the reason.
     QString warningLine() const;
 };
 

@@ -3,6 +3,7 @@
 #include "io/LineFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace urok {
 
@@ -22,7 +23,7 @@ ListFields fieldsOf(CardList list)
     return {&SharedState::Sentences, &SharedState::SentencePick1, &SharedState::SentencePick2};
 }
 
-QString loadListFile(CardList list, const QString &lessonDir, SharedState &state)
+TeacherWarning loadListFile(CardList list, const QString &lessonDir, SharedState &state)
 {
     const QString path = lessonFilePath(lessonDir, cardFileName(list));
     QByteArray bytes;
@@ -31,8 +32,16 @@ QString loadListFile(CardList list, const QString &lessonDir, SharedState &state
         result = readCardItems(bytes, state.*fieldsOf(list).items);
     if (result.ok())
         return {};
-    const QString what = list == CardList::Questions ? QStringLiteral("вопросов") : QStringLiteral("предложений");
-    return QStringLiteral("Файл %1 %2 не прочитан: %3").arg(what, QDir::toNativeSeparators(path), result.reason);
+    const bool questions = list == CardList::Questions;
+    const QString what = questions ? QStringLiteral("вопросов") : QStringLiteral("предложений");
+    TeacherWarning warning;
+    warning.cause = path;
+    warning.line = QStringLiteral("%1: файл %2 не прочитан: %3").arg(QDir::toNativeSeparators(path), what, result.reason);
+    warning.notice = QStringLiteral("Не удалось прочитать файл %1 %2 (%3).\n\nВ задании №%4 вместо %1 будут пустые "
+                                    "строки.\n\nФайл: %5")
+                         .arg(what, QFileInfo(path).fileName(), result.reason,
+                             questions ? QStringLiteral("2") : QStringLiteral("3"), QDir::toNativeSeparators(path));
+    return warning;
 }
 
 } // namespace
@@ -64,12 +73,12 @@ FileResult LoadSentences(QByteArrayView bytes, SharedState &state)
     return readCardItems(bytes, state.Sentences);
 }
 
-QString loadQuestionsFile(const QString &lessonDir, SharedState &state)
+TeacherWarning loadQuestionsFile(const QString &lessonDir, SharedState &state)
 {
     return loadListFile(CardList::Questions, lessonDir, state);
 }
 
-QString loadSentencesFile(const QString &lessonDir, SharedState &state)
+TeacherWarning loadSentencesFile(const QString &lessonDir, SharedState &state)
 {
     return loadListFile(CardList::Sentences, lessonDir, state);
 }
@@ -90,12 +99,12 @@ int secondPickRange(CardList list)
     return list == CardList::Questions ? 10 : 15;
 }
 
-QString drawCards(CardList list, SharedState &state, const QString &lessonDir, RandomSource &random)
+TeacherWarning drawCards(CardList list, SharedState &state, const QString &lessonDir, RandomSource &random)
 {
     const ListFields f = fieldsOf(list);
     if (state.*f.pick1 != 0 && state.*f.pick2 != 0)
         return {};
-    const QString warning = list == CardList::Questions ? loadQuestionsFile(lessonDir, state)
+    const TeacherWarning warning = list == CardList::Questions ? loadQuestionsFile(lessonDir, state)
                                                         : loadSentencesFile(lessonDir, state);
     random.seed(secondsSinceMidnight());
     state.*f.pick1 = qint16(drawNumber(random, firstPickRange(list)));

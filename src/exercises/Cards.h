@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/FileAccess.h"
+#include "exercises/TeacherWarning.h"
 #include "io/LessonFileNames.h"
 #include "state/RandomSource.h"
 #include "state/SharedState.h"
@@ -26,10 +27,10 @@ FileResult LoadQuestions(QByteArrayView bytes, SharedState &state);
 FileResult LoadSentences(QByteArrayView bytes, SharedState &state);
 
 // Read vop.dll or predloj.dll of the lesson directory. A file that is missing,
-// unreadable or empty leaves the items empty; the result is then one warning
-// line naming the file, otherwise an empty string.
-QString loadQuestionsFile(const QString &lessonDir, SharedState &state);
-QString loadSentencesFile(const QString &lessonDir, SharedState &state);
+// unreadable or empty leaves the items empty; the result then says so,
+// naming the file, and is otherwise empty.
+TeacherWarning loadQuestionsFile(const QString &lessonDir, SharedState &state);
+TeacherWarning loadSentencesFile(const QString &lessonDir, SharedState &state);
 
 // The file name, the loader and the ranges of the two picks of a list.
 QString cardFileName(CardList list);
@@ -40,8 +41,8 @@ int secondPickRange(CardList list);
 // list file, seeds `random` from the seconds since midnight and draws the two
 // picks, the second again until it differs from the first. Once drawn, the
 // picks stay and later calls read and draw nothing. Returns the file's
-// warning line, if any (only a call that read the file can have one).
-QString drawCards(CardList list, SharedState &state, const QString &lessonDir, RandomSource &random);
+// warning, if any (only a call that read the file can have one).
+TeacherWarning drawCards(CardList list, SharedState &state, const QString &lessonDir, RandomSource &random);
 
 // The text of the item label at `position` (1 or 2): "1) " or "2) " and the
 // drawn item. An empty item, or a pick not drawn yet, gives the bare prefix.

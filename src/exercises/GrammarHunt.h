@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exercises/TeacherWarning.h"
 #include "state/RandomSource.h"
 #include "state/SharedState.h"
 
@@ -47,7 +48,7 @@ struct HuntStart
 {
     QString windowTitle; // "Задание №4"
     QString instruction; // the new text of the instruction line
-    QString warning; // a line for standard error when the key file could not be read; else empty
+    TeacherWarning warning; // when the key file could not be read: no word will be judged; else empty
 };
 
 // A start of the hunt: draws the category at the first start only (seeding

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exercises/TeacherPasswords.h"
+#include "exercises/TeacherWarning.h"
 #include "state/RandomSource.h"
 #include "state/SharedState.h"
 
@@ -26,8 +27,12 @@ struct AppContext
     // Where the teacher's password hashes are looked up.
     PasswordSettings passwords;
     // One warning line for standard error (a key or list file that could not
-    // be read, a password setting that cannot be used).
+    // be read, a password setting that cannot be used); the sink adds the
+    // program's prefix.
     std::function<void(const QString &)> warn;
+    // What the teacher must know: its line to `warn`, and a box once per run
+    // and cause. Without it only the line is written.
+    std::function<void(const TeacherWarning &)> tell;
 };
 
 } // namespace urok

@@ -14,6 +14,8 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSet>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
@@ -91,6 +93,19 @@ int runLesson(const CommandLine &options, QTextStream &errors)
     context.quit = [] { QCoreApplication::exit(0); };
     context.passwords = PasswordSettings::forLesson(lessonDir, options.settingsFile);
     context.warn = [&errors](const QString &line) { errors << "urok: " << line << Qt::endl; };
+    // Each cause is told once per run. The box waits for the event loop, so
+    // that it comes up above the window whose opening found the fault.
+    QSet<QString> told;
+    context.tell = [&context, &told](const TeacherWarning &warning) {
+        context.warn(warning.line);
+        if (warning.notice.isEmpty() || told.contains(warning.cause))
+            return;
+        told.insert(warning.cause);
+        QTimer::singleShot(0, qApp, [notice = warning.notice] {
+            askAboveAll(QMessageBox::Warning, QStringLiteral("Сообщение для учителя"), notice, QMessageBox::Ok,
+                QApplication::activeWindow());
+        });
+    };
 
     frmTranslate window(context);
     const FileResult loaded = window.Form_Load();

@@ -74,8 +74,8 @@ frmTranslate::frmTranslate(AppContext &context, QWidget *parent)
     , m_state(context.state)
     , m_labels([this](const QString &caption) { return measureCaption(caption); })
     , m_picker([this] { return new frmNastroy(m_state, m_context.lessonDir); })
-    , m_task2([this] { return new frm2(m_state, m_context.lessonDir, m_context.random); })
-    , m_task3([this] { return new frm3(m_state, m_context.lessonDir, m_context.random); })
+    , m_task2([this] { return new frm2(m_state, m_context.lessonDir, m_context.random, nullptr, teller()); })
+    , m_task3([this] { return new frm3(m_state, m_context.lessonDir, m_context.random, nullptr, teller()); })
     , m_dictionary([this] { return new frmSLOVAR(m_context.lessonDir); })
     , m_translation([this] { return new frmGOODtrans(m_context.lessonDir); })
     , m_tables([this] { return new frmTAB(m_context.lessonDir); })
@@ -434,6 +434,21 @@ void frmTranslate::warn(const QString &line) const
         m_context.warn(line);
 }
 
+void frmTranslate::tell(const TeacherWarning &warning) const
+{
+    if (warning.isEmpty())
+        return;
+    if (m_context.tell)
+        m_context.tell(warning);
+    else
+        warn(warning.line);
+}
+
+std::function<void(const TeacherWarning &)> frmTranslate::teller() const
+{
+    return [this](const TeacherWarning &warning) { tell(warning); };
+}
+
 void frmTranslate::setLabelColour(int index, Rgb colour)
 {
     if (index < 0 || index >= int(text.size()))
@@ -459,7 +474,7 @@ void frmTranslate::btn4_Click()
     const HuntStart start = startGrammarHunt(m_state, m_context.random, m_context.lessonDir);
     setWindowTitle(start.windowTitle);
     met1[0]->setText(start.instruction);
-    warn(start.warning);
+    tell(start.warning);
     btnEND4->show();
 }
 

@@ -117,6 +117,8 @@ private:
     void Комманда2_Click();
     void setLabelColour(int index, Rgb colour);
     void warn(const QString &line) const;
+    void tell(const TeacherWarning &warning) const;
+    std::function<void(const TeacherWarning &)> teller() const;
 
     AppContext &m_context;
     SharedState &m_state;

@@ -136,8 +136,9 @@ void CardsTest::loadsFilesOrWarns()
         writeFile(path, cp1251(setup));
 
     SharedState state;
-    const QString warning = kind == CardList::Questions ? loadQuestionsFile(dir.path(), state)
-                                                        : loadSentencesFile(dir.path(), state);
+    const QString warning = (kind == CardList::Questions ? loadQuestionsFile(dir.path(), state)
+                                                         : loadSentencesFile(dir.path(), state))
+                                .line;
     if (warns) {
         // One line that names the file.
         QVERIFY2(warning.contains(QDir::toNativeSeparators(path)), qPrintable(warning));

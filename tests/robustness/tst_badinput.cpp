@@ -237,7 +237,7 @@ void TestBadInput::cardLists()
     auto state = std::make_unique<SharedState>();
     const bool questions = file == u"vop.dll";
     const QString line
-        = questions ? loadQuestionsFile(lesson.path(), *state) : loadSentencesFile(lesson.path(), *state);
+        = (questions ? loadQuestionsFile(lesson.path(), *state) : loadSentencesFile(lesson.path(), *state)).line;
     if (warning.isEmpty())
         QVERIFY2(line.isEmpty(), qPrintable(line));
     else

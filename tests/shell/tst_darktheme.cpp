@@ -64,26 +64,6 @@ QImage grabbed(QWidget *window)
     return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// Polls until a visible top-level window named `name` is exposed, then runs
-// `step` on it once.
-template <typename Step>
-void whenShown(const QString &name, Step step)
-{
-    auto *timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, name, step] {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (top->objectName() == name && top->isVisible() && top->windowHandle()
-                && top->windowHandle()->isExposed()) {
-                timer->stop();
-                timer->deleteLater();
-                step(top);
-                return;
-            }
-        }
-    });
-    timer->start(10);
-}
-
 } // namespace
 
 class TestDarkTheme : public QObject

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
@@ -22,6 +23,26 @@ void whenModal(Handle handle, int timeoutMs = 5000)
         } else if (*elapsed > timeoutMs) {
             timer->stop();
             timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
+
+// Polls until a visible top-level window named `name` is exposed, then runs
+// `step` on it once.
+template <typename Step>
+void whenShown(const QString &name, Step step)
+{
+    auto *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, name, step] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == name && top->isVisible() && top->windowHandle()
+                && top->windowHandle()->isExposed()) {
+                timer->stop();
+                timer->deleteLater();
+                step(top);
+                return;
+            }
         }
     });
     timer->start(10);

@@ -19,8 +19,8 @@ const CardDesign Design{
 };
 } // namespace
 
-frm2::frm2(SharedState &state, const QString &lessonDir, RandomSource &random, QWidget *parent)
-    : frmCard(Design, state, lessonDir, random, parent)
+frm2::frm2(SharedState &state, const QString &lessonDir, RandomSource &random, QWidget *parent, Report report)
+    : frmCard(Design, state, lessonDir, random, parent, std::move(report))
     , vop1(item1())
     , vop2(item2())
 {

@@ -11,7 +11,8 @@ class frm2 final : public frmCard
     Q_DISABLE_COPY_MOVE(frm2)
 
 public:
-    frm2(SharedState &state, const QString &lessonDir, RandomSource &random, QWidget *parent = nullptr);
+    frm2(SharedState &state, const QString &lessonDir, RandomSource &random, QWidget *parent = nullptr,
+        Report report = {});
 
     QLabel *const vop1;
     QLabel *const vop2;

@@ -19,8 +19,8 @@ const CardDesign Design{
 };
 } // namespace
 
-frm3::frm3(SharedState &state, const QString &lessonDir, RandomSource &random, QWidget *parent)
-    : frmCard(Design, state, lessonDir, random, parent)
+frm3::frm3(SharedState &state, const QString &lessonDir, RandomSource &random, QWidget *parent, Report report)
+    : frmCard(Design, state, lessonDir, random, parent, std::move(report))
     , pred1(item1())
     , pred2(item2())
 {

@@ -11,7 +11,8 @@ class frm3 final : public frmCard
     Q_DISABLE_COPY_MOVE(frm3)
 
 public:
-    frm3(SharedState &state, const QString &lessonDir, RandomSource &random, QWidget *parent = nullptr);
+    frm3(SharedState &state, const QString &lessonDir, RandomSource &random, QWidget *parent = nullptr,
+        Report report = {});
 
     QLabel *const pred1;
     QLabel *const pred2;

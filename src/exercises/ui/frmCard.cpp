@@ -16,7 +16,7 @@ constexpr int ClientWidth = 8040;
 }
 
 frmCard::frmCard(const CardDesign &design, SharedState &state, const QString &lessonDir, RandomSource &random,
-                 QWidget *parent)
+                 QWidget *parent, Report report)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint)
     , Метка1(new QLabel(this))
@@ -26,6 +26,7 @@ frmCard::frmCard(const CardDesign &design, SharedState &state, const QString &le
     , m_state(state)
     , m_lessonDir(lessonDir)
     , m_random(random)
+    , m_report(std::move(report))
     , m_item1(new QLabel(this))
     , m_item2(new QLabel(this))
 {
@@ -79,9 +80,11 @@ frmCard::frmCard(const CardDesign &design, SharedState &state, const QString &le
 
 void frmCard::Form_Load()
 {
-    const QString warning = drawCards(m_design.list, m_state, m_lessonDir, m_random);
-    if (!warning.isEmpty())
-        qWarning().noquote() << warning;
+    const TeacherWarning warning = drawCards(m_design.list, m_state, m_lessonDir, m_random);
+    if (!warning.isEmpty() && m_report)
+        m_report(warning);
+    else if (!warning.isEmpty())
+        qWarning().noquote() << QStringLiteral("urok: ") + warning.line;
     m_item1->setText(cardText(m_design.list, m_state, 1));
     m_item2->setText(cardText(m_design.list, m_state, 2));
 }

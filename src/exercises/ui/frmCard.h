@@ -2,6 +2,8 @@
 
 #include "exercises/Cards.h"
 
+#include <functional>
+
 #include <QWidget>
 
 class QLabel;
@@ -40,8 +42,12 @@ public:
     QPushButton *const Комманда1;
 
 protected:
+    // `report` hears of a list file that cannot be read; without one the
+    // warning goes to Qt's log.
+    using Report = std::function<void(const TeacherWarning &)>;
+
     frmCard(const CardDesign &design, SharedState &state, const QString &lessonDir, RandomSource &random,
-            QWidget *parent);
+            QWidget *parent, Report report = {});
 
     QLabel *item1() const { return m_item1; }
     QLabel *item2() const { return m_item2; }
@@ -53,6 +59,7 @@ private:
     SharedState &m_state;
     const QString m_lessonDir;
     RandomSource &m_random;
+    Report m_report;
     QLabel *const m_item1;
     QLabel *const m_item2;
 };
