@@ -359,11 +359,11 @@ void TestLessonCheck::readsOnlyThroughTheGivenFiles()
 {
     // The given files are all the check sees: here an empty lesson directory,
     // filled by the reader from the sample but for three files, and a picture
-    // that only the given isFile knows.
+    // that only the given status knows.
     QTemporaryDir empty;
     QStringList asked;
     LessonFiles files;
-    files.read = [&](const QString &path, QByteArray &bytes) {
+    files.read = [&](const QString &path, QByteArray &bytes, qint64 maxBytes) {
         const QString name = QFileInfo(path).fileName();
         asked << name;
         if (name == u"flag2.dll")
@@ -376,9 +376,12 @@ void TestLessonCheck::readsOnlyThroughTheGivenFiles()
             bytes = "<meta charset=windows-1251>\r\n<img src=pic.png>\r\n<a href=other.htm>x</a>\r\n";
             return FileResult::success();
         }
-        return readWholeFile(QDir(QStringLiteral(UROK_SAMPLE_LESSON)).filePath(name), bytes);
+        return readWholeFile(QDir(QStringLiteral(UROK_SAMPLE_LESSON)).filePath(name), bytes, maxBytes);
     };
-    files.isFile = [&](const QString &path) { return QFileInfo(path).fileName() == u"pic.png"; };
+    files.status = [&](const QString &path, qint64) {
+        return QFileInfo(path).fileName() == u"pic.png" ? FileResult::success()
+                                                         : FileResult::failure(FileResult::Code::Missing, u"нет"_s);
+    };
     const QList<LessonFinding> findings = checkLesson(empty.path(), files);
 
     QStringList failed;

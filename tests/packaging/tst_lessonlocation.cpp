@@ -107,12 +107,12 @@ void TestLessonLocation::notFoundMessage_data()
 {
     QTest::addColumn<LessonLocation>("location");
     QTest::addColumn<QStringList>("named"); // what the message must name
-    LessonLocation option { QStringLiteral("/home/t/lesson7"), { QStringLiteral("/home/t/lesson7") }, false };
+    LessonLocation option { QStringLiteral("/home/t/lesson7"), { QStringLiteral("/home/t/lesson7") }, false, {} };
     QTest::newRow("named by --lesson") << option
                                        << QStringList { QDir::toNativeSeparators("/home/t/lesson7/tt.dll"),
                                               "файл не найден" };
     LessonLocation lookedUp { QStringLiteral("/usr/bin"),
-        { QStringLiteral("/usr/bin"), QStringLiteral("/usr/share/urok/lessons/sample") }, false };
+        { QStringLiteral("/usr/bin"), QStringLiteral("/usr/share/urok/lessons/sample") }, false, {} };
     QTest::newRow("looked up") << lookedUp
                                << QStringList { "tt.dll", QDir::toNativeSeparators("/usr/bin"),
                                       QDir::toNativeSeparators("/usr/share/urok/lessons/sample"), "--lesson" };
