@@ -33,21 +33,28 @@ public:
     explicit FifoFeeder(const QString &path)
         : m_path(QFile::encodeName(path))
     {
-        m_ok = ::mkfifo(m_path.constData(), 0600) == 0;
+        // The FIFO itself, held without reading or writing, so that the end
+        // still finds it when a faulty save has put a file in its place.
+        m_ok = ::mkfifo(m_path.constData(), 0600) == 0
+            && (m_handle = ::open(m_path.constData(), O_PATH | O_CLOEXEC)) >= 0;
         if (m_ok)
             m_writer = std::thread([this] { feed(); });
     }
     ~FifoFeeder()
     {
+        if (m_handle >= 0 && !m_ok)
+            ::close(m_handle);
         if (!m_ok)
             return;
         m_stop = true;
         // Our own reader lets the writer's open return; it stays open until
         // the writer has seen the stop.
-        const int reader = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK);
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_handle);
+        const int reader = ::open(self.constData(), O_RDONLY | O_NONBLOCK);
         m_writer.join();
         if (reader >= 0)
             ::close(reader);
+        ::close(m_handle);
     }
     bool isValid() const { return m_ok; }
     FifoFeeder(const FifoFeeder &) = delete;
@@ -57,13 +64,15 @@ private:
     void feed()
     {
         while (!m_stop) {
-            const int fd = ::open(m_path.constData(), O_WRONLY); // waits for a reader
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_handle);
+            const int fd = ::open(self.constData(), O_WRONLY); // waits for a reader
             if (fd >= 0)
                 ::close(fd);
         }
     }
 
     QByteArray m_path;
+    int m_handle = -1;
     bool m_ok = false;
     std::atomic<bool> m_stop { false };
     std::thread m_writer;
