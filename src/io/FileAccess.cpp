@@ -7,6 +7,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -244,9 +245,19 @@ bool isLostInEncoding(const QString &path)
         }
         if (!part.contains(QChar::ReplacementCharacter))
             return false;
-        const QStringList listed
-            = QDir(reached).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        return listed.contains(part);
+        // Read the folder itself: Qt's listing leaves such names out.
+        DIR *folder = ::opendir(QFile::encodeName(reached).constData());
+        if (!folder)
+            return false;
+        bool listed = false;
+        while (const dirent *entry = ::readdir(folder)) {
+            if (QFile::decodeName(entry->d_name) == part) {
+                listed = true;
+                break;
+            }
+        }
+        ::closedir(folder);
+        return listed;
     }
     return false;
 #else
