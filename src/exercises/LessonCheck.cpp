@@ -753,8 +753,8 @@ int runLessonCheck(const QString &lessonDir, QTextStream &out, QTextStream &erro
     const QString dir = QDir(lessonDir).absolutePath();
     const FileResult readable = lessonDirectoryReadable(dir);
     if (!readable.ok()) {
-        errors << "urok: папка урока " << printable(QDir::toNativeSeparators(dir)) << " не читается: " << readable.reason
-               << Qt::endl;
+        errors << "urok: папка урока " << printable(QDir::toNativeSeparators(dir))
+               << " не читается: " << readable.reason << Qt::endl;
         return 2;
     }
     const QList<LessonFinding> findings = checkLesson(dir);

@@ -307,9 +307,9 @@ void TestLessonCheck::linkedFilesThatAreNoFiles_data()
         << qint64(0) << u"картинка «pic.png»: не обычный файл"_s;
     QTest::newRow("image: 17 MB") << u"slovar1.htm"_s << QByteArray("<p><img src=pic.png></p>") << u"pic.png"_s
                                   << SpecialFile::Huge << past16 << u"картинка «pic.png»: файл больше 16 МБ"_s;
-    QTest::newRow("style sheet: a FIFO")
-        << u"gerund.htm"_s << QByteArray(R"(<link rel="stylesheet" href="a.css">)") << u"a.css"_s << SpecialFile::Fifo
-        << qint64(0) << u"таблица стилей «a.css»: не обычный файл"_s;
+    QTest::newRow("style sheet: a FIFO") << u"gerund.htm"_s << QByteArray(R"(<link rel="stylesheet" href="a.css">)")
+                                         << u"a.css"_s << SpecialFile::Fifo << qint64(0)
+                                         << u"таблица стилей «a.css»: не обычный файл"_s;
     QTest::newRow("linked page: a FIFO") << u"gerund.htm"_s << QByteArray("<p><a href=more.htm>more</a></p>")
                                          << u"more.htm"_s << SpecialFile::Fifo << qint64(0)
                                          << u"ссылка на «more.htm»: не обычный файл"_s;
@@ -350,8 +350,8 @@ void TestLessonCheck::keysThatAreLinks_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("to a file outside") << u"outside/flag2.dll"_s << true << u"вне папки урока"_s;
     QTest::newRow("to a missing file outside") << u"outside/gone.dll"_s << true << u"вне папки урока"_s;
-    QTest::newRow("to another file of the lesson") << u"lesson/flag2 copy.dll"_s << false
-                                                   << u"ссылка на «flag2 copy.dll»: записать ключ"_s;
+    QTest::newRow("to another file of the lesson")
+        << u"lesson/flag2 copy.dll"_s << false << u"ссылка на «flag2 copy.dll»: записать ключ"_s;
 }
 
 void TestLessonCheck::keysThatAreLinks()
@@ -490,7 +490,7 @@ void TestLessonCheck::readsOnlyThroughTheGivenFiles()
     };
     files.status = [&](const QString &path, qint64) {
         return QFileInfo(path).fileName() == u"pic.png" ? FileResult::success()
-                                                         : FileResult::failure(FileResult::Code::Missing, u"нет"_s);
+                                                        : FileResult::failure(FileResult::Code::Missing, u"нет"_s);
     };
     const QList<LessonFinding> findings = checkLesson(empty.path(), files);
 

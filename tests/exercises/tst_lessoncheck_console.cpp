@@ -127,8 +127,8 @@ void TestLessonCheckConsole::folderNameNotInTheEncoding()
     QVERIFY(root.isValid());
     const QString script = uR"sh(dir="$1/$(printf '\363\360\356\352')"; mkdir "$dir" || exit 9
 "$0" --check-lesson "$dir"; status=$?; rmdir "$dir"; exit $status)sh"_s;
-    const ProcessRun run = runProcess(u"sh"_s, { u"-c"_s, script, QStringLiteral(UROK_EXECUTABLE), root.path() },
-        environmentWithoutDisplay());
+    const ProcessRun run = runProcess(
+        u"sh"_s, { u"-c"_s, script, QStringLiteral(UROK_EXECUTABLE), root.path() }, environmentWithoutDisplay());
     QCOMPARE(run.status, 2);
     QVERIFY2(run.err.contains(u"имя папки не записывается в кодировке файловой системы"_s), qPrintable(run.err));
 }

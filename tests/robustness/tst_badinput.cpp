@@ -370,9 +370,10 @@ void TestBadInput::lessonCheckCommand_data()
     QTest::addColumn<int>("status");
     for (const QString &file :
         { u"tt.dll"_s, u"flag1.dll"_s, u"vop.dll"_s, u"predloj.dll"_s, u"slovar1.htm"_s, u"urok.ini"_s }) {
-        // The lesson runs without its own passwords: no error of the lesson.
+        // An unread urok.ini only leaves the lesson without passwords of its own: a warning.
         const bool settings = file == u"urok.ini";
-        const QString prefix = file + (settings ? u": предупреждение: файл не читается: "_s : u": ошибка: файл не читается: "_s);
+        const QString prefix
+            = file + (settings ? u": предупреждение: файл не читается: "_s : u": ошибка: файл не читается: "_s);
         const QString bound = robustness::isPage(file) ? u"файл больше 16 МБ"_s : u"файл больше 4 МБ"_s;
         for (const Damage damage : robustness::specialDamages) {
             QTest::addRow("%s, %s", qPrintable(file), robustness::damageName(damage))
@@ -392,8 +393,8 @@ void TestBadInput::lessonCheckCommand()
     QFETCH(int, status);
     const BadLesson lesson(file, damage);
     QVERIFY(lesson.isValid());
-    const ProcessRun run = runProcess(QStringLiteral(UROK_EXECUTABLE), { u"--check-lesson"_s, lesson.path() },
-        environmentWithoutDisplay(), 30000);
+    const ProcessRun run = runProcess(
+        QStringLiteral(UROK_EXECUTABLE), { u"--check-lesson"_s, lesson.path() }, environmentWithoutDisplay(), 30000);
     QVERIFY2(run.status >= 0, run.status == -1 ? "did not finish in 30 s" : "crashed or did not start");
     QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);

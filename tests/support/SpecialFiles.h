@@ -80,8 +80,8 @@ private:
 
 // Makes `path` (which must not exist) the special file; a FIFO's feeder goes
 // to `feeder` and must live as long as the FIFO is read.
-inline bool makeSpecialFile(const QString &path, SpecialFile kind, std::unique_ptr<FifoFeeder> &feeder,
-    qint64 hugeBytes = TwoGigabytes)
+inline bool makeSpecialFile(
+    const QString &path, SpecialFile kind, std::unique_ptr<FifoFeeder> &feeder, qint64 hugeBytes = TwoGigabytes)
 {
     switch (kind) {
     case SpecialFile::Fifo:
