@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -246,6 +247,13 @@ QList<Reference> pageReferences(const QString &html)
     return references;
 }
 
+// Why a linked file cannot be shown: "файла нет", or the reader's reason
+// ("не обычный файл", "файл больше 16 МБ").
+QString absence(const FileResult &status)
+{
+    return status.code == FileResult::Code::Missing ? u"файла нет"_s : status.reason;
+}
+
 class Checker
 {
 public:
@@ -280,10 +288,10 @@ private:
     void warning(const QString &file, int line, const QString &message) { add(Severity::Warning, file, line, message); }
 
     // A file of the lesson's list; its absence is an error.
-    std::optional<QByteArray> readRequired(const QString &name, const QString &role)
+    std::optional<QByteArray> readRequired(const QString &name, const QString &role, qint64 maxBytes = MaxLineFileBytes)
     {
         QByteArray bytes;
-        const FileResult result = m_files.read(pathOf(name), bytes);
+        const FileResult result = m_files.read(pathOf(name), bytes, maxBytes);
         if (result.code == FileResult::Code::Missing) {
             error(name, 0, u"нет файла (%1)"_s.arg(role));
             return std::nullopt;
@@ -395,7 +403,20 @@ private:
 
     void checkAnswerKey(int category)
     {
-        const QString name = QFileInfo(answerKeyPath(m_dir, category)).fileName();
+        const QString path = answerKeyPath(m_dir, category);
+        const QString name = QFileInfo(path).fileName();
+        // "настройка" writes no key through a link; a link out of the lesson
+        // also takes the key from a file the lesson does not hold.
+        if (const QString target = m_files.linkTarget(path); !target.isEmpty()) {
+            if (!isInsideDirectory(target, m_dir))
+                error(name, 0,
+                    u"ссылка на «%1» вне папки урока: ключ берётся оттуда, а записать его кнопкой «настройка» нельзя"_s
+                        .arg(QDir::toNativeSeparators(target)));
+            else
+                warning(name, 0,
+                    u"ссылка на «%1»: записать ключ кнопкой «настройка» нельзя, программа не пишет через ссылки"_s.arg(
+                        nameOf(target)));
+        }
         const std::optional<QByteArray> bytes
             = readRequired(name, u"ключ задания 4, категория «%1»"_s.arg(huntCategoryName(category)));
         if (!bytes)
@@ -563,8 +584,8 @@ private:
         for (qsizetype i = 0; i < queue.size(); ++i) {
             const QString path = queue.at(i);
             const QString name = nameOf(path);
-            const std::optional<QByteArray> bytes = readRequired(
-                name, i < qsizetype(std::size(pages)) ? pages[i].role : u"страница, на которую ведёт ссылка"_s);
+            const std::optional<QByteArray> bytes = readRequired(name,
+                i < qsizetype(std::size(pages)) ? pages[i].role : u"страница, на которую ведёт ссылка"_s, MaxPageBytes);
             if (!bytes)
                 continue;
             checkPageEncoding(name, *bytes);
@@ -594,9 +615,10 @@ private:
         case PageLink::Action::OpenInBrowser:
             return {};
         case PageLink::Action::ShowPage: {
-            if (m_files.isFile(target.page))
+            const FileResult status = m_files.status(target.page, MaxPageBytes);
+            if (status.ok())
                 return target.page;
-            error(file, reference.line, u"ссылка на «%1»: файла нет"_s.arg(reference.value));
+            error(file, reference.line, u"ссылка на «%1»: %2"_s.arg(reference.value, absence(status)));
             return {};
         }
         case PageLink::Action::Ignore:
@@ -607,8 +629,11 @@ private:
         const QString scheme = link.scheme().toLower();
         const QUrl resolved = QUrl::fromLocalFile(page).resolved(link);
         if ((scheme.isEmpty() || scheme == u"file") && !link.path().isEmpty() && isLocalFileUrl(resolved)) {
-            if (!m_files.isFile(QDir::cleanPath(resolved.toLocalFile())))
-                error(file, reference.line, u"ссылка на «%1»: файла нет"_s.arg(reference.value));
+            // Never opened, so its size does not matter.
+            const FileResult status
+                = m_files.status(QDir::cleanPath(resolved.toLocalFile()), std::numeric_limits<qint64>::max());
+            if (!status.ok())
+                error(file, reference.line, u"ссылка на «%1»: %2"_s.arg(reference.value, absence(status)));
             else
                 warning(file, reference.line,
                     u"ссылка на «%1» не откроется: окно показывает только страницы .htm и .html из папки урока"_s.arg(
@@ -638,8 +663,8 @@ private:
             return;
         }
         const QString path = QDir::cleanPath(target.toLocalFile());
-        if (!m_files.isFile(path))
-            error(file, reference.line, u"%1 «%2»: файла нет"_s.arg(what, reference.value));
+        if (const FileResult status = m_files.status(path, MaxResourceBytes); !status.ok())
+            error(file, reference.line, u"%1 «%2»: %3"_s.arg(what, reference.value, absence(status)));
         else if (!isInsideDirectory(path, m_dir))
             warning(file, reference.line,
                 u"%1 «%2» лежит вне папки урока: на другом компьютере её не будет"_s.arg(what, reference.value));
@@ -650,7 +675,7 @@ private:
         const QString name = u"urok.ini"_s;
         const QString path = pathOf(name);
         QByteArray bytes;
-        const FileResult read = m_files.read(path, bytes);
+        const FileResult read = m_files.read(path, bytes, MaxLineFileBytes);
         if (read.code == FileResult::Code::Missing) {
             warning(name, 0,
                 u"нет файла: у урока нет своих паролей учителя, действуют только заданные через "
@@ -693,9 +718,10 @@ private:
 
 } // namespace
 
-bool LessonFiles::isRegularFile(const QString &path)
+QString LessonFiles::symbolicLinkTarget(const QString &path)
 {
-    return QFileInfo(path).isFile();
+    const QFileInfo info(path);
+    return info.isSymbolicLink() ? info.symLinkTarget() : QString();
 }
 
 QList<LessonFinding> checkLesson(const QString &lessonDir, const LessonFiles &files)
@@ -706,6 +732,9 @@ QList<LessonFinding> checkLesson(const QString &lessonDir, const LessonFiles &fi
 FileResult lessonDirectoryReadable(const QString &lessonDir)
 {
     const QFileInfo info(lessonDir);
+    if (!info.exists() && isLostInEncoding(lessonDir))
+        return FileResult::failure(
+            FileResult::Code::Unreadable, u"имя папки не записывается в кодировке файловой системы"_s);
     if (!info.exists())
         return FileResult::failure(FileResult::Code::Missing, u"папки нет"_s);
     if (!info.isDir())
@@ -734,7 +763,7 @@ QString checkSummaryLine(const QString &lessonDir, const QList<LessonFinding> &f
     const QString warningPart = warnings > 0
         ? countOf(warnings, u"предупреждение", u"предупреждения", u"предупреждений")
         : u"предупреждений нет"_s;
-    return u"Проверка урока %1: %2, %3."_s.arg(QDir::toNativeSeparators(lessonDir), errorPart, warningPart);
+    return u"Проверка урока %1: %2, %3."_s.arg(printable(QDir::toNativeSeparators(lessonDir)), errorPart, warningPart);
 }
 
 int runLessonCheck(const QString &lessonDir, QTextStream &out, QTextStream &errors)
@@ -742,8 +771,8 @@ int runLessonCheck(const QString &lessonDir, QTextStream &out, QTextStream &erro
     const QString dir = QDir(lessonDir).absolutePath();
     const FileResult readable = lessonDirectoryReadable(dir);
     if (!readable.ok()) {
-        errors << "urok: папка урока " << QDir::toNativeSeparators(dir) << " не читается: " << readable.reason
-               << Qt::endl;
+        errors << "urok: папка урока " << printable(QDir::toNativeSeparators(dir))
+               << " не читается: " << readable.reason << Qt::endl;
         return 2;
     }
     const QList<LessonFinding> findings = checkLesson(dir);

@@ -28,15 +28,17 @@ struct LessonFinding
 // A test or a fuzzer can hand in files of its own.
 struct LessonFiles
 {
-    // The bytes of a lesson file or page.
-    std::function<FileResult(const QString &path, QByteArray &bytes)> read = [](const QString &path, QByteArray &bytes) {
-        return readWholeFile(path, bytes);
-    };
-    // Whether an image, style sheet or other linked file is there; such files
-    // are never read, so a link to a device or a huge file costs nothing.
-    std::function<bool(const QString &path)> isFile = isRegularFile;
+    // The bytes of a lesson file or page, at most `maxBytes` of them.
+    std::function<FileResult(const QString &path, QByteArray &bytes, qint64 maxBytes)> read = readWholeFile;
+    // What reading an image, style sheet or other linked file would meet:
+    // such files are only looked at, never opened, so a FIFO, a device or a
+    // huge file in their place costs nothing.
+    std::function<FileResult(const QString &path, qint64 maxBytes)> status = regularFileStatus;
+    // Where a symbolic link points (an absolute path), or an empty string for
+    // a path that is no link.
+    std::function<QString(const QString &path)> linkTarget = symbolicLinkTarget;
 
-    static bool isRegularFile(const QString &path);
+    static QString symbolicLinkTarget(const QString &path);
 };
 
 // Checks the lesson in `lessonDir` with the program's own readers and returns

@@ -9,6 +9,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +44,19 @@ FileResult tooLarge(qint64 maxBytes)
     return unreadable(QStringLiteral("файл больше %1").arg(byteSizeText(maxBytes)));
 }
 
+QString encodingReason()
+{
+    return QStringLiteral("имя файла не записывается в кодировке файловой системы");
+}
+
+// A file that is not there, or one whose name cannot be asked for as spelled.
+FileResult missingOrLost(const QString &path)
+{
+    if (isLostInEncoding(path))
+        return unreadable(encodingReason());
+    return missing();
+}
+
 #ifdef Q_OS_UNIX
 QString systemError(int error)
 {
@@ -58,16 +72,16 @@ bool encodePath(const QString &path, QByteArray &name)
     return QFile::decodeName(name) == path && !name.contains('\0');
 }
 
-FileResult readRegular(const QString &path, QByteArray &bytes, qint64 maxBytes)
+// What stat() tells of `path` before it is opened: a regular file of at
+// most `maxBytes`, or why not.
+FileResult statRegular(const QString &path, qint64 maxBytes, QByteArray &name)
 {
-    QByteArray name;
     if (!encodePath(path, name))
-        return unreadable(QStringLiteral("имя файла не записывается в кодировке файловой системы"));
+        return unreadable(encodingReason());
     struct stat st {};
-    // Judged before opening: opening a device or a FIFO can block or act.
     if (::stat(name.constData(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return missing();
+            return missingOrLost(path);
         return unreadable(QStringLiteral("файл не открывается (%1)").arg(systemError(errno)));
     }
     if (S_ISDIR(st.st_mode))
@@ -76,6 +90,15 @@ FileResult readRegular(const QString &path, QByteArray &bytes, qint64 maxBytes)
         return notRegular();
     if (st.st_size > maxBytes)
         return tooLarge(maxBytes);
+    return FileResult::success();
+}
+
+FileResult readRegular(const QString &path, QByteArray &bytes, qint64 maxBytes)
+{
+    QByteArray name;
+    // Judged before opening: opening a device or a FIFO can block or act.
+    if (const FileResult judged = statRegular(path, maxBytes, name); !judged.ok())
+        return judged;
 
     // O_NONBLOCK: whatever stands at the path by now must not hang the open.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -89,6 +112,7 @@ FileResult readRegular(const QString &path, QByteArray &bytes, qint64 maxBytes)
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
+    struct stat st {};
     if (::fstat(fd, &st) != 0)
         return unreadable(QStringLiteral("ошибка чтения (%1)").arg(systemError(errno)));
     if (!S_ISREG(st.st_mode))
@@ -127,6 +151,20 @@ FileResult readRegular(const QString &path, QByteArray &bytes, qint64 maxBytes)
     return FileResult::success();
 }
 #else
+FileResult statRegular(const QString &path, qint64 maxBytes)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return missing();
+    if (info.isDir())
+        return unreadable(QStringLiteral("это папка, а не файл"));
+    if (!info.isFile())
+        return notRegular();
+    if (info.size() > maxBytes)
+        return tooLarge(maxBytes);
+    return FileResult::success();
+}
+
 FileResult readRegular(const QString &path, QByteArray &bytes, qint64 maxBytes)
 {
     const QFileInfo info(path);
@@ -161,7 +199,7 @@ QString writeRefusal(const QString &path)
 #ifdef Q_OS_UNIX
     QByteArray name;
     if (!encodePath(path, name))
-        return QStringLiteral("имя файла не записывается в кодировке файловой системы");
+        return encodingReason();
     struct stat st {};
     if (::lstat(name.constData(), &st) != 0)
         return {};
@@ -187,6 +225,58 @@ QString writeRefusal(const QString &path)
 }
 
 } // namespace
+
+bool isLostInEncoding(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    QByteArray name;
+    if (!encodePath(path, name))
+        return true;
+    // Decoding puts U+FFFD for bytes the encoding does not allow; such a
+    // name is listed by its folder, yet no file answers to its spelling.
+    if (!path.contains(QChar::ReplacementCharacter))
+        return false;
+    const QStringList parts = QDir::cleanPath(QFileInfo(path).absoluteFilePath()).split(u'/', Qt::SkipEmptyParts);
+    QString reached = QStringLiteral("/");
+    for (const QString &part : parts) {
+        const QString next = QDir(reached).filePath(part);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(next).constData(), &st) == 0) {
+            reached = next;
+            continue;
+        }
+        if (!part.contains(QChar::ReplacementCharacter))
+            return false;
+        // Read the folder itself: Qt's listing leaves such names out.
+        DIR *folder = ::opendir(QFile::encodeName(reached).constData());
+        if (!folder)
+            return false;
+        bool listed = false;
+        while (const dirent *entry = ::readdir(folder)) {
+            if (QFile::decodeName(entry->d_name) == part) {
+                listed = true;
+                break;
+            }
+        }
+        ::closedir(folder);
+        return listed;
+    }
+    return false;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+FileResult regularFileStatus(const QString &path, qint64 maxBytes)
+{
+#ifdef Q_OS_UNIX
+    QByteArray name;
+    return statRegular(path, maxBytes, name);
+#else
+    return statRegular(path, maxBytes);
+#endif
+}
 
 FileResult readWholeFile(const QString &path, QByteArray &bytes, qint64 maxBytes)
 {

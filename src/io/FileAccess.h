@@ -30,6 +30,17 @@ inline constexpr qint64 MaxResourceBytes = 16 * 1024 * 1024; // an image or styl
 // being opened for reading and without blocking; so is a larger file.
 FileResult readWholeFile(const QString &path, QByteArray &bytes, qint64 maxBytes = MaxLineFileBytes);
 
+// What readWholeFile would say of `path` before reading a byte: success
+// for a regular file of at most `maxBytes`, else the same reason. Opens
+// nothing, so it costs a stat() whatever stands at the path.
+FileResult regularFileStatus(const QString &path, qint64 maxBytes);
+
+// Whether `path` cannot reach what it names because of its spelling: a
+// character the file system's encoding lacks, or a name whose bytes are not
+// valid in that encoding (read by Qt with U+FFFD in their place), so that the
+// file is there yet no path to it can be written.
+bool isLostInEncoding(const QString &path);
+
 // How writeFileAtomically leaves a new file.
 enum class FileMode {
     Default, // as the umask says; an existing file keeps its mode

@@ -44,21 +44,33 @@ LessonLocation locateLessonDirectory(
 
 LessonLocation locateLessonDirectory(const QString &lessonOption, const QString &executableDir)
 {
-    return locateLessonDirectory(lessonOption, executableDir,
+    LessonLocation location = locateLessonDirectory(lessonOption, executableDir,
         [](const QString &directory) { return QFileInfo::exists(lessonTextPath(directory)); });
+    if (!location.found) {
+        for (const QString &directory : std::as_const(location.tried)) {
+            if (isLostInEncoding(lessonTextPath(directory)))
+                location.lostInEncoding << directory;
+        }
+    }
+    return location;
 }
 
 QString lessonNotFoundMessage(const LessonLocation &location)
 {
+    const QString lost = QStringLiteral("имя папки не записывается в кодировке файловой системы; переименуйте папку");
     if (location.tried.size() == 1)
-        return QStringLiteral("Не удалось прочитать текст урока %1: файл не найден.")
-            .arg(QDir::toNativeSeparators(lessonTextPath(location.tried.constFirst())));
+        return QStringLiteral("Не удалось прочитать текст урока %1: %2.")
+            .arg(QDir::toNativeSeparators(lessonTextPath(location.tried.constFirst())),
+                location.lostInEncoding.isEmpty() ? QStringLiteral("файл не найден") : lost);
     QStringList directories;
     for (const QString &directory : location.tried)
         directories << QDir::toNativeSeparators(directory);
-    return QStringLiteral("Не удалось прочитать текст урока: файла %1 нет ни в одной из папок %2. "
-                          "Папку урока задаёт ключ --lesson.")
-        .arg(QString::fromLatin1(LessonTextFileName), directories.join(QStringLiteral(", ")));
+    QString message = QStringLiteral("Не удалось прочитать текст урока: файла %1 нет ни в одной из папок %2. "
+                                     "Папку урока задаёт ключ --lesson.")
+                          .arg(QString::fromLatin1(LessonTextFileName), directories.join(QStringLiteral(", ")));
+    for (const QString &directory : location.lostInEncoding)
+        message += QStringLiteral(" Папка %1: %2.").arg(QDir::toNativeSeparators(directory), lost);
+    return message;
 }
 
 } // namespace urok

@@ -20,6 +20,9 @@ struct LessonLocation
     QString directory;
     QStringList tried; // absolute, in the order looked at
     bool found = false; // whether `directory` holds the lesson text
+    // Directories tried whose path names a folder that is there but cannot be
+    // reached as spelled (see isLostInEncoding): a "not found" would mislead.
+    QStringList lostInEncoding;
 };
 
 // Whether a directory holds the lesson text.

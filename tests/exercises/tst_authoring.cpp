@@ -6,6 +6,9 @@
 #include "state/Twips.h"
 
 #include "EnforcedPermissions.h"
+#include "support/FileLimits.h"
+#include "support/Modal.h"
+#include "support/SpecialFiles.h"
 
 #include <QApplication>
 #include <QFile>
@@ -16,7 +19,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QDirIterator>
+#include <QFileInfo>
+
 #include <memory>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace urok;
 using namespace Qt::Literals::StringLiterals;
@@ -46,7 +55,45 @@ void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// Every entry under `dir` as it stands, links not followed: its name, what
+// it is, where a link points and the bytes of a regular file.
+QStringList folderState(const QString &dir)
+{
+    QStringList entries;
+    QDirIterator it(
+        dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        QString entry = QDir(dir).relativeFilePath(info.filePath());
+        if (info.isSymbolicLink())
+            entry += u" -> "_s + info.symLinkTarget();
+        else if (info.isDir())
+            entry += u"/"_s;
+        else if (info.isFile())
+            entry += u" "_s + QString::fromLatin1(fileBytes(info.filePath()).toHex());
+        else
+            entry += u" (special)"_s;
+        entries << entry;
+    }
+    entries.sort();
+    return entries;
+}
+
+// What stands in the way of saving a key.
+enum class SaveTrap {
+    FileSizeLimit, // no file may grow past a few bytes
+    FullDisk, // the lesson on a full tmpfs (root only)
+    LinkOutside, // the key a link to a file outside the lesson
+    DanglingLinkOutside, // the key a link to a missing file outside
+    LinkToFifo, // the key a link to a FIFO outside
+    LinkToDevice, // the key a link to a device node outside (root only)
+    Fifo, // the key a FIFO
+    Folder, // a folder in the key's place
+};
 } // namespace
+
+Q_DECLARE_METATYPE(SaveTrap)
 
 class TestAuthoring : public QObject
 {
@@ -59,6 +106,8 @@ private slots:
     void savedKeyIsEvaluatedAsAllCorrect();
     void closingByFrameSavesNothing();
     void writeFailureIsReportedAndKeepsOldFile();
+    void saveFailureChangesNothing_data();
+    void saveFailureChangesNothing();
 };
 
 void TestAuthoring::design()
@@ -241,6 +290,119 @@ void TestAuthoring::writeFailureIsReportedAndKeepsOldFile()
     QCOMPARE(state->AnswerKey[1], u"1"_s);
     QVERIFY(state->AnswerKey[3].isEmpty());
     QVERIFY(state->Marked[3]);
+}
+
+void TestAuthoring::saveFailureChangesNothing_data()
+{
+    QTest::addColumn<SaveTrap>("trap");
+    QTest::addColumn<QString>("reason"); // what the box gives as the reason
+    QTest::newRow("file size limit") << SaveTrap::FileSizeLimit << u"ошибка записи"_s;
+    QTest::newRow("full disk") << SaveTrap::FullDisk << u"ошибка записи"_s;
+    QTest::newRow("link to a file outside") << SaveTrap::LinkOutside << u"это ссылка, а не обычный файл"_s;
+    QTest::newRow("dangling link") << SaveTrap::DanglingLinkOutside << u"это ссылка, а не обычный файл"_s;
+    QTest::newRow("link to a FIFO") << SaveTrap::LinkToFifo << u"это ссылка, а не обычный файл"_s;
+    QTest::newRow("link to a device") << SaveTrap::LinkToDevice << u"это ссылка, а не обычный файл"_s;
+    QTest::newRow("a FIFO") << SaveTrap::Fifo << u"не обычный файл"_s;
+    QTest::newRow("a folder") << SaveTrap::Folder << u"это папка, а не файл"_s;
+}
+
+void TestAuthoring::saveFailureChangesNothing()
+{
+    // Whatever stops the save, the teacher is told which file and why, the
+    // old key stays whole and nothing in or out of the lesson changes.
+    QFETCH(SaveTrap, trap);
+    QFETCH(QString, reason);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    std::unique_ptr<SmallDisk> disk;
+    QString lessonDir = QDir(root.path()).filePath(u"lesson"_s);
+    if (trap == SaveTrap::FullDisk) {
+        disk = std::make_unique<SmallDisk>();
+        if (!disk->isMounted())
+            QSKIP("needs root and a tmpfs mount");
+        lessonDir = disk->path();
+    } else {
+        QVERIFY(QDir(root.path()).mkdir(u"lesson"_s));
+    }
+    const QString outside = QDir(root.path()).filePath(u"outside"_s);
+    QVERIFY(QDir().mkpath(outside));
+    const QString key = QDir(lessonDir).filePath(u"flag3.dll"_s);
+    const QString elsewhere = QDir(outside).filePath(u"flag3.dll"_s);
+    const QByteArray old("old\r\n0\r\n1\r\n");
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    std::unique_ptr<FifoFeeder> feeder;
+    switch (trap) {
+    case SaveTrap::FileSizeLimit:
+    case SaveTrap::FullDisk:
+        QVERIFY(write(key, old));
+        break;
+    case SaveTrap::LinkOutside:
+        QVERIFY(write(elsewhere, old) && QFile::link(elsewhere, key));
+        break;
+    case SaveTrap::DanglingLinkOutside:
+        QVERIFY(QFile::link(elsewhere, key));
+        break;
+    case SaveTrap::LinkToFifo:
+        QVERIFY(makeSpecialFile(elsewhere, SpecialFile::Fifo, feeder) && QFile::link(elsewhere, key));
+        break;
+    case SaveTrap::LinkToDevice:
+        // A node of its own, like /dev/null: a wrong save replaces it, not the system's.
+        if (geteuid() != 0)
+            QSKIP("making a device node needs root");
+        QVERIFY(::mknod(QFile::encodeName(elsewhere).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0);
+        QVERIFY(QFile::link(elsewhere, key));
+        break;
+    case SaveTrap::Fifo:
+        QVERIFY(makeSpecialFile(key, SpecialFile::Fifo, feeder));
+        break;
+    case SaveTrap::Folder:
+        QVERIFY(QDir().mkdir(key));
+        break;
+    }
+    if (trap == SaveTrap::FullDisk)
+        disk->fill();
+    const QStringList lessonBefore = folderState(lessonDir);
+    const QStringList outsideBefore = folderState(outside);
+
+    auto state = std::make_unique<SharedState>();
+    state->WordCount = 300; // a key of some kilobytes: past the limit and the free space
+    for (int k = 1; k <= state->WordCount; k += 2)
+        state->Marked[size_t(k)] = true;
+    state->AnswerKey[1] = u"0"_s;
+
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+    OpenOnce<frmNastroy> picker([&] { return new frmNastroy(*state, lessonDir); });
+    frmNastroy *window = picker.open();
+    whenModal([&](QMessageBox *box) {
+        icon = box->icon();
+        text = box->text();
+        box->accept();
+    });
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (trap == SaveTrap::FileSizeLimit) {
+            limit = std::make_unique<FileSizeLimit>(64);
+            QVERIFY(limit->ok());
+        }
+        QTest::mouseClick(window->findChild<QPushButton *>(u"Комманда3"_s), Qt::LeftButton);
+    }
+    flushDeletes();
+
+    QCOMPARE(icon, QMessageBox::Warning);
+    QVERIFY2(text.contains(key) && text.contains(u"Причина: "_s + reason), qPrintable(text));
+    if (disk)
+        QVERIFY(QFile::remove(QDir(lessonDir).filePath(u"filler"_s)));
+    QStringList lessonAfter = folderState(lessonDir);
+    QStringList expected = lessonBefore;
+    if (disk)
+        expected.removeIf([](const QString &entry) { return entry.startsWith(u"filler "); });
+    QCOMPARE(lessonAfter, expected);
+    QCOMPARE(folderState(outside), outsideBefore);
+    QCOMPARE(state->AnswerKey[1], u"0"_s); // the marks reach the key only with the file
 }
 
 QTEST_MAIN(TestAuthoring)

@@ -2,6 +2,8 @@
 
 #include "io/TextCodec.h"
 
+#include "support/SpecialFiles.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -117,6 +119,7 @@ QStringList snapshot(const QString &dir)
 } // namespace
 
 Q_DECLARE_METATYPE(Break)
+Q_DECLARE_METATYPE(SpecialFile)
 
 class TestLessonCheck : public QObject
 {
@@ -130,6 +133,11 @@ private slots:
     void warningsDoNotFail();
     void linkedLessonPagesAreCheckedToo();
     void quotedControlCharactersAreWrittenOut();
+    void linkedFilesThatAreNoFiles_data();
+    void linkedFilesThatAreNoFiles();
+    void keysThatAreLinks_data();
+    void keysThatAreLinks();
+    void summaryWritesOutControlCharacters();
     void readsOnlyThroughTheGivenFiles();
     void neverWritesIntoTheLesson();
 };
@@ -281,6 +289,108 @@ void TestLessonCheck::quotedControlCharactersAreWrittenOut()
     QCOMPARE(findingLine(findings.last()), u"flag1.dll:5: ошибка: запись метки 3 — «0\\r0\\x01», а нужна 1 или 0"_s);
 }
 
+void TestLessonCheck::linkedFilesThatAreNoFiles_data()
+{
+    // What a page shows or links to is only looked at, never opened: the
+    // finding says what stands there instead of a file.
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<SpecialFile>("kind");
+    QTest::addColumn<qint64>("size"); // of a huge one
+    QTest::addColumn<QString>("message");
+    const qint64 past16 = 17 * 1024 * 1024;
+    QTest::newRow("image: a FIFO") << u"slovar1.htm"_s << QByteArray("<p><img src=pic.png></p>") << u"pic.png"_s
+                                   << SpecialFile::Fifo << qint64(0) << u"картинка «pic.png»: не обычный файл"_s;
+    QTest::newRow("image: a link to /dev/zero")
+        << u"slovar1.htm"_s << QByteArray("<p><img src=pic.png></p>") << u"pic.png"_s << SpecialFile::DeviceLink
+        << qint64(0) << u"картинка «pic.png»: не обычный файл"_s;
+    QTest::newRow("image: 17 MB") << u"slovar1.htm"_s << QByteArray("<p><img src=pic.png></p>") << u"pic.png"_s
+                                  << SpecialFile::Huge << past16 << u"картинка «pic.png»: файл больше 16 МБ"_s;
+    QTest::newRow("style sheet: a FIFO") << u"gerund.htm"_s << QByteArray(R"(<link rel="stylesheet" href="a.css">)")
+                                         << u"a.css"_s << SpecialFile::Fifo << qint64(0)
+                                         << u"таблица стилей «a.css»: не обычный файл"_s;
+    QTest::newRow("linked page: a FIFO") << u"gerund.htm"_s << QByteArray("<p><a href=more.htm>more</a></p>")
+                                         << u"more.htm"_s << SpecialFile::Fifo << qint64(0)
+                                         << u"ссылка на «more.htm»: не обычный файл"_s;
+    QTest::newRow("linked page: 17 MB") << u"gerund.htm"_s << QByteArray("<p><a href=more.htm>more</a></p>")
+                                        << u"more.htm"_s << SpecialFile::Huge << past16
+                                        << u"ссылка на «more.htm»: файл больше 16 МБ"_s;
+    QTest::newRow("linked file: a link to /dev/zero")
+        << u"gerund.htm"_s << QByteArray("<p><a href=notes.txt>notes</a></p>") << u"notes.txt"_s
+        << SpecialFile::DeviceLink << qint64(0) << u"ссылка на «notes.txt»: не обычный файл"_s;
+}
+
+void TestLessonCheck::linkedFilesThatAreNoFiles()
+{
+    QFETCH(QString, page);
+    QFETCH(QByteArray, html);
+    QFETCH(QString, target);
+    QFETCH(SpecialFile, kind);
+    QFETCH(qint64, size);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && copySample(dir.path()));
+    const QDir lesson(dir.path());
+    const int line = insertIntoPage(lesson, page, 8, html);
+    QVERIFY(line > 0);
+    std::unique_ptr<FifoFeeder> feeder;
+    QVERIFY(makeSpecialFile(lesson.filePath(target), kind, feeder, size));
+
+    const QList<LessonFinding> findings = checkLesson(dir.path());
+    QCOMPARE(listing(findings), u"%1:%2: ошибка: %3"_s.arg(page).arg(line).arg(message));
+}
+
+void TestLessonCheck::keysThatAreLinks_data()
+{
+    // "настройка" writes no key through a link; one out of the lesson also
+    // takes the key from elsewhere.
+    QTest::addColumn<QString>("target"); // relative to the lesson's parent folder
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("to a file outside") << u"outside/flag2.dll"_s << true << u"вне папки урока"_s;
+    QTest::newRow("to a missing file outside") << u"outside/gone.dll"_s << true << u"вне папки урока"_s;
+    QTest::newRow("to another file of the lesson")
+        << u"lesson/flag2 copy.dll"_s << false << u"ссылка на «flag2 copy.dll»: записать ключ"_s;
+}
+
+void TestLessonCheck::keysThatAreLinks()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, error);
+    QFETCH(QString, message);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir parent(root.path());
+    QVERIFY(parent.mkdir(u"lesson"_s) && parent.mkdir(u"outside"_s));
+    const QDir lesson(parent.filePath(u"lesson"_s));
+    QVERIFY(copySample(lesson.path()));
+    const QString key = lesson.filePath(u"flag2.dll"_s);
+    if (!target.endsWith(u"gone.dll"))
+        QVERIFY(QFile::copy(key, parent.filePath(target)));
+    QVERIFY(QFile::remove(key) && QFile::link(parent.filePath(target), key));
+
+    const QList<LessonFinding> findings = checkLesson(lesson.path());
+    bool named = false;
+    for (const LessonFinding &finding : findings) {
+        QVERIFY2(finding.file == u"flag2.dll", qPrintable(listing(findings)));
+        if (finding.message.contains(message)) {
+            named = true;
+            QCOMPARE(finding.isError(), error);
+            QCOMPARE(finding.line, 0);
+        }
+    }
+    QVERIFY2(named, qPrintable(listing(findings)));
+}
+
+void TestLessonCheck::summaryWritesOutControlCharacters()
+{
+    // A folder name is outside input as much as a file's line: a CR or an
+    // escape in it must not act on the terminal.
+    const QString dir = u"/tmp/les"_s + QChar(u'\r') + u"son"_s + QChar(0x1b) + u"[2J"_s;
+    QCOMPARE(checkSummaryLine(dir, {}), u"Проверка урока /tmp/les\\rson\\x1b[2J: ошибок нет, предупреждений нет."_s);
+}
+
 void TestLessonCheck::warningsDoNotFail_data()
 {
     QTest::addColumn<QString>("file");
@@ -359,11 +469,11 @@ void TestLessonCheck::readsOnlyThroughTheGivenFiles()
 {
     // The given files are all the check sees: here an empty lesson directory,
     // filled by the reader from the sample but for three files, and a picture
-    // that only the given isFile knows.
+    // that only the given status knows.
     QTemporaryDir empty;
     QStringList asked;
     LessonFiles files;
-    files.read = [&](const QString &path, QByteArray &bytes) {
+    files.read = [&](const QString &path, QByteArray &bytes, qint64 maxBytes) {
         const QString name = QFileInfo(path).fileName();
         asked << name;
         if (name == u"flag2.dll")
@@ -376,9 +486,12 @@ void TestLessonCheck::readsOnlyThroughTheGivenFiles()
             bytes = "<meta charset=windows-1251>\r\n<img src=pic.png>\r\n<a href=other.htm>x</a>\r\n";
             return FileResult::success();
         }
-        return readWholeFile(QDir(QStringLiteral(UROK_SAMPLE_LESSON)).filePath(name), bytes);
+        return readWholeFile(QDir(QStringLiteral(UROK_SAMPLE_LESSON)).filePath(name), bytes, maxBytes);
     };
-    files.isFile = [&](const QString &path) { return QFileInfo(path).fileName() == u"pic.png"; };
+    files.status = [&](const QString &path, qint64) {
+        return QFileInfo(path).fileName() == u"pic.png" ? FileResult::success()
+                                                        : FileResult::failure(FileResult::Code::Missing, u"нет"_s);
+    };
     const QList<LessonFinding> findings = checkLesson(empty.path(), files);
 
     QStringList failed;

@@ -30,6 +30,7 @@ private slots:
     void commandLine();
     void exitStatus_data();
     void exitStatus();
+    void folderNameNotInTheEncoding();
 
 private:
     QTemporaryDir m_broken;
@@ -115,6 +116,21 @@ void TestLessonCheckConsole::exitStatus()
     QVERIFY2(found, qPrintable(run.out));
     if (status == 1)
         QVERIFY2(lines.constLast().endsWith(u": 1 ошибка, предупреждений нет."), qPrintable(run.out));
+}
+
+void TestLessonCheckConsole::folderNameNotInTheEncoding()
+{
+    // A folder named in Windows-1251 on a UTF-8 system, given byte for byte
+    // as a shell passes it: it is there, but not under any name Qt can spell
+    // (nor remove: the shell does).
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString script = uR"sh(dir="$1/$(printf '\363\360\356\352')"; mkdir "$dir" || exit 9
+"$0" --check-lesson "$dir"; status=$?; rmdir "$dir"; exit $status)sh"_s;
+    const ProcessRun run = runProcess(
+        u"sh"_s, { u"-c"_s, script, QStringLiteral(UROK_EXECUTABLE), root.path() }, environmentWithoutDisplay());
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains(u"имя папки не записывается в кодировке файловой системы"_s), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestLessonCheckConsole)

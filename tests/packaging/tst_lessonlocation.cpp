@@ -1,3 +1,4 @@
+#include "io/FileAccess.h"
 #include "io/LessonLocation.h"
 
 #include <QDir>
@@ -5,6 +6,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace urok;
 
@@ -21,6 +27,7 @@ private slots:
     void looksAtTheDisc();
     void notFoundMessage_data();
     void notFoundMessage();
+    void folderNameNotInTheEncoding();
 };
 
 void TestLessonLocation::lookUpOrder_data()
@@ -107,12 +114,12 @@ void TestLessonLocation::notFoundMessage_data()
 {
     QTest::addColumn<LessonLocation>("location");
     QTest::addColumn<QStringList>("named"); // what the message must name
-    LessonLocation option { QStringLiteral("/home/t/lesson7"), { QStringLiteral("/home/t/lesson7") }, false };
+    LessonLocation option { QStringLiteral("/home/t/lesson7"), { QStringLiteral("/home/t/lesson7") }, false, {} };
     QTest::newRow("named by --lesson") << option
                                        << QStringList { QDir::toNativeSeparators("/home/t/lesson7/tt.dll"),
                                               "файл не найден" };
     LessonLocation lookedUp { QStringLiteral("/usr/bin"),
-        { QStringLiteral("/usr/bin"), QStringLiteral("/usr/share/urok/lessons/sample") }, false };
+        { QStringLiteral("/usr/bin"), QStringLiteral("/usr/share/urok/lessons/sample") }, false, {} };
     QTest::newRow("looked up") << lookedUp
                                << QStringList { "tt.dll", QDir::toNativeSeparators("/usr/bin"),
                                       QDir::toNativeSeparators("/usr/share/urok/lessons/sample"), "--lesson" };
@@ -126,6 +133,42 @@ void TestLessonLocation::notFoundMessage()
     for (const QString &part : named)
         QVERIFY2(message.contains(part), qPrintable(message + QStringLiteral(" lacks ") + part));
     QVERIFY2(!message.contains(u'\n'), "the message is one line on stderr");
+}
+
+void TestLessonLocation::folderNameNotInTheEncoding()
+{
+    // "урок" in Windows-1251, as a folder unpacked from an old archive has
+    // it: the bytes are not UTF-8, and the name Qt reads has U+FFFD in their
+    // place, so no path spelled from it reaches the folder.
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QByteArray folder = QFile::encodeName(root.path()) + "/\xF3\xF0\xEE\xEA";
+    QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+    const QByteArray textPath = folder + "/tt.dll";
+    FILE *file = std::fopen(textPath.constData(), "w");
+    QVERIFY(file && std::fputs("Title\r\n", file) >= 0 && std::fclose(file) == 0);
+
+    const QString option = QString::fromLocal8Bit(folder); // as the command line gives it
+    QVERIFY(option.contains(QChar::ReplacementCharacter));
+    const LessonLocation location = locateLessonDirectory(option, QStringLiteral("/opt/urok/bin"));
+    QVERIFY(!location.found);
+    QCOMPARE(location.lostInEncoding, QStringList { option });
+    const QString message = lessonNotFoundMessage(location);
+    QVERIFY2(message.contains(QStringLiteral("не записывается в кодировке файловой системы"))
+            && !message.contains(QStringLiteral("не найден")),
+        qPrintable(message));
+
+    QByteArray bytes;
+    const FileResult read = readWholeFile(option + QStringLiteral("/tt.dll"), bytes);
+    QCOMPARE(read.reason, QStringLiteral("имя файла не записывается в кодировке файловой системы"));
+
+    // A folder that is simply not there is still "not found".
+    const QString missing = QDir(root.path()).filePath(QStringLiteral("\uFFFD-none"));
+    QVERIFY(locateLessonDirectory(missing, QStringLiteral("/opt/urok/bin")).lostInEncoding.isEmpty());
+    QCOMPARE(readWholeFile(missing + QStringLiteral("/tt.dll"), bytes).reason, QStringLiteral("файл не найден"));
+
+    // QTemporaryDir cannot see these names to remove them.
+    QVERIFY(::unlink(textPath.constData()) == 0 && ::rmdir(folder.constData()) == 0);
 }
 
 QTEST_GUILESS_MAIN(TestLessonLocation)

@@ -2,10 +2,13 @@
 
 // Copies of the sample lesson with one file spoilt in one of the ways lesson
 // files get spoilt: gone, empty, unreadable, a folder in its place, too long,
-// bytes Windows-1251 lacks, other line ends, NUL bytes, one enormous line.
+// bytes Windows-1251 lacks, other line ends, NUL bytes, one enormous line;
+// or, in a stranger's folder, a FIFO, a link to a device, a 2 GB file.
 
 #include "exercises/EnforcedPermissions.h"
 #include "io/FileAccess.h"
+
+#include "support/SpecialFiles.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -30,6 +33,9 @@ enum class Damage {
     CrEnds, // lone CR line ends
     NulBytes, // a NUL before every line end and 1 KiB of NULs at the end
     MegabyteLine, // one line of 1 MiB
+    Fifo, // a named pipe of the file's name (see FifoFeeder)
+    DeviceLink, // a symbolic link to /dev/zero, which never ends
+    Huge, // a sparse file of 2 GiB: no disk, all zeros
 };
 
 inline constexpr qsizetype Megabyte = 1024 * 1024;
@@ -68,6 +74,9 @@ inline QByteArray damagedBytes(const QString &fileName, QByteArray bytes, Damage
     case Damage::Missing:
     case Damage::Unreadable:
     case Damage::Folder:
+    case Damage::Fifo:
+    case Damage::DeviceLink:
+    case Damage::Huge:
         return bytes;
     case Damage::Empty:
         return {};
@@ -146,12 +155,22 @@ inline const char *damageName(Damage damage)
         return "NUL bytes";
     case Damage::MegabyteLine:
         return "a 1 MB line";
+    case Damage::Fifo:
+        return "a FIFO";
+    case Damage::DeviceLink:
+        return "a link to /dev/zero";
+    case Damage::Huge:
+        return "2 GB";
     }
     return "?";
 }
 
 inline const Damage allDamages[] = { Damage::Missing, Damage::Empty, Damage::Unreadable, Damage::Folder,
-    Damage::TooLong, Damage::OutsideCp1251, Damage::LfEnds, Damage::CrEnds, Damage::NulBytes, Damage::MegabyteLine };
+    Damage::TooLong, Damage::OutsideCp1251, Damage::LfEnds, Damage::CrEnds, Damage::NulBytes, Damage::MegabyteLine,
+    Damage::Fifo, Damage::DeviceLink, Damage::Huge };
+
+// The damages that no reader may open or read whole.
+inline const Damage specialDamages[] = { Damage::Fifo, Damage::DeviceLink, Damage::Huge };
 
 // A copy of the sample lesson with one file spoilt. While an unreadable
 // copy lives, the thread that made it cannot read past file permissions
@@ -164,6 +183,7 @@ public:
 
     BadLesson(const QString &fileName, Damage damage)
         : m_name(fileName)
+        , m_damage(damage)
     {
         m_ok = m_dir.isValid() && copySample();
         if (!m_ok)
@@ -182,6 +202,15 @@ public:
             m_ok = write(path, bytes) && QFile::setPermissions(path, QFileDevice::WriteOwner);
             m_enforced = std::make_unique<EnforcedPermissions>();
             break;
+        case Damage::Fifo:
+            m_ok = makeSpecialFile(path, SpecialFile::Fifo, m_feeder);
+            break;
+        case Damage::DeviceLink:
+            m_ok = makeSpecialFile(path, SpecialFile::DeviceLink, m_feeder);
+            break;
+        case Damage::Huge:
+            m_ok = makeSpecialFile(path, SpecialFile::Huge, m_feeder);
+            break;
         default:
             m_ok = write(path, damagedBytes(fileName, bytes, damage));
         }
@@ -189,8 +218,10 @@ public:
 
     ~BadLesson()
     {
+        m_feeder.reset();
         m_enforced.reset();
-        if (!m_name.isEmpty())
+        // Only the file made unreadable: chmod would follow a link to a device.
+        if (m_damage == Damage::Unreadable)
             QFile::setPermissions(filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
@@ -228,8 +259,10 @@ private:
 
     QTemporaryDir m_dir;
     QString m_name;
+    Damage m_damage = Damage::Missing;
     bool m_ok = false;
     std::unique_ptr<EnforcedPermissions> m_enforced;
+    std::unique_ptr<FifoFeeder> m_feeder;
 };
 
 } // namespace robustness

@@ -467,7 +467,7 @@ inline QString checkLessonFiles(QByteArrayView bytes, QList<urok::LessonFinding>
     QSet<QString> read;
     QString failure;
     urok::LessonFiles access;
-    access.read = [&](const QString &path, QByteArray &out) {
+    access.read = [&](const QString &path, QByteArray &out, qint64 maxBytes) {
         const QString clean = QDir::cleanPath(path);
         if (!clean.startsWith(dir + u'/') && failure.isEmpty())
             failure = QStringLiteral("lesson check: reads %1, outside the lesson").arg(path);
@@ -477,10 +477,17 @@ inline QString checkLessonFiles(QByteArrayView bytes, QList<urok::LessonFinding>
         const auto found = files.constFind(clean);
         if (found == files.constEnd())
             return urok::FileResult::failure(urok::FileResult::Code::Missing, QStringLiteral("файл не найден"));
+        if (found->size() > maxBytes)
+            return urok::FileResult::failure(urok::FileResult::Code::Unreadable, QStringLiteral("файл велик"));
         out = *found;
         return urok::FileResult::success();
     };
-    access.isFile = [&](const QString &path) { return files.contains(QDir::cleanPath(path)); };
+    access.status = [&](const QString &path, qint64) {
+        return files.contains(QDir::cleanPath(path))
+            ? urok::FileResult::success()
+            : urok::FileResult::failure(urok::FileResult::Code::Missing, QStringLiteral("файл не найден"));
+    };
+    access.linkTarget = [](const QString &) { return QString(); };
 
     const QList<urok::LessonFinding> findings = urok::checkLesson(dir, access);
     if (found)

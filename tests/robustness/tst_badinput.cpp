@@ -11,6 +11,8 @@
 #include "io/TextCodec.h"
 #include "reading/LessonText.h"
 
+#include "support/RunProcess.h"
+
 #include <QTest>
 
 #include <memory>
@@ -72,6 +74,8 @@ private slots:
     void settings();
     void settingsLookUpsAgree_data();
     void settingsLookUpsAgree();
+    void lessonCheckCommand_data();
+    void lessonCheckCommand();
 
 private:
     QTemporaryDir m_dir;
@@ -110,6 +114,9 @@ void TestBadInput::lessonText_data()
     QTest::newRow("NUL bytes") << Damage::NulBytes << QString()
                                << withEnding(sample, nul) + QStringList { QString(1024, QChar(0)) };
     QTest::newRow("a 1 MB line") << Damage::MegabyteLine << QString() << megabyte;
+    QTest::newRow("a FIFO") << Damage::Fifo << u"не обычный файл"_s << QStringList();
+    QTest::newRow("a link to /dev/zero") << Damage::DeviceLink << u"не обычный файл"_s << QStringList();
+    QTest::newRow("2 GB") << Damage::Huge << u"файл больше 4 МБ"_s << QStringList();
 }
 
 void TestBadInput::lessonText()
@@ -154,6 +161,9 @@ void TestBadInput::answerKey_data()
     QTest::newRow("CR line ends: a header only") << Damage::CrEnds << QString() << false;
     QTest::newRow("NUL bytes") << Damage::NulBytes << QString() << false;
     QTest::newRow("a 1 MB entry for label 0") << Damage::MegabyteLine << QString() << true;
+    QTest::newRow("a FIFO") << Damage::Fifo << u"не обычный файл"_s << false;
+    QTest::newRow("a link to /dev/zero") << Damage::DeviceLink << u"не обычный файл"_s << false;
+    QTest::newRow("2 GB") << Damage::Huge << u"файл больше 4 МБ"_s << false;
 }
 
 void TestBadInput::answerKey()
@@ -221,6 +231,9 @@ void TestBadInput::cardLists_data()
         row("CR line ends: a header only", Damage::CrEnds, QString(), none);
         row("NUL bytes", Damage::NulBytes, QString(), withEnding(sample, nul));
         row("a 1 MB item", Damage::MegabyteLine, QString(), megabyte);
+        row("a FIFO", Damage::Fifo, u"не обычный файл"_s, none);
+        row("a link to /dev/zero", Damage::DeviceLink, u"не обычный файл"_s, none);
+        row("2 GB", Damage::Huge, u"файл больше 4 МБ"_s, none);
     }
 }
 
@@ -347,6 +360,47 @@ void TestBadInput::settingsLookUpsAgree()
     }
     enforced.reset();
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestBadInput::lessonCheckCommand_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Damage>("damage");
+    QTest::addColumn<QString>("finding");
+    QTest::addColumn<int>("status");
+    for (const QString &file :
+        { u"tt.dll"_s, u"flag1.dll"_s, u"vop.dll"_s, u"predloj.dll"_s, u"slovar1.htm"_s, u"urok.ini"_s }) {
+        // An unread urok.ini only leaves the lesson without passwords of its own: a warning.
+        const bool settings = file == u"urok.ini";
+        const QString prefix
+            = file + (settings ? u": предупреждение: файл не читается: "_s : u": ошибка: файл не читается: "_s);
+        const QString bound = robustness::isPage(file) ? u"файл больше 16 МБ"_s : u"файл больше 4 МБ"_s;
+        for (const Damage damage : robustness::specialDamages) {
+            QTest::addRow("%s, %s", qPrintable(file), robustness::damageName(damage))
+                << file << damage << prefix + (damage == Damage::Huge ? bound : u"не обычный файл"_s)
+                << (settings ? 0 : 1);
+        }
+    }
+}
+
+void TestBadInput::lessonCheckCommand()
+{
+    // The real command, with a time limit: a check that opened the FIFO
+    // without its feeder, or read /dev/zero, would hang or abort.
+    QFETCH(QString, file);
+    QFETCH(Damage, damage);
+    QFETCH(QString, finding);
+    QFETCH(int, status);
+    const BadLesson lesson(file, damage);
+    QVERIFY(lesson.isValid());
+    const ProcessRun run = runProcess(
+        QStringLiteral(UROK_EXECUTABLE), { u"--check-lesson"_s, lesson.path() }, environmentWithoutDisplay(), 30000);
+    QVERIFY2(run.status >= 0, run.status == -1 ? "did not finish in 30 s" : "crashed or did not start");
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.contains(finding), qPrintable(run.out));
+    QVERIFY2(lines.constLast().startsWith(u"Проверка урока "_s), qPrintable(run.out));
+    QCOMPARE(run.status, status);
 }
 
 QTEST_GUILESS_MAIN(TestBadInput)
