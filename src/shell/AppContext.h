@@ -15,7 +15,7 @@ namespace urok {
 // lives, where draws come from, and how the run ends.
 struct AppContext
 {
-    AppContext(SharedState &state, RandomSource &random) : state(state), random(random) {}
+    AppContext(SharedState &runState, RandomSource &runRandom) : state(runState), random(runRandom) {}
 
     SharedState &state;
     RandomSource &random;

@@ -9,6 +9,8 @@
 #include "shell/AppContext.h"
 #include "shell/frmTranslate.h"
 
+#include "Version.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QIcon>

@@ -41,8 +41,8 @@ ReadmeKeys readmeKeys(const QString &path)
             keys.marked[category]; // a heading with no items still counts
         } else if (text.startsWith(u"#")) {
             category = 0;
-        } else if (const QRegularExpressionMatch m = item.match(text); m.hasMatch() && category > 0) {
-            keys.marked[category].insert(m.captured(1).toInt(), m.captured(2));
+        } else if (const QRegularExpressionMatch entry = item.match(text); entry.hasMatch() && category > 0) {
+            keys.marked[category].insert(entry.captured(1).toInt(), entry.captured(2));
         }
     }
     return keys;

@@ -474,12 +474,12 @@ inline QString checkLessonFiles(QByteArrayView bytes, QList<urok::LessonFinding>
         if (read.contains(clean) && failure.isEmpty())
             failure = QStringLiteral("lesson check: reads %1 twice").arg(path);
         read.insert(clean);
-        const auto found = files.constFind(clean);
-        if (found == files.constEnd())
+        const auto file = files.constFind(clean);
+        if (file == files.constEnd())
             return urok::FileResult::failure(urok::FileResult::Code::Missing, QStringLiteral("файл не найден"));
-        if (found->size() > maxBytes)
+        if (file->size() > maxBytes)
             return urok::FileResult::failure(urok::FileResult::Code::Unreadable, QStringLiteral("файл велик"));
-        out = *found;
+        out = *file;
         return urok::FileResult::success();
     };
     access.status = [&](const QString &path, qint64) {

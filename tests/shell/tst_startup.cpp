@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 #include "shell/CommandLine.h"
+#include "Version.h"
 
 #include "support/LessonFixture.h"
 #include "support/Modal.h"
