@@ -35,8 +35,12 @@ struct LessonFiles
     // Whether an image, style sheet or other linked file is there; such files
     // are never read, so a link to a device or a huge file costs nothing.
     std::function<bool(const QString &path)> isFile = isRegularFile;
+    // Whether the lesson folder is the program's own sample, the one place a
+    // urok.ini of demo passwords counts.
+    std::function<bool(const QString &lessonDir)> isSampleLesson = isRunningProgramsSample;
 
     static bool isRegularFile(const QString &path);
+    static bool isRunningProgramsSample(const QString &lessonDir);
 };
 
 // Checks the lesson in `lessonDir` with the program's own readers and returns
