@@ -68,6 +68,7 @@ class TestPasswordDialogs : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void designs_data();
     void designs();
     void entries_data();
@@ -98,6 +99,12 @@ void TestPasswordDialogs::initTestCase()
     m_translationHash = hashPassword(u"perevod"_s);
     m_task4Hash = hashPassword(u"otvet"_s);
     QVERIFY(!m_translationHash.isEmpty() && !m_task4Hash.isEmpty());
+}
+
+void TestPasswordDialogs::cleanupTestCase()
+{
+    delete m_finishButton;
+    m_finishButton = nullptr;
 }
 
 std::unique_ptr<PasswordDialog> TestPasswordDialogs::make(const QString &which, SharedState &state)
