@@ -11,13 +11,12 @@
 #include "pages/PageLinks.h"
 #include "reading/LessonText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSettings>
 #include <QStringDecoder>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -686,25 +685,33 @@ private:
             warning(name, 0, u"файл не читается: %1"_s.arg(read.reason));
             return;
         }
-        // The program reads these settings with QSettings, which reads only
-        // files: the bytes go to a copy outside the lesson directory.
-        QTemporaryFile copy;
-        if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) {
-            warning(name, 0, u"файл не удалось разобрать: нет места для временной копии"_s);
+        // Read as the program reads it, from the bytes.
+        const PasswordFile ini = parsePasswordFile(bytes);
+        if (ini.demo && !m_files.isSampleLesson(m_dir)) {
+            warning(name, 0,
+                u"пароли-образцы (demo=true) действуют только в уроке-образце программы: у этого урока нет "
+                u"паролей, пока учитель не задаст свои через urok --set-password"_s);
             return;
         }
-        const QSettings ini(copy.fileName(), QSettings::IniFormat);
-        if (ini.status() != QSettings::NoError) {
-            warning(name, 0, u"файл не разбирается как файл настроек INI"_s);
-            return;
-        }
-        const PasswordSettings lessonOnly { QString(), copy.fileName() };
         for (const PasswordKind kind : { PasswordKind::Translation, PasswordKind::Task4 }) {
             const QString key = passwordSettingsKey(kind);
             const QString password = kind == PasswordKind::Translation ? u"пароль перевода"_s : u"пароль задания 4"_s;
-            if (!ini.contains(key))
+            const std::optional<QString> &value = ini.value(kind);
+            const std::optional<HashCost> cost = value ? argon2idCost(*value) : std::nullopt;
+            if (!value)
                 warning(name, 0, u"не задан %1 (ключ %2)"_s.arg(password, key));
-            else if (lookUpPasswordHash(lessonOnly, kind).hash.isEmpty())
+            else if (cost && !isAcceptedHashCost(*cost))
+                warning(name, 0,
+                    u"%1 (ключ %2): хэш с недопустимыми параметрами (память %3 КБ, проходов %4, потоков %5; "
+                    u"допустимо %6–%7 КБ, %8–%9 прохода, 1 поток) не принимается"_s.arg(password, key)
+                        .arg(cost->memoryKiB)
+                        .arg(cost->passes)
+                        .arg(cost->lanes)
+                        .arg(HashCostLimits::MinMemoryKiB)
+                        .arg(HashCostLimits::MaxMemoryKiB)
+                        .arg(HashCostLimits::MinPasses)
+                        .arg(HashCostLimits::MaxPasses));
+            else if (!isWellFormedPasswordHash(*value))
                 warning(name, 0, u"%1 (ключ %2) записан не в виде хэша Argon2id и не принимается"_s.arg(password, key));
         }
     }
@@ -722,6 +729,11 @@ QString LessonFiles::symbolicLinkTarget(const QString &path)
 {
     const QFileInfo info(path);
     return info.isSymbolicLink() ? info.symLinkTarget() : QString();
+}
+
+bool LessonFiles::isRunningProgramsSample(const QString &lessonDir)
+{
+    return QCoreApplication::instance() && isSampleLessonDirectory(lessonDir, QCoreApplication::applicationDirPath());
 }
 
 QList<LessonFinding> checkLesson(const QString &lessonDir, const LessonFiles &files)

@@ -38,7 +38,12 @@ struct LessonFiles
     // a path that is no link.
     std::function<QString(const QString &path)> linkTarget = symbolicLinkTarget;
 
+    // Whether the lesson folder is the program's own sample, the one place a
+    // urok.ini of demo passwords counts.
+    std::function<bool(const QString &lessonDir)> isSampleLesson = isRunningProgramsSample;
+
     static QString symbolicLinkTarget(const QString &path);
+    static bool isRunningProgramsSample(const QString &lessonDir);
 };
 
 // Checks the lesson in `lessonDir` with the program's own readers and returns

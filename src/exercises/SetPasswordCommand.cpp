@@ -2,18 +2,23 @@
 
 #include "io/LineFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStringConverter>
 #include <QTextStream>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #if defined(Q_OS_WIN)
 #include <io.h>
 #include <windows.h>
 #else
+#include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -25,16 +30,21 @@ constexpr int ExitStored = 0;
 constexpr int ExitFileError = 1;
 constexpr int ExitRefused = 2;
 
-std::optional<QString> readSecret(PasswordConsole &console, const QString &prompt)
+ConsoleInput readSecret(PasswordConsole &console, const QString &prompt)
 {
     if (console.inputIsTerminal && console.readHiddenLine)
         return console.readHiddenLine(prompt);
     if (!console.in)
-        return std::nullopt;
-    const QString line = console.in->readLine();
+        return {};
+    // One character more than the bound (and a CR) tells a longer line.
+    QString line = console.in->readLine(MaxConsoleLineBytes + 2);
     if (line.isNull())
-        return std::nullopt;
-    return line.endsWith(u'\r') ? line.chopped(1) : line;
+        return {};
+    if (line.endsWith(u'\r'))
+        line.chop(1);
+    if (line.toUtf8().size() > MaxConsoleLineBytes)
+        return { std::nullopt, true };
+    return { line };
 }
 
 QString formRule(PasswordKind kind)
@@ -51,31 +61,92 @@ int refuse(PasswordConsole &console, const QString &message, int status)
     return status;
 }
 
+// Why nothing was read, for the refusal; empty when a line was read.
+QString missingInput(const ConsoleInput &input, const QString &what)
+{
+    if (input.tooLong)
+        return QStringLiteral("%1: строка длиннее %2; ничего не изменено").arg(what, byteSizeText(MaxConsoleLineBytes));
+    if (!input.line)
+        return QStringLiteral("%1 не введён; ничего не изменено").arg(what);
+    return {};
+}
+
+// The hash of `kind` that a run would check first, over every look-up: the
+// first well-formed one in the order of the files. A malformed hash accepts
+// nothing, so it guards nothing and may be replaced without it.
+QString passwordInForce(const SetPasswordTarget &target, PasswordKind kind)
+{
+    struct Source
+    {
+        QString file;
+        bool demoCounts;
+    };
+    QList<Source> sources;
+    if (target.system) {
+        sources.append({ target.file, true });
+    } else {
+        for (const PasswordSettings &settings : target.lookUps) {
+            sources.append({ settings.systemFile, true });
+            sources.append({ settings.primaryFile, true });
+            sources.append({ settings.lessonFile, settings.lessonIsSample });
+        }
+        sources.append({ target.file, true });
+    }
+    for (const Source &source : std::as_const(sources)) {
+        if (source.file.isEmpty())
+            continue;
+        const PasswordFile file = readPasswordFile(source.file);
+        if (!file.read.ok() || (file.demo && !source.demoCounts))
+            continue;
+        const std::optional<QString> &value = file.value(kind);
+        if (value && isWellFormedPasswordHash(*value))
+            return *value;
+    }
+    return {};
+}
+
+#ifndef Q_OS_WIN
+// Folders are made one by one, owner only (0700) for a teacher's file, so
+// that other accounts cannot even list it; the system folder must be
+// readable by every account that runs the program.
+bool makeFolders(const QString &folder, mode_t mode)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QString parent = QFileInfo(folder).path();
+    if (parent != folder && !makeFolders(parent, mode))
+        return false;
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), mode) != 0)
+        return errno == EEXIST && QFileInfo(folder).isDir();
+    // mkdir's mode passes through the umask; the folder gets exactly `mode`.
+    return ::chmod(name.constData(), mode) == 0;
+}
+#else
+bool makeFolders(const QString &folder, int)
+{
+    return QDir().mkpath(folder);
+}
+#endif
+
 #if defined(Q_OS_WIN)
 bool standardInputIsTerminal()
 {
     return _isatty(_fileno(stdin)) != 0;
 }
 
-std::optional<QString> readLineWithoutEcho(const QString &prompt)
+ConsoleInput readLineWithoutEcho(const QString &prompt)
 {
     std::fputs(prompt.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     const bool restore = GetConsoleMode(input, &mode) && SetConsoleMode(input, mode & ~DWORD(ENABLE_ECHO_INPUT));
-    std::string line;
-    int c;
-    while ((c = std::fgetc(stdin)) != EOF && c != '\n')
-        line.push_back(char(c));
+    const ConsoleInput line = readBoundedLine(stdin);
     if (restore)
         SetConsoleMode(input, mode);
     std::fputs("\n", stderr);
-    if (c == EOF && line.empty())
-        return std::nullopt;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+    return line;
 }
 #else
 bool standardInputIsTerminal()
@@ -83,32 +154,103 @@ bool standardInputIsTerminal()
     return isatty(STDIN_FILENO) != 0;
 }
 
-std::optional<QString> readLineWithoutEcho(const QString &prompt)
+ConsoleInput readLineWithoutEcho(const QString &prompt)
 {
     std::fputs(prompt.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
-    termios saved {};
-    const bool restore = tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (restore) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        quiet.c_lflag |= ECHONL;
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    ConsoleInput line;
+    {
+        const HiddenTerminalInput hidden(STDIN_FILENO);
+        line = readBoundedLine(stdin);
+        // What was typed past the bound must not reach the shell afterwards.
+        if (line.tooLong)
+            tcflush(STDIN_FILENO, TCIFLUSH);
     }
-    std::string line;
-    int c;
-    while ((c = std::fgetc(stdin)) != EOF && c != '\n')
-        line.push_back(char(c));
-    if (restore)
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    if (c == EOF && line.empty())
-        return std::nullopt;
-    return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+    return line;
+}
+
+// The terminal a HiddenTerminalInput has quietened, for the signal handler.
+// A handler may only use plain data and async-signal-safe calls.
+int hiddenFd = -1;
+termios hiddenSaved {};
+constexpr int RestoringSignals[] = { SIGINT, SIGQUIT, SIGTERM };
+struct sigaction formerActions[std::size(RestoringSignals)];
+bool installed[std::size(RestoringSignals)] = {};
+
+void restoreEchoAndPassOn(int signal)
+{
+    if (hiddenFd >= 0)
+        tcsetattr(hiddenFd, TCSANOW, &hiddenSaved);
+    for (size_t i = 0; i < std::size(RestoringSignals); ++i) {
+        if (RestoringSignals[i] == signal) {
+            sigaction(signal, &formerActions[i], nullptr);
+            installed[i] = false;
+        }
+    }
+    raise(signal);
 }
 #endif
 } // namespace
 
-int runSetPassword(const QString &kindName, const PasswordSettings &settings, PasswordConsole &console)
+#ifndef Q_OS_WIN
+HiddenTerminalInput::HiddenTerminalInput(int fd)
+{
+    termios saved {};
+    if (hiddenFd >= 0 || tcgetattr(fd, &saved) != 0)
+        return;
+    hiddenSaved = saved;
+    hiddenFd = fd;
+    for (size_t i = 0; i < std::size(RestoringSignals); ++i) {
+        struct sigaction action {};
+        action.sa_handler = restoreEchoAndPassOn;
+        sigemptyset(&action.sa_mask);
+        struct sigaction former {};
+        if (sigaction(RestoringSignals[i], nullptr, &former) != 0 || former.sa_handler == SIG_IGN)
+            continue; // an ignored signal ends nothing
+        formerActions[i] = former;
+        installed[i] = sigaction(RestoringSignals[i], &action, nullptr) == 0;
+    }
+    termios quiet = saved;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    quiet.c_lflag |= ECHONL;
+    m_hiding = tcsetattr(fd, TCSANOW, &quiet) == 0;
+}
+
+HiddenTerminalInput::~HiddenTerminalInput()
+{
+    if (hiddenFd < 0)
+        return;
+    tcsetattr(hiddenFd, TCSANOW, &hiddenSaved);
+    for (size_t i = 0; i < std::size(RestoringSignals); ++i) {
+        if (installed[i])
+            sigaction(RestoringSignals[i], &formerActions[i], nullptr);
+        installed[i] = false;
+    }
+    hiddenFd = -1;
+}
+#endif
+
+ConsoleInput readBoundedLine(std::FILE *in, qsizetype maxBytes)
+{
+    std::string line;
+    int c = EOF;
+    // Room for one byte more than the bound, so that a CR LF line end of a
+    // line of exactly the bound still fits.
+    while ((c = std::fgetc(in)) != EOF && c != '\n') {
+        if (qsizetype(line.size()) > maxBytes)
+            return { std::nullopt, true };
+        line.push_back(char(c));
+    }
+    if (c == EOF && line.empty())
+        return {};
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (qsizetype(line.size()) > maxBytes)
+        return { std::nullopt, true };
+    return { QString::fromLocal8Bit(line.data(), qsizetype(line.size())) };
+}
+
+int runSetPassword(const QString &kindName, const SetPasswordTarget &target, PasswordConsole &console)
 {
     PasswordKind kind;
     if (kindName == passwordKindName(PasswordKind::Translation))
@@ -118,57 +260,101 @@ int runSetPassword(const QString &kindName, const PasswordSettings &settings, Pa
     else
         return refuse(console, QStringLiteral("укажите, какой пароль задать: translation или task4"), ExitRefused);
 
-    const QString target = settings.primaryFile;
+    const QString path = target.file;
     // Refuse before asking anything when the file could not be rewritten
-    // safely: QSettings would replace an unreadable file by our key alone.
-    if (QFileInfo::exists(target)) {
-        QSettings probe(target, QSettings::IniFormat);
-        probe.allKeys();
-        if (probe.status() != QSettings::NoError || QFileInfo(target).isDir())
-            return refuse(
-                console, QStringLiteral("файл настроек %1 не читается; ничего не изменено").arg(target), ExitFileError);
-    }
+    // safely: a link would send the write elsewhere, and a file that cannot
+    // be read would lose what else it holds.
+    if (QFileInfo(path).isSymLink())
+        return refuse(console,
+            QStringLiteral("файл настроек %1 — ссылка, а не обычный файл; ничего не изменено").arg(path), ExitFileError);
+    QByteArray before;
+    const FileResult read = readWholeFile(path, before, MaxLineFileBytes);
+    if (!read.ok() && read.code != FileResult::Code::Missing)
+        return refuse(console,
+            QStringLiteral("файл настроек %1 не читается (%2); ничего не изменено").arg(path, read.reason),
+            ExitFileError);
 
-    // The password in force is the one the dialog would check; changing it
-    // needs it first. A malformed stored hash accepts nothing and may be
-    // replaced without it.
-    const PasswordSetting current = lookUpPasswordHash(settings, kind);
-    if (!current.hash.isEmpty()) {
-        const std::optional<QString> typed = readSecret(console, QStringLiteral("Текущий пароль: "));
-        if (!typed)
-            return refuse(console, QStringLiteral("текущий пароль не введён; ничего не изменено"), ExitRefused);
-        if (!passwordMatches(current.hash, trimSpaces(*typed)))
+    const QString current = passwordInForce(target, kind);
+    if (!current.isEmpty()) {
+        const ConsoleInput typed = readSecret(console, QStringLiteral("Текущий пароль: "));
+        const QString missing = missingInput(typed, QStringLiteral("текущий пароль"));
+        if (!missing.isEmpty())
+            return refuse(console, missing, ExitRefused);
+        if (!passwordMatches(current, trimSpaces(*typed.line)))
             return refuse(console, QStringLiteral("текущий пароль не верен; ничего не изменено"), ExitRefused);
     }
 
-    const std::optional<QString> typed = readSecret(console, QStringLiteral("Новый пароль: "));
-    if (!typed)
-        return refuse(console, QStringLiteral("новый пароль не введён; ничего не изменено"), ExitRefused);
-    const QString password = trimSpaces(*typed);
+    const ConsoleInput typed = readSecret(console, QStringLiteral("Новый пароль: "));
+    if (const QString missing = missingInput(typed, QStringLiteral("новый пароль")); !missing.isEmpty())
+        return refuse(console, missing, ExitRefused);
+    const QString password = trimSpaces(*typed.line);
     if (!isValidNewPassword(kind, password))
         return refuse(console, formRule(kind) + QStringLiteral("; ничего не изменено"), ExitRefused);
     if (console.inputIsTerminal && console.readHiddenLine) {
-        const std::optional<QString> again = readSecret(console, QStringLiteral("Повторите новый пароль: "));
-        if (!again || trimSpaces(*again) != password)
+        const ConsoleInput again = readSecret(console, QStringLiteral("Повторите новый пароль: "));
+        if (!again.line || trimSpaces(*again.line) != password)
             return refuse(console, QStringLiteral("пароли не совпадают; ничего не изменено"), ExitRefused);
     }
 
     const QString hash = hashPassword(password);
     if (hash.isEmpty())
         return refuse(console, QStringLiteral("хэш пароля не вычисляется; ничего не изменено"), ExitFileError);
-    QSettings store(target, QSettings::IniFormat);
-    store.setValue(passwordSettingsKey(kind), hash);
-    store.sync();
-    if (store.status() != QSettings::NoError)
-        return refuse(console, QStringLiteral("файл настроек %1 не записывается").arg(target), ExitFileError);
-    if (console.out)
+    const PasswordKind other = kind == PasswordKind::Task4 ? PasswordKind::Translation : PasswordKind::Task4;
+    const QByteArray after = withPasswordHash(before, kind, hash);
+    const PasswordFile oldFile = parsePasswordFile(before);
+    const PasswordFile newFile = parsePasswordFile(after);
+    if (newFile.value(kind) != hash || newFile.value(other) != oldFile.value(other))
+        return refuse(console,
+            QStringLiteral("файл настроек %1 не удаётся изменить так, чтобы он читался; ничего не изменено").arg(path),
+            ExitFileError);
+
+    const auto unwritten = [&](const QString &reason) {
+        return refuse(console,
+            QStringLiteral("файл настроек %1 не записан (%2); прежний файл не изменён").arg(path, reason),
+            ExitFileError);
+    };
+#ifndef Q_OS_WIN
+    const mode_t folderMode = target.system ? 0755 : 0700;
+#else
+    const int folderMode = 0;
+#endif
+    if (!makeFolders(QFileInfo(path).absolutePath(), folderMode))
+        return unwritten(QStringLiteral("папка не создаётся"));
+    const FileResult written
+        = writeFileAtomically(path, after, target.system ? FileMode::Default : FileMode::Private);
+    if (!written.ok())
+        return unwritten(written.reason);
+#ifndef Q_OS_WIN
+    // Every account that runs the program reads the system file; only its
+    // owner, the administrator, writes it.
+    if (target.system)
+        ::chmod(QFile::encodeName(path).constData(), 0644);
+#endif
+    const PasswordFile stored = readPasswordFile(path);
+    if (!stored.read.ok() || stored.value(kind) != hash)
+        return refuse(console,
+            QStringLiteral("файл настроек %1 после записи не содержит нового пароля").arg(path), ExitFileError);
+
+    if (console.out) {
         *console.out << (kind == PasswordKind::Translation ? QStringLiteral("Пароль перевода")
                                                            : QStringLiteral("Пароль задания 4"))
-                     << QStringLiteral(" сохранён в %1").arg(target) << Qt::endl;
+                     << QStringLiteral(" сохранён в %1").arg(path) << Qt::endl;
+        if (!target.system) {
+            const QString system = systemSettingsFilePath();
+            if (readPasswordFile(system).holdsAnyPassword())
+                *console.out << QStringLiteral("Учтите: пароли системного файла %1 действуют прежде этого.").arg(system)
+                             << Qt::endl;
+        }
+    }
     return ExitStored;
 }
 
-int runSetPasswordOnConsole(const QString &kindName, const PasswordSettings &settings)
+int runSetPassword(const QString &kindName, const PasswordSettings &settings, PasswordConsole &console)
+{
+    return runSetPassword(kindName, SetPasswordTarget { settings.primaryFile, false, { settings } }, console);
+}
+
+int runSetPasswordOnConsole(const QString &kindName, const SetPasswordTarget &target)
 {
     QTextStream in(stdin);
     QTextStream out(stdout);
@@ -181,7 +367,7 @@ int runSetPasswordOnConsole(const QString &kindName, const PasswordSettings &set
     console.err = &err;
     console.inputIsTerminal = standardInputIsTerminal();
     console.readHiddenLine = readLineWithoutEcho;
-    return runSetPassword(kindName, settings, console);
+    return runSetPassword(kindName, target, console);
 }
 
 } // namespace urok

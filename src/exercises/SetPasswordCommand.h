@@ -2,14 +2,37 @@
 
 #include "exercises/TeacherPasswords.h"
 
+#include <QList>
 #include <QString>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
+
+#ifndef Q_OS_WIN
+#include <termios.h>
+#endif
 
 class QTextStream;
 
 namespace urok {
+
+// The longest line the command reads: a password is a few letters, and a
+// stream without line ends must not fill the memory.
+inline constexpr qsizetype MaxConsoleLineBytes = 1024;
+
+// One line typed or read: nothing at the end of input; `tooLong` when the
+// line ran past MaxConsoleLineBytes (the rest is not read).
+struct ConsoleInput
+{
+    ConsoleInput(std::optional<QString> text = std::nullopt, bool overlong = false)
+        : line(std::move(text))
+        , tooLong(overlong)
+    {
+    }
+    std::optional<QString> line;
+    bool tooLong = false;
+};
 
 // The console of `urok --set-password`, injected so that tests can drive it.
 struct PasswordConsole
@@ -18,19 +41,58 @@ struct PasswordConsole
     QTextStream *out = nullptr; // standard output
     QTextStream *err = nullptr; // standard error
     bool inputIsTerminal = false;
-    // On a terminal: shows the prompt and reads one line without echo;
-    // nothing at the end of input.
-    std::function<std::optional<QString>(const QString &prompt)> readHiddenLine;
+    // On a terminal: shows the prompt and reads one line without echo.
+    std::function<ConsoleInput(const QString &prompt)> readHiddenLine;
+};
+
+// What `urok --set-password` writes, and whose passwords it must be told
+// first: every file a look-up in `lookUps` would consult that holds a hash
+// of the kind (the system file, the teacher's, the lessons' urok.ini). With
+// `system` only the system file itself counts: writing it needs an
+// administrator, who stands above every other file.
+struct SetPasswordTarget
+{
+    QString file;
+    bool system = false;
+    QList<PasswordSettings> lookUps;
 };
 
 // `urok --set-password translation|task4`: reads the new password (after
-// the current one where a password of that kind is already set), checks its
-// form and stores only its hash in `settings.primaryFile`. Returns the exit
+// the current one where a password of that kind is set in a file that would
+// be consulted), checks its form and stores only its hash in `target.file`,
+// written whole through a temporary file and read back. Returns the exit
 // status: 0 when stored, 2 for a wrong kind, form, current password or
-// missing input, 1 when the settings file cannot be read or written.
+// missing input, 1 when the settings file cannot be read or written (then
+// it is left as it was).
+int runSetPassword(const QString &kindName, const SetPasswordTarget &target, PasswordConsole &console);
+
+// The same for the teacher's file of one look-up: `settings.primaryFile`.
 int runSetPassword(const QString &kindName, const PasswordSettings &settings, PasswordConsole &console);
 
 // The same on the process's own standard streams.
-int runSetPasswordOnConsole(const QString &kindName, const PasswordSettings &settings);
+int runSetPasswordOnConsole(const QString &kindName, const SetPasswordTarget &target);
+
+// Reads one line of at most `maxBytes` bytes from `in` (its line end
+// dropped); past that it stops reading and says so.
+ConsoleInput readBoundedLine(std::FILE *in, qsizetype maxBytes = MaxConsoleLineBytes);
+
+#ifndef Q_OS_WIN
+// Turns the echo of terminal `fd` off while it lives and back on when it
+// ends, and also when SIGINT, SIGQUIT or SIGTERM ends the process first
+// (the signal then goes on to its former handler). One at a time.
+class HiddenTerminalInput
+{
+public:
+    explicit HiddenTerminalInput(int fd);
+    ~HiddenTerminalInput();
+    bool isHiding() const { return m_hiding; }
+
+    HiddenTerminalInput(const HiddenTerminalInput &) = delete;
+    HiddenTerminalInput &operator=(const HiddenTerminalInput &) = delete;
+
+private:
+    bool m_hiding = false;
+};
+#endif
 
 } // namespace urok

@@ -2,12 +2,13 @@
 
 #include "io/FileAccess.h"
 #include "io/LessonFileNames.h"
+#include "io/LessonLocation.h"
 #include "io/LineFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -40,45 +41,129 @@ bool toHashBuffer(const QString &hash, std::array<char, crypto_pwhash_STRBYTES> 
     return true;
 }
 
-enum class Found { Nothing, Hash, Fault };
-
-// Looks `kind` up in one INI file. A missing file holds nothing; a file that
-// exists but cannot be read, or holds a malformed hash, is a fault, so that
-// a broken teacher's file never falls back to the lesson's own passwords.
-Found lookUpIn(const QString &path, PasswordKind kind, PasswordSetting &setting)
+bool isIniSpace(char c)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return Found::Nothing;
-    const auto unreadable = [&] {
-        setting.warning
-            = QStringLiteral("urok: файл настроек %1 не читается; %2 не принимается").arg(path, kindInRussian(kind));
-        return Found::Fault;
-    };
-    // QSettings answers later lookups of a file from the copy it read first,
-    // and only that first reading reports a status. So whether the file can
-    // be read is asked afresh every time, and a format error (which would
-    // decide the first lookup only) does not count: the value itself does.
-    QFile probe(path);
-    if (QFileInfo(path).isDir() || !probe.open(QIODevice::ReadOnly))
-        return unreadable();
-    probe.close();
-    QSettings settings(path, QSettings::IniFormat);
-    const QVariant value = settings.value(passwordSettingsKey(kind));
-    if (settings.status() == QSettings::AccessError)
-        return unreadable();
-    if (!value.isValid())
-        return Found::Nothing;
-    // Written by hand without quotes, the hash's commas split it into a list.
-    const QString hash
-        = value.userType() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
-    if (!isWellFormedPasswordHash(hash)) {
-        setting.warning = QStringLiteral("urok: в файле настроек %1 %2 записан не в виде хэша; он не принимается")
-                              .arg(path, kindInRussian(kind));
-        return Found::Fault;
+    return c == ' ' || c == '\t';
+}
+
+QByteArrayView trimmedIni(QByteArrayView text)
+{
+    while (!text.isEmpty() && isIniSpace(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isIniSpace(text.back()))
+        text.chop(1);
+    return text;
+}
+
+// One line of an INI file; `end` is where its line end begins.
+struct IniLine
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+    qsizetype next = 0; // after the line end
+};
+
+// Lines end with CR LF, LF or a lone CR, as QSettings reads them.
+QList<IniLine> iniLines(const QByteArray &bytes)
+{
+    QList<IniLine> lines;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        qsizetype next = end;
+        if (next < bytes.size())
+            next += bytes[next] == '\r' && next + 1 < bytes.size() && bytes[next + 1] == '\n' ? 2 : 1;
+        lines.append({ start, end, next });
+        start = next;
     }
-    setting.hash = hash;
-    setting.file = path;
-    return Found::Hash;
+    return lines;
+}
+
+// What one line says: a section header, an entry, or nothing (blank, a
+// comment, a line without "=": ignored, as QSettings ignores them).
+struct IniItem
+{
+    enum class Kind { None, Section, Entry } kind = Kind::None;
+    QByteArray name; // the section, or the entry's key
+    QByteArrayView rawValue;
+};
+
+IniItem iniItem(QByteArrayView line)
+{
+    const QByteArrayView text = trimmedIni(line);
+    IniItem item;
+    if (text.isEmpty() || text.front() == ';' || text.front() == '#')
+        return item;
+    if (text.front() == '[') {
+        // An unclosed header names a section all the same, as in QSettings.
+        const qsizetype close = text.indexOf(']');
+        item.kind = IniItem::Kind::Section;
+        item.name = trimmedIni(close < 0 ? text.sliced(1) : text.sliced(1, close - 1)).toByteArray();
+        return item;
+    }
+    const qsizetype equals = text.indexOf('=');
+    if (equals <= 0)
+        return item;
+    item.kind = IniItem::Kind::Entry;
+    item.name = trimmedIni(text.first(equals)).toByteArray();
+    item.rawValue = text.sliced(equals + 1);
+    return item;
+}
+
+// A value as QSettings reads a string: quoted with \" and \\ escapes, or
+// bare up to a ";" comment, where commas split a list whose items we join
+// again (a hash written by hand without quotes holds commas).
+QString iniValue(QByteArrayView raw)
+{
+    raw = trimmedIni(raw);
+    QByteArray value;
+    if (raw.startsWith('"')) {
+        qsizetype i = 1;
+        for (; i < raw.size() && raw[i] != '"'; ++i) {
+            if (raw[i] == '\\' && i + 1 < raw.size())
+                ++i;
+            value += raw[i];
+        }
+        const QByteArrayView rest = i < raw.size() ? raw.sliced(i + 1) : QByteArrayView();
+        const qsizetype comment = rest.indexOf(';');
+        value += trimmedIni(comment < 0 ? rest : rest.first(comment)).toByteArray();
+        return QString::fromUtf8(value);
+    }
+    const qsizetype comment = raw.indexOf(';');
+    const QByteArrayView bare = trimmedIni(comment < 0 ? raw : raw.first(comment));
+    QList<QByteArray> parts;
+    for (const QByteArrayView part : QByteArray(bare.data(), bare.size()).split(','))
+        parts << trimmedIni(part).toByteArray();
+    return QString::fromUtf8(parts.join(','));
+}
+
+const QByteArray PasswordsSection = QByteArrayLiteral("passwords");
+
+QByteArray passwordKey(PasswordKind kind)
+{
+    return passwordKindName(kind).toLatin1();
+}
+
+QString unreadableWarning(const QString &path, const QString &reason, PasswordKind kind)
+{
+    return QStringLiteral("urok: файл настроек %1 не читается (%2); %3 не принимается")
+        .arg(path, reason, kindInRussian(kind));
+}
+
+// Reads a whole decimal number; nothing for anything else or an overflow.
+std::optional<quint64> decimal(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 19 || (text.size() > 1 && text.front() == u'0'))
+        return std::nullopt;
+    quint64 value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + quint64(c.unicode() - u'0');
+    }
+    return value;
 }
 
 // Each character mapped on its own (no character becomes two).
@@ -102,11 +187,17 @@ QString passwordSettingsKey(PasswordKind kind)
     return QStringLiteral("passwords/") + passwordKindName(kind);
 }
 
-PasswordSettings PasswordSettings::forLesson(const QString &lessonDir, const QString &settingsOption)
+PasswordSettings PasswordSettings::forLesson(
+    const QString &lessonDir, const QString &settingsOption, const QString &executableDir)
 {
     PasswordSettings settings;
+    settings.systemFile = systemSettingsFilePath();
     settings.primaryFile = settingsOption.isEmpty() ? userSettingsFilePath() : settingsOption;
     settings.lessonFile = lessonFilePath(lessonDir, QString::fromLatin1(LessonSettingsFileName));
+    const QString programDir = executableDir.isEmpty() && QCoreApplication::instance()
+        ? QCoreApplication::applicationDirPath()
+        : executableDir;
+    settings.lessonIsSample = !programDir.isEmpty() && isSampleLessonDirectory(lessonDir, programDir);
     return settings;
 }
 
@@ -116,16 +207,200 @@ QString userSettingsFilePath()
     return QDir(base).filePath(QStringLiteral("urok/urok.ini"));
 }
 
+QString systemSettingsFilePath()
+{
+#if defined(Q_OS_WIN)
+    QString base = qEnvironmentVariable("ProgramData");
+    if (base.isEmpty())
+        base = QStringLiteral("C:/ProgramData");
+#else
+    // Where QSettings' system scope looks: the first absolute folder of
+    // XDG_CONFIG_DIRS, else /etc/xdg.
+    QString base = QStringLiteral("/etc/xdg");
+    const QStringList dirs = qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts);
+    for (const QString &dir : dirs) {
+        if (QDir::isAbsolutePath(dir)) {
+            base = dir;
+            break;
+        }
+    }
+#endif
+    return QDir(QDir::fromNativeSeparators(base)).filePath(QStringLiteral("urok/urok.ini"));
+}
+
+bool isSampleLessonDirectory(const QString &lessonDir, const QString &executableDir)
+{
+    const QString lesson = QFileInfo(lessonDir).canonicalFilePath();
+    const QString program = QFileInfo(executableDir).canonicalFilePath();
+    if (lesson.isEmpty() || program.isEmpty())
+        return false;
+    const QString installed
+        = QFileInfo(QDir(program).filePath(QString::fromLatin1(InstalledSampleLessonPath))).canonicalFilePath();
+    if (lesson == installed)
+        return true;
+#ifdef UROK_BUILD_SAMPLE_DIR
+    // The build tree's program and the sample the build placed beside it; a
+    // copy of that folder elsewhere is no longer the build's.
+    const QString built = QFileInfo(QStringLiteral(UROK_BUILD_SAMPLE_DIR)).canonicalFilePath();
+    return !built.isEmpty() && lesson == built && program == built;
+#else
+    return false;
+#endif
+}
+
+PasswordFile parsePasswordFile(const QByteArray &bytes)
+{
+    PasswordFile file;
+    QByteArray section;
+    for (const IniLine &line : iniLines(bytes)) {
+        const IniItem item = iniItem(QByteArrayView(bytes).sliced(line.start, line.end - line.start));
+        if (item.kind == IniItem::Kind::Section) {
+            section = item.name;
+            continue;
+        }
+        if (item.kind != IniItem::Kind::Entry)
+            continue;
+        // A later entry of the same key wins, as in QSettings.
+        if (section == PasswordsSection) {
+            for (const PasswordKind kind : { PasswordKind::Translation, PasswordKind::Task4 }) {
+                if (item.name == passwordKey(kind))
+                    file.values[kind == PasswordKind::Task4] = iniValue(item.rawValue);
+            }
+        } else if (section == "lesson" && item.name == "demo") {
+            const QString value = iniValue(item.rawValue).toLower();
+            file.demo = value == u"true" || value == u"1";
+        }
+    }
+    return file;
+}
+
+PasswordFile readPasswordFile(const QString &path)
+{
+    QByteArray bytes;
+    const FileResult read = readWholeFile(path, bytes, MaxLineFileBytes);
+    PasswordFile file = read.ok() ? parsePasswordFile(bytes) : PasswordFile();
+    file.read = read;
+    return file;
+}
+
+QByteArray withPasswordHash(const QByteArray &ini, PasswordKind kind, const QString &hash)
+{
+    // The line end the file already uses; LF for a new file.
+    QByteArray lineEnd = "\n";
+    const qsizetype firstEnd = ini.indexOf('\n');
+    if (firstEnd > 0 && ini[firstEnd - 1] == '\r')
+        lineEnd = "\r\n";
+    // A last line without its line end gets one, so that nothing joins it.
+    QByteArray text = ini;
+    if (!text.isEmpty() && !text.endsWith('\n') && !text.endsWith('\r'))
+        text += lineEnd;
+    const QByteArray entry = passwordKey(kind) + "=\"" + hash.toLatin1() + '"';
+
+    QByteArray out;
+    out.reserve(text.size() + entry.size() + 16);
+    bool inPasswords = false;
+    bool written = false;
+    qsizetype insertAt = -1; // after the first [passwords] header and its entries
+    bool firstPasswords = false;
+    for (const IniLine &line : iniLines(text)) {
+        const QByteArrayView whole = QByteArrayView(text).sliced(line.start, line.next - line.start);
+        const IniItem item = iniItem(QByteArrayView(text).sliced(line.start, line.end - line.start));
+        if (item.kind == IniItem::Kind::Section) {
+            inPasswords = item.name == PasswordsSection;
+            firstPasswords = inPasswords && insertAt < 0;
+        } else if (inPasswords && item.kind == IniItem::Kind::Entry && item.name == passwordKey(kind)) {
+            if (!written)
+                out += entry + whole.sliced(line.end - line.start).toByteArray();
+            written = true;
+            continue;
+        }
+        out += whole.toByteArray();
+        if (firstPasswords && item.kind != IniItem::Kind::None)
+            insertAt = out.size();
+    }
+    if (written)
+        return out;
+    if (insertAt >= 0)
+        return out.insert(insertAt, entry + lineEnd);
+    return out + "[passwords]" + lineEnd + entry + lineEnd;
+}
+
 PasswordSetting lookUpPasswordHash(const PasswordSettings &settings, PasswordKind kind)
 {
     PasswordSetting setting;
-    for (const QString &path : { settings.primaryFile, settings.lessonFile }) {
-        if (lookUpIn(path, kind, setting) != Found::Nothing)
+    QStringList consulted;
+    bool demoIgnored = false;
+    for (const QString &path : { settings.systemFile, settings.primaryFile, settings.lessonFile }) {
+        if (path.isEmpty())
+            continue;
+        consulted << path;
+        const PasswordFile file = readPasswordFile(path);
+        if (file.read.code == FileResult::Code::Missing)
+            continue;
+        // A file that cannot be read decides all the same: a broken
+        // teacher's file never lets a file further down answer.
+        if (!file.read.ok()) {
+            setting.warning = unreadableWarning(path, file.read.reason, kind);
             return setting;
+        }
+        if (path == settings.lessonFile && file.demo && !settings.lessonIsSample) {
+            demoIgnored = file.holdsAnyPassword();
+            continue;
+        }
+        if (!file.holdsAnyPassword())
+            continue;
+        const std::optional<QString> &value = file.value(kind);
+        if (!value) {
+            setting.warning
+                = QStringLiteral("urok: %1 не задан в файле настроек %2 (там задан только другой пароль); он не принимается")
+                      .arg(kindInRussian(kind), path);
+            return setting;
+        }
+        if (!isWellFormedPasswordHash(*value)) {
+            setting.warning = QStringLiteral("urok: в файле настроек %1 %2 записан не в виде хэша с допустимыми "
+                                             "параметрами; он не принимается")
+                                  .arg(path, kindInRussian(kind));
+            return setting;
+        }
+        setting.hash = *value;
+        setting.file = path;
+        return setting;
     }
-    setting.warning = QStringLiteral("urok: %1 не задан (нет ни в %2, ни в %3); он не принимается")
-                          .arg(kindInRussian(kind), settings.primaryFile, settings.lessonFile);
+    setting.warning = QStringLiteral("urok: %1 не задан (нет ни в одном из файлов %2); он не принимается")
+                          .arg(kindInRussian(kind), consulted.join(QStringLiteral(", ")));
+    if (demoIgnored)
+        setting.warning += QStringLiteral(". Пароли-образцы из %1 действуют только в уроке-образце; учитель задаёт "
+                                          "свой: urok --set-password %2")
+                               .arg(settings.lessonFile, passwordKindName(kind));
     return setting;
+}
+
+std::optional<HashCost> argon2idCost(const QString &hash)
+{
+    // $argon2id$v=19$m=65536,t=2,p=1$salt$hash
+    const QStringList parts = hash.split(u'$');
+    if (parts.size() != 6 || !parts[0].isEmpty() || parts[1] != u"argon2id" || parts[2] != u"v=19")
+        return std::nullopt;
+    const QStringList costs = parts[3].split(u',');
+    if (costs.size() != 3 || !costs[0].startsWith(u"m=") || !costs[1].startsWith(u"t=") || !costs[2].startsWith(u"p="))
+        return std::nullopt;
+    const std::optional<quint64> memory = decimal(QStringView(costs[0]).sliced(2));
+    const std::optional<quint64> passes = decimal(QStringView(costs[1]).sliced(2));
+    const std::optional<quint64> lanes = decimal(QStringView(costs[2]).sliced(2));
+    if (!memory || !passes || !lanes)
+        return std::nullopt;
+    return HashCost { *memory, *passes, *lanes };
+}
+
+static_assert(HashCostLimits::MinMemoryKiB == crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024);
+static_assert(HashCostLimits::MaxMemoryKiB == crypto_pwhash_MEMLIMIT_MODERATE / 1024);
+static_assert(HashCostLimits::MinPasses == crypto_pwhash_OPSLIMIT_INTERACTIVE);
+static_assert(HashCostLimits::MaxPasses == crypto_pwhash_OPSLIMIT_MODERATE);
+
+bool isAcceptedHashCost(const HashCost &cost)
+{
+    return cost.memoryKiB >= HashCostLimits::MinMemoryKiB && cost.memoryKiB <= HashCostLimits::MaxMemoryKiB
+        && cost.passes >= HashCostLimits::MinPasses && cost.passes <= HashCostLimits::MaxPasses && cost.lanes == 1;
 }
 
 bool isWellFormedPasswordHash(const QString &hash)
@@ -133,6 +408,9 @@ bool isWellFormedPasswordHash(const QString &hash)
     std::array<char, crypto_pwhash_STRBYTES> buffer;
     if (!sodiumReady() || !hash.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX))
         || !toHashBuffer(hash, buffer))
+        return false;
+    const std::optional<HashCost> cost = argon2idCost(hash);
+    if (!cost || !isAcceptedHashCost(*cost))
         return false;
     return crypto_pwhash_str_needs_rehash(
                buffer.data(), crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)

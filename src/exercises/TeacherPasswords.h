@@ -1,6 +1,12 @@
 #pragma once
 
+#include "io/FileAccess.h"
+
+#include <QByteArray>
 #include <QString>
+
+#include <array>
+#include <optional>
 
 namespace urok {
 
@@ -12,19 +18,46 @@ QString passwordKindName(PasswordKind kind);
 // The INI key of a kind: "passwords/translation", "passwords/task4".
 QString passwordSettingsKey(PasswordKind kind);
 
-// Where the passwords are looked up: first `primaryFile` (the file given with
-// --settings, else the user's configuration file), then, for a kind that
-// file does not hold, `lessonFile` (urok.ini in the lesson directory).
+// Where the passwords are looked up, in this order: `systemFile` (the
+// system-wide file only an administrator can write), `primaryFile` (the file
+// given with --settings, else the user's configuration file), `lessonFile`
+// (urok.ini in the lesson directory). The first of them that holds any
+// password decides both kinds: a file that sets one password leaves the other
+// unset rather than taking it from a file further down.
 struct PasswordSettings
 {
+    PasswordSettings(QString primary = {}, QString lesson = {}, QString system = {})
+        : primaryFile(std::move(primary))
+        , lessonFile(std::move(lesson))
+        , systemFile(std::move(system))
+    {
+    }
+
     QString primaryFile;
     QString lessonFile;
+    QString systemFile; // empty: none
+    // Whether the lesson folder is the sample that comes with the program; a
+    // lesson urok.ini marked as holding the published demo passwords counts
+    // only there.
+    bool lessonIsSample = false;
 
-    static PasswordSettings forLesson(const QString &lessonDir, const QString &settingsOption = {});
+    // The look-up of a run on `lessonDir`, the sample decided against the
+    // executable's directory (by default the running program's).
+    static PasswordSettings forLesson(
+        const QString &lessonDir, const QString &settingsOption = {}, const QString &executableDir = {});
 };
 
 // The user's configuration file: <config>/urok/urok.ini.
 QString userSettingsFilePath();
+
+// The system-wide file: on Windows in the program-data folder, elsewhere in
+// the first folder of XDG_CONFIG_DIRS (by default /etc/xdg/urok/urok.ini).
+QString systemSettingsFilePath();
+
+// Whether `lessonDir` is the bundled sample lesson (the build places it
+// beside the executable in the build tree) or the installed one
+// (../share/urok/lessons/sample from the executable); links resolved.
+bool isSampleLessonDirectory(const QString &lessonDir, const QString &executableDir);
 
 // A stored hash, or the reason there is none that can be used. With a
 // warning the hash is empty and every entry is refused. The warning never
@@ -39,7 +72,51 @@ struct PasswordSetting
 
 PasswordSetting lookUpPasswordHash(const PasswordSettings &settings, PasswordKind kind);
 
-// True for a string of the form crypto_pwhash_str writes for Argon2id.
+// One settings file as the look-up reads it: through the guarded read (no
+// FIFO or device is opened, at most MaxLineFileBytes), as INI text.
+struct PasswordFile
+{
+    FileResult read; // Missing when there is no such file
+    // [lesson] demo=true: the file holds the published demo passwords.
+    bool demo = false;
+    // The values of passwords/translation and passwords/task4, unchecked.
+    std::array<std::optional<QString>, 2> values;
+
+    const std::optional<QString> &value(PasswordKind kind) const { return values[kind == PasswordKind::Task4]; }
+    bool holdsAnyPassword() const { return values[0] || values[1]; }
+};
+
+PasswordFile parsePasswordFile(const QByteArray &bytes);
+PasswordFile readPasswordFile(const QString &path);
+
+// `ini` with the hash of `kind` set in its [passwords] section, everything
+// else kept byte for byte (an existing entry replaced in place, duplicates
+// dropped, a missing section added at the end).
+QByteArray withPasswordHash(const QByteArray &ini, PasswordKind kind, const QString &hash);
+
+// The Argon2id parameters this program writes and accepts: memory and time
+// cost within libsodium's interactive to moderate limits, one lane. Outside
+// them a hash could make every check take minutes or gigabytes.
+struct HashCost
+{
+    quint64 memoryKiB = 0;
+    quint64 passes = 0;
+    quint64 lanes = 0;
+};
+// libsodium's interactive and moderate limits (checked against the library
+// where the hashes are made).
+struct HashCostLimits
+{
+    static constexpr quint64 MinMemoryKiB = 64 * 1024;
+    static constexpr quint64 MaxMemoryKiB = 256 * 1024;
+    static constexpr quint64 MinPasses = 2;
+    static constexpr quint64 MaxPasses = 3;
+};
+std::optional<HashCost> argon2idCost(const QString &hash);
+bool isAcceptedHashCost(const HashCost &cost);
+
+// True for a string of the form crypto_pwhash_str writes for Argon2id, with
+// accepted costs.
 bool isWellFormedPasswordHash(const QString &hash);
 
 // The Argon2id hash of `password` (interactive limits, fresh salt); empty

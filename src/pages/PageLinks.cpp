@@ -1,7 +1,14 @@
 #include "pages/PageLinks.h"
 
+#include "pages/PageFiles.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace urok {
 
@@ -40,6 +47,28 @@ bool isPageFile(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix();
     return suffix.compare(u"htm", Qt::CaseInsensitive) == 0 || suffix.compare(u"html", Qt::CaseInsensitive) == 0;
+}
+
+// Whether `path` is the lesson's translate.htm under any name that reaches
+// it: another spelling of its name, a link to it, or a second hard link.
+bool isTranslationPage(const QString &path, const QString &lessonDir)
+{
+    const QString root = QFileInfo(lessonDir).canonicalFilePath();
+    const QString target = resolvedPath(path);
+    if (root.isEmpty())
+        return false;
+    const QFileInfo info(target);
+    if (info.fileName().compare(QLatin1String(TranslationPage), Qt::CaseInsensitive) == 0
+        && QFileInfo(info.path()).canonicalFilePath() == root)
+        return true;
+    const QString translation = QDir(root).filePath(QLatin1String(TranslationPage));
+#ifdef Q_OS_UNIX
+    struct stat a {}, b {};
+    if (::stat(QFile::encodeName(target).constData(), &a) == 0
+        && ::stat(QFile::encodeName(translation).constData(), &b) == 0)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+#endif
+    return target.compare(resolvedPath(translation), PathCase) == 0;
 }
 
 } // namespace
@@ -89,6 +118,10 @@ PageLink resolvePageLink(const QUrl &link, const QString &currentPage, const QSt
         return result;
     const QString path = QDir::cleanPath(target.toLocalFile());
     if (!isPageFile(path) || !isInsideDirectory(path, lessonDir))
+        return result;
+    // The translation is shown by its own window only, after the teacher's
+    // password; from any other page a link to it is not followed.
+    if (isTranslationPage(path, lessonDir) && !isTranslationPage(currentPage, lessonDir))
         return result;
 
     if (link.hasFragment() && resolvedPath(path).compare(resolvedPath(currentPage), PathCase) == 0) {

@@ -23,7 +23,8 @@ struct PageLink
 
 // Decides a link of the page at `currentPage`: only HTML pages inside the
 // lesson directory (or below it) are shown, only http and https addresses go
-// to the browser, and everything else is ignored.
+// to the browser, and everything else is ignored. A link to translate.htm is
+// followed only from translate.htm itself.
 PageLink resolvePageLink(const QUrl &link, const QString &currentPage, const QString &lessonDir);
 
 // True when `path`, with links followed and ".." resolved, lies inside `dir`.

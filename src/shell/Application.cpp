@@ -1,7 +1,8 @@
 #include "shell/Application.h"
 
-#include "exercises/SetPasswordCommand.h"
 #include "exercises/LessonCheck.h"
+#include "exercises/SetPasswordCommand.h"
+#include "exercises/ui/frmPASS4.h"
 #include "io/LessonLocation.h"
 #include "reading/LessonText.h"
 #include "shell/AboveAll.h"
@@ -50,6 +51,29 @@ QString lessonDirectory(const CommandLine &options)
     return locateLessonDirectory(options.lessonDir, QCoreApplication::applicationDirPath()).directory;
 }
 
+SetPasswordTarget setPasswordTarget(const CommandLine &options, const QString &executableDir)
+{
+    SetPasswordTarget target;
+    target.system = options.system;
+    target.file = options.system ? systemSettingsFilePath()
+        : options.settingsFile.isEmpty() ? userSettingsFilePath()
+                                         : options.settingsFile;
+    const QString named = locateLessonDirectory(options.lessonDir, executableDir).directory;
+    const QString usual = locateLessonDirectory(QString(), executableDir).directory;
+    target.lookUps << PasswordSettings::forLesson(named, options.settingsFile, executableDir);
+    if (QDir(usual).absolutePath() != QDir(named).absolutePath())
+        target.lookUps << PasswordSettings::forLesson(usual, options.settingsFile, executableDir);
+    return target;
+}
+
+bool askAuthorPassword(const PasswordSettings &passwords, const std::function<void(const QString &)> &warn)
+{
+    const PasswordSetting setting = lookUpPasswordHash(passwords, PasswordKind::Task4);
+    if (warn && !setting.warning.isEmpty())
+        warn(setting.warning);
+    return frmPASS4::grantsAuthoring(setting.hash);
+}
+
 QIcon applicationIcon()
 {
     registerResources();
@@ -91,7 +115,6 @@ int runLesson(const CommandLine &options, QTextStream &errors)
     SystemRandomSource random;
     AppContext context(state, random);
     context.lessonDir = lessonDir;
-    context.authorMode = options.author;
     context.quit = [] { QCoreApplication::exit(0); };
     context.passwords = PasswordSettings::forLesson(lessonDir, options.settingsFile);
     context.warn = [&errors](const QString &line) { errors << "urok: " << line << Qt::endl; };
@@ -108,6 +131,9 @@ int runLesson(const CommandLine &options, QTextStream &errors)
                 QApplication::activeWindow());
         });
     };
+    // Saving keys rewrites the lesson for every later student: only the
+    // teacher may.
+    context.authorMode = options.author && askAuthorPassword(context.passwords, context.warn);
 
     frmTranslate window(context);
     const FileResult loaded = window.Form_Load();
@@ -169,7 +195,7 @@ int runApplication(int argc, char *argv[])
         // A console command: no display needed.
         QCoreApplication app(argc, argv);
         return runSetPasswordOnConsole(options.passwordKind,
-                                       PasswordSettings::forLesson(lessonDirectory(options), options.settingsFile));
+                                       setPasswordTarget(options, QCoreApplication::applicationDirPath()));
     }
     if (options.checkLesson) {
         // A console command too; it only reads the lesson.

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "exercises/SetPasswordCommand.h"
 #include "shell/CommandLine.h"
 
 #include <QIcon>
 #include <QTextStream>
+
+#include <functional>
 
 namespace urok {
 
@@ -19,6 +22,17 @@ int runLesson(const CommandLine &options, QTextStream &errors);
 // The lesson directory: --lesson DIR; else the executable's directory when it
 // holds tt.dll; else the installed sample lesson.
 QString lessonDirectory(const CommandLine &options);
+
+// What `urok --set-password` writes: the system-wide file with --system,
+// else the --settings file or the user's; and the look-ups whose passwords
+// it must be told first: the lesson named with --lesson, and the lesson a
+// run without it would use, whatever --lesson says.
+SetPasswordTarget setPasswordTarget(const CommandLine &options, const QString &executableDir);
+
+// --author: the Task 4 password (frmPASS4's rules, in that dialog) before the
+// authoring buttons appear. False when refused, closed or not set; a
+// password setting that cannot be used goes to `warn`.
+bool askAuthorPassword(const PasswordSettings &passwords, const std::function<void(const QString &)> &warn);
 
 // The program's icon, drawn by the project.
 QIcon applicationIcon();

@@ -27,11 +27,16 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QStringLiteral("FILE"));
     const QCommandLineOption author(
         QStringLiteral("author"),
-        QStringLiteral("Показать кнопки автора урока.\nShow the lesson author's buttons."));
+        QStringLiteral("Показать кнопки автора урока. Сначала спрашивает пароль задания 4.\n"
+                       "Show the lesson author's buttons. Asks for the Task 4 password first."));
     const QCommandLineOption setPassword(
         QStringLiteral("set-password"),
         QStringLiteral("Задать пароль учителя (translation или task4).\nSet a teacher's password (translation or task4)."),
         QStringLiteral("KIND"));
+    const QCommandLineOption system(
+        QStringLiteral("system"),
+        QStringLiteral("С --set-password: записать пароль в общий файл всех пользователей (нужны права "
+                       "администратора).\nWith --set-password: write the system-wide file (needs an administrator)."));
     const QCommandLineOption checkLesson(
         QStringLiteral("check-lesson"),
         QStringLiteral("Проверить файлы урока в папке DIR (по умолчанию в папке урока).\nCheck the lesson in DIR "
@@ -39,7 +44,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     QCommandLineOption exitWhenShown(QStringLiteral("exit-when-shown"),
                                      QStringLiteral("Exit once the main window is shown (tests)."));
     exitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, lesson, settings, author, setPassword, checkLesson, exitWhenShown});
+    parser.addOptions({help, version, lesson, settings, author, setPassword, system, checkLesson, exitWhenShown});
     parser.addPositionalArgument(QStringLiteral("DIR"),
                                  QStringLiteral("Папка для --check-lesson.\nThe directory for --check-lesson."),
                                  QStringLiteral("[DIR]"));
@@ -62,6 +67,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
     result.author = parser.isSet(author);
     result.setPassword = parser.isSet(setPassword);
     result.passwordKind = parser.value(setPassword);
+    result.system = parser.isSet(system);
+    if (result.error.isEmpty() && result.system && !result.setPassword)
+        result.error = QStringLiteral("ключ --system действует только вместе с --set-password");
     result.exitWhenShown = parser.isSet(exitWhenShown);
     // The parse runs before any application object exists, so Qt's usage
     // line cannot name the program; its headings are English only.

@@ -12,6 +12,7 @@ struct CommandLine
     bool author = false;  // --author
     bool setPassword = false; // --set-password KIND
     QString passwordKind;
+    bool system = false;      // --system: with --set-password, the system-wide file
     bool checkLesson = false; // --check-lesson [DIR]
     QString checkLessonDir;   // DIR; empty: the lesson directory
     bool exitWhenShown = false;

@@ -1,6 +1,7 @@
 #include "exercises/LessonCheck.h"
 
 #include "io/TextCodec.h"
+#include "support/LessonFixture.h"
 
 #include "support/SpecialFiles.h"
 
@@ -29,7 +30,8 @@ bool copySample(const QString &to)
         if (!QFile::copy(sample.filePath(name), QDir(to).filePath(name)))
             return false;
     }
-    return true;
+    // As a teacher's lesson made from the sample, with passwords of its own.
+    return dropDemoMark(to);
 }
 
 QByteArray bytesOf(const QDir &lesson, const QString &name)
@@ -127,6 +129,8 @@ class TestLessonCheck : public QObject
 
 private slots:
     void sampleLessonIsClean();
+    void demoPasswordsOutsideTheSampleWarn_data();
+    void demoPasswordsOutsideTheSampleWarn();
     void brokenCopiesFail_data();
     void brokenCopiesFail();
     void warningsDoNotFail_data();
@@ -144,9 +148,47 @@ private slots:
 
 void TestLessonCheck::sampleLessonIsClean()
 {
-    const QList<LessonFinding> findings = checkLesson(QStringLiteral(UROK_SAMPLE_LESSON));
+    // Checked as the sample it is, where its demo passwords count.
+    LessonFiles files;
+    files.isSampleLesson = [](const QString &) { return true; };
+    const QList<LessonFinding> findings = checkLesson(QStringLiteral(UROK_SAMPLE_LESSON), files);
     QVERIFY2(findings.isEmpty(), qPrintable(listing(findings)));
     QVERIFY(checkSummaryLine(u"/x"_s, findings).contains(u"ошибок нет, предупреждений нет"));
+}
+
+void TestLessonCheck::demoPasswordsOutsideTheSampleWarn_data()
+{
+    QTest::addColumn<bool>("sample");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<int>("warnings");
+    QTest::newRow("the sample") << true << true << 0;
+    QTest::newRow("a copy of the sample") << false << true << 1;
+    QTest::newRow("a copy whose teacher made them their own") << false << false << 0;
+}
+
+void TestLessonCheck::demoPasswordsOutsideTheSampleWarn()
+{
+    QFETCH(bool, sample);
+    QFETCH(bool, marked);
+    QFETCH(int, warnings);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir from(QStringLiteral(UROK_SAMPLE_LESSON));
+    for (const QString &name : from.entryList(QDir::Files))
+        QVERIFY(QFile::copy(from.filePath(name), QDir(dir.path()).filePath(name)));
+    if (!marked)
+        QVERIFY(dropDemoMark(dir.path()));
+    LessonFiles files;
+    files.isSampleLesson = [&](const QString &lessonDir) {
+        return sample && QFileInfo(lessonDir).canonicalFilePath() == QFileInfo(dir.path()).canonicalFilePath();
+    };
+    const QList<LessonFinding> findings = checkLesson(dir.path(), files);
+    QCOMPARE(findings.size(), warnings);
+    for (const LessonFinding &finding : findings) {
+        QVERIFY(!finding.isError());
+        QCOMPARE(finding.file, u"urok.ini"_s);
+        QVERIFY2(finding.message.contains(u"demo=true"), qPrintable(listing(findings)));
+    }
 }
 
 void TestLessonCheck::brokenCopiesFail_data()
@@ -419,6 +461,11 @@ void TestLessonCheck::warningsDoNotFail_data()
             ? 0
             : -1;
     });
+    QTest::newRow("urok.ini with a hash that would take hours") << u"urok.ini"_s << Break([](const QDir &lesson) {
+        QByteArray bytes = bytesOf(lesson, u"urok.ini"_s);
+        return bytes.count("t=2,") == 2 && setBytes(lesson, u"urok.ini"_s, bytes.replace("t=2,", "t=4294967295,")) ? 0
+                                                                                                                : -1;
+    });
     QTest::newRow("link to a text file") << u"gerund.htm"_s << Break([](const QDir &lesson) {
         return setBytes(lesson, u"notes.txt"_s, "x")
             ? insertIntoPage(lesson, u"gerund.htm"_s, 8, R"(<p><a href="notes.txt">notes</a></p>)")
@@ -492,6 +539,8 @@ void TestLessonCheck::readsOnlyThroughTheGivenFiles()
         return QFileInfo(path).fileName() == u"pic.png" ? FileResult::success()
                                                         : FileResult::failure(FileResult::Code::Missing, u"нет"_s);
     };
+    // The rest is the sample's, with its demo passwords.
+    files.isSampleLesson = [](const QString &) { return true; };
     const QList<LessonFinding> findings = checkLesson(empty.path(), files);
 
     QStringList failed;

@@ -1,9 +1,11 @@
 #include "shell/CommandLine.h"
 
+#include "support/LessonFixture.h"
 #include "support/RunProcess.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,6 +47,7 @@ void TestLessonCheckConsole::initTestCase()
         if (name != u"flag3.dll")
             QVERIFY(QFile::copy(sample.filePath(name), QDir(m_broken.path()).filePath(name)));
     }
+    QVERIFY(dropDemoMark(m_broken.path()));
 }
 
 void TestLessonCheckConsole::commandLine_data()
@@ -76,7 +79,10 @@ void TestLessonCheckConsole::commandLine()
 
 void TestLessonCheckConsole::exitStatus_data()
 {
-    const QString sample = QStringLiteral(UROK_SAMPLE_LESSON);
+    // The sample as the build places it beside the program, where its demo
+    // passwords count; the sources' copy is a lesson like any other.
+    const QString sample = QFileInfo(QStringLiteral(UROK_EXECUTABLE)).absolutePath();
+    const QString sources = QStringLiteral(UROK_SAMPLE_LESSON);
     const QString missing = QDir(m_broken.path()).filePath(u"no such lesson"_s);
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
@@ -86,6 +92,9 @@ void TestLessonCheckConsole::exitStatus_data()
                             << u"Проверка урока %1: ошибок нет, предупреждений нет."_s.arg(sample) << QString();
     QTest::newRow("sample through --lesson")
         << QStringList { "--lesson", sample, "--check-lesson" } << 0 << u"ошибок нет"_s << QString();
+    QTest::newRow("the sources' sample: demo passwords warned")
+        << QStringList { "--check-lesson", sources } << 0
+        << u"urok.ini: предупреждение: пароли-образцы (demo=true)"_s << QString();
     QTest::newRow("broken copy") << QStringList { "--check-lesson", m_broken.path() } << 1
                                  << u"flag3.dll: ошибка: нет файла"_s << QString();
     QTest::newRow("missing directory") << QStringList { "--check-lesson", missing } << 2 << QString() << missing;

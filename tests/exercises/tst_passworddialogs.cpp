@@ -1,6 +1,9 @@
 #include "exercises/TeacherPasswords.h"
 #include "exercises/ui/frmPASS4.h"
 #include "exercises/ui/frmPass.h"
+#include "shell/Application.h"
+#include "support/LessonFixture.h"
+#include "support/Modal.h"
 #include "state/SharedState.h"
 #include "state/Twips.h"
 
@@ -10,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextStream>
 #include <QTimer>
 
 #include <memory>
@@ -65,6 +69,7 @@ class TestPasswordDialogs : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void designs_data();
     void designs();
     void entries_data();
@@ -77,6 +82,8 @@ private slots:
     void enterAndEscapePressNothing_data();
     void enterAndEscapePressNothing();
     void everyOpeningStartsEmpty();
+    void authorButtonsNeedTheTask4Password_data();
+    void authorButtonsNeedTheTask4Password();
 
 private:
     // A fresh dialog of `which` ("frmPass" or "frmPASS4") on `state`.
@@ -95,6 +102,12 @@ void TestPasswordDialogs::initTestCase()
     m_translationHash = hashPassword(u"perevod"_s);
     m_task4Hash = hashPassword(u"otvet"_s);
     QVERIFY(!m_translationHash.isEmpty() && !m_task4Hash.isEmpty());
+}
+
+void TestPasswordDialogs::cleanupTestCase()
+{
+    delete m_finishButton;
+    m_finishButton = nullptr;
 }
 
 std::unique_ptr<PasswordDialog> TestPasswordDialogs::make(const QString &which, SharedState &state)
@@ -463,6 +476,74 @@ void TestPasswordDialogs::everyOpeningStartsEmpty()
     QVERIFY(state->TranslationUnlocked);
     whileModal(openTranslation, [](QWidget *dialog) { QVERIFY(textBox(dialog)->text().isEmpty()); });
     QVERIFY(state->TranslationUnlocked);
+}
+
+void TestPasswordDialogs::authorButtonsNeedTheTask4Password_data()
+{
+    QTest::addColumn<QString>("entry"); // typed, then "ок"; empty: nothing typed
+    QTest::addColumn<bool>("closeBox"); // leave by the close box, else by "Выход" (unless accepted)
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("the task-4 password") << u"otvet"_s << false << true;
+    QTest::newRow("a wrong one, then Выход") << u"kniga"_s << false << false;
+    QTest::newRow("the translation password, then Выход") << u"perevod"_s << false << false;
+    QTest::newRow("the close box") << QString() << true << false;
+}
+
+void TestPasswordDialogs::authorButtonsNeedTheTask4Password()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, closeBox);
+    QFETCH(bool, shown);
+
+    LessonFixture lesson;
+    QVERIFY(lesson.isValid());
+    QVERIFY(lesson.writeLines(u"tt.dll"_s, { u"Title"_s, u"one"_s, u"two"_s }));
+    QVERIFY(lesson.writeBytes(u"own.ini"_s,
+        "[passwords]\ntranslation=\"" + m_translationHash.toLatin1() + "\"\ntask4=\"" + m_task4Hash.toLatin1()
+            + "\"\n"));
+    const CommandLine options = parseCommandLine({ u"urok"_s, u"--author"_s, u"--lesson"_s, lesson.path(),
+        u"--settings"_s, lesson.path() + u"/own.ini"_s, u"--exit-when-shown"_s });
+    QVERIFY(options.error.isEmpty());
+
+    // Whether the authoring buttons are there as the main window first shows.
+    struct ShowWatch : QObject
+    {
+        int seen = -1;
+        bool eventFilter(QObject *object, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && object->objectName() == u"frmTranslate" && seen < 0) {
+                auto *window = static_cast<QWidget *>(object);
+                const auto *setUp = window->findChild<QWidget *>(u"Комманда1"_s);
+                const auto *reset = window->findChild<QWidget *>(u"Комманда2"_s);
+                seen = setUp && reset && !setUp->isHidden() && !reset->isHidden() ? 1 : 0;
+            }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    bool asked = false;
+    whenModal<frmPASS4>([&](frmPASS4 *dialog) {
+        asked = true;
+        if (!entry.isEmpty()) {
+            QTest::keyClicks(textBox(dialog), entry);
+            QTest::mouseClick(button(dialog, u"Комманда1"_s), Qt::LeftButton);
+        }
+        if (dialog->isVisible()) {
+            if (closeBox)
+                dialog->close();
+            else
+                QTest::mouseClick(button(dialog, u"Комманда2"_s), Qt::LeftButton);
+        }
+    });
+    QString errors;
+    QTextStream errorStream(&errors);
+    const int status = runLesson(options, errorStream);
+    qApp->removeEventFilter(&watch);
+
+    QVERIFY(asked);
+    QCOMPARE(status, 0); // refused or not, the run goes on
+    QCOMPARE(watch.seen, shown ? 1 : 0);
 }
 
 QTEST_MAIN(TestPasswordDialogs)

@@ -1,12 +1,18 @@
 #include "exercises/TeacherPasswords.h"
+#include "io/FileAccess.h"
 
 #include "EnforcedPermissions.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace urok;
 using namespace Qt::Literals::StringLiterals;
@@ -43,11 +49,20 @@ private slots:
     void hashesAreSaltedArgon2id();
     void refusesMalformedHashes_data();
     void refusesMalformedHashes();
+    void hashCostsOutsideTheLimitsAreMalformed_data();
+    void hashCostsOutsideTheLimitsAreMalformed();
     void looksUpPrimaryThenLesson();
+    void firstFileWithAPasswordDecidesBothKinds_data();
+    void firstFileWithAPasswordDecidesBothKinds();
     void faultyPrimaryNeverFallsBack_data();
     void faultyPrimaryNeverFallsBack();
     void nothingFoundWarns();
-    void sampleLessonHoldsDemoPasswords();
+    void demoPasswordsOnlyInTheSample_data();
+    void demoPasswordsOnlyInTheSample();
+    void readsSettingsFilesLikeQSettings_data();
+    void readsSettingsFilesLikeQSettings();
+    void setsAHashKeepingTheRest_data();
+    void setsAHashKeepingTheRest();
     void settingsPaths();
 
 private:
@@ -163,6 +178,42 @@ void TestPasswords::refusesMalformedHashes()
     QVERIFY(!acceptsTranslationEntry(hash, u"otvet"_s));
 }
 
+void TestPasswords::hashCostsOutsideTheLimitsAreMalformed_data()
+{
+    QTest::addColumn<QString>("costs"); // in place of m=65536,t=2,p=1
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("interactive") << u"m=65536,t=2,p=1"_s << true;
+    QTest::newRow("moderate") << u"m=262144,t=3,p=1"_s << true;
+    QTest::newRow("between") << u"m=131072,t=3,p=1"_s << true;
+    QTest::newRow("time cost of four billion") << u"m=65536,t=4294967295,p=1"_s << false;
+    QTest::newRow("time cost past 64 bits") << u"m=65536,t=99999999999999999999,p=1"_s << false;
+    QTest::newRow("time cost 1") << u"m=65536,t=1,p=1"_s << false;
+    QTest::newRow("time cost 4") << u"m=65536,t=4,p=1"_s << false;
+    QTest::newRow("memory below") << u"m=65535,t=2,p=1"_s << false;
+    QTest::newRow("memory above") << u"m=262145,t=2,p=1"_s << false;
+    QTest::newRow("memory of 4 TB") << u"m=4294967295,t=2,p=1"_s << false;
+    QTest::newRow("two lanes") << u"m=65536,t=2,p=2"_s << false;
+    QTest::newRow("leading zero") << u"m=065536,t=2,p=1"_s << false;
+    QTest::newRow("sign") << u"m=+65536,t=2,p=1"_s << false;
+    QTest::newRow("order changed") << u"t=2,m=65536,p=1"_s << false;
+    QTest::newRow("lanes missing") << u"m=65536,t=2"_s << false;
+}
+
+void TestPasswords::hashCostsOutsideTheLimitsAreMalformed()
+{
+    QFETCH(QString, costs);
+    QFETCH(bool, accepted);
+    QString hash = m_task4Hash;
+    hash.replace(u"m=65536,t=2,p=1"_s, costs);
+    QCOMPARE(isWellFormedPasswordHash(hash), accepted);
+    if (!accepted) {
+        // Refused before libsodium is asked: a check that would run for
+        // hours ends at once.
+        QVERIFY(!acceptsTask4Entry(hash, u"otvet"_s));
+    }
+}
+
 void TestPasswords::looksUpPrimaryThenLesson()
 {
     QTemporaryDir dir;
@@ -177,15 +228,9 @@ void TestPasswords::looksUpPrimaryThenLesson()
     QCOMPARE(setting.hash, m_task4Hash);
     QCOMPARE(setting.file, settings.lessonFile);
 
-    // A primary file with only the task-4 password: that one wins, the
-    // translation password still comes from the lesson.
-    const QString ownHash = hashPassword(u"kniga"_s);
-    storeHash(settings.primaryFile, PasswordKind::Task4, ownHash);
-    setting = lookUpPasswordHash(settings, PasswordKind::Task4);
-    QCOMPARE(setting.hash, ownHash);
-    QCOMPARE(setting.file, settings.primaryFile);
-    setting = lookUpPasswordHash(settings, PasswordKind::Translation);
-    QCOMPARE(setting.hash, m_translationHash);
+    // A primary file with other settings only: still the lesson's.
+    writeText(settings.primaryFile, "[view]\nzoom=2\n");
+    QCOMPARE(lookUpPasswordHash(settings, PasswordKind::Translation).hash, m_translationHash);
 
     // Written by hand without quotes, the hash still reads whole.
     const QString handWritten = dir.filePath(u"hand.ini"_s);
@@ -193,6 +238,64 @@ void TestPasswords::looksUpPrimaryThenLesson()
     setting = lookUpPasswordHash({ handWritten, QString() }, PasswordKind::Task4);
     QVERIFY2(setting.warning.isEmpty(), qPrintable(setting.warning));
     QVERIFY(acceptsTask4Entry(setting.hash, u"otvet"_s));
+}
+
+void TestPasswords::firstFileWithAPasswordDecidesBothKinds_data()
+{
+    // Which files hold what: "T" translation, "F" task 4, "-" no file.
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QString>("primary");
+    QTest::addColumn<QString>("lesson");
+    // Where each kind comes from: "system", "primary", "lesson" or "" (refused).
+    QTest::addColumn<QString>("translationFrom");
+    QTest::addColumn<QString>("task4From");
+
+    QTest::newRow("lesson alone") << u"-"_s << u"-"_s << u"TF"_s << u"lesson"_s << u"lesson"_s;
+    QTest::newRow("teacher's file over the lesson's") << u"-"_s << u"TF"_s << u"TF"_s << u"primary"_s << u"primary"_s;
+    QTest::newRow("teacher sets only task 4: no demo translation") << u"-"_s << u"F"_s << u"TF"_s << QString()
+                                                                   << u"primary"_s;
+    QTest::newRow("teacher sets only the translation") << u"-"_s << u"T"_s << u"TF"_s << u"primary"_s << QString();
+    QTest::newRow("system over everything") << u"TF"_s << u"TF"_s << u"TF"_s << u"system"_s << u"system"_s;
+    QTest::newRow("system with one password decides both") << u"T"_s << u"TF"_s << u"TF"_s << u"system"_s
+                                                           << QString();
+    QTest::newRow("system without passwords") << u""_s << u"F"_s << u"TF"_s << QString() << u"primary"_s;
+}
+
+void TestPasswords::firstFileWithAPasswordDecidesBothKinds()
+{
+    QFETCH(QString, system);
+    QFETCH(QString, primary);
+    QFETCH(QString, lesson);
+    QFETCH(QString, translationFrom);
+    QFETCH(QString, task4From);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const PasswordSettings settings { dir.filePath(u"user.ini"_s), dir.filePath(u"urok.ini"_s),
+        dir.filePath(u"system.ini"_s) };
+    // Each file its own passwords, so that the hash tells where it came from.
+    const QMap<QString, QString> files { { u"system"_s, settings.systemFile }, { u"primary"_s, settings.primaryFile },
+        { u"lesson"_s, settings.lessonFile } };
+    const QMap<QString, QString> holds { { u"system"_s, system }, { u"primary"_s, primary }, { u"lesson"_s, lesson } };
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QString what = holds.value(it.key());
+        if (what == u"-")
+            continue;
+        writeText(it.value(), "[other]\nkeep=1\n");
+        if (what.contains(u'T'))
+            storeHash(it.value(), PasswordKind::Translation, m_translationHash);
+        if (what.contains(u'F'))
+            storeHash(it.value(), PasswordKind::Task4, m_task4Hash);
+    }
+    for (const PasswordKind kind : { PasswordKind::Translation, PasswordKind::Task4 }) {
+        const QString from = kind == PasswordKind::Translation ? translationFrom : task4From;
+        const PasswordSetting setting = lookUpPasswordHash(settings, kind);
+        QCOMPARE(setting.file, files.value(from));
+        QCOMPARE(setting.hash.isEmpty(), from.isEmpty());
+        QCOMPARE(setting.warning.isEmpty(), !from.isEmpty());
+        if (from.isEmpty())
+            QVERIFY(!setting.warning.contains(u"argon2"_s));
+    }
 }
 
 void TestPasswords::faultyPrimaryNeverFallsBack_data()
@@ -203,6 +306,10 @@ void TestPasswords::faultyPrimaryNeverFallsBack_data()
     QTest::newRow("password in the clear") << u"clear"_s;
     QTest::newRow("not an INI file") << u"garbage"_s;
     QTest::newRow("a folder") << u"folder"_s;
+    QTest::newRow("a FIFO") << u"fifo"_s;
+    QTest::newRow("a link to /dev/zero") << u"zero"_s;
+    QTest::newRow("larger than 4 MB") << u"huge"_s;
+    QTest::newRow("a time cost of four billion") << u"slow"_s;
 }
 
 void TestPasswords::faultyPrimaryNeverFallsBack()
@@ -221,6 +328,16 @@ void TestPasswords::faultyPrimaryNeverFallsBack()
         writeText(settings.primaryFile, "[passwords\ntask4=\x01\x02\n");
     else if (fault == u"folder")
         QVERIFY(QDir(dir.path()).mkdir(u"user.ini"_s));
+    else if (fault == u"fifo")
+        QCOMPARE(mkfifo(QFile::encodeName(settings.primaryFile).constData(), 0600), 0);
+    else if (fault == u"zero")
+        QVERIFY(QFile::link(u"/dev/zero"_s, settings.primaryFile));
+    else if (fault == u"huge")
+        writeText(settings.primaryFile,
+            "[passwords]\ntask4=\"" + m_task4Hash.toLatin1() + "\"\n" + QByteArray(4 * 1024 * 1024, ';'));
+    else if (fault == u"slow")
+        writeText(settings.primaryFile,
+            "[passwords]\ntask4=\"" + m_task4Hash.toLatin1().replace("t=2", "t=4294967295") + "\"\n");
     else // written directly: QSettings would serve its cached copy
         writeText(settings.primaryFile, "[passwords]\ntask4=\"" + m_task4Hash.toLatin1() + "\"\n");
 
@@ -248,29 +365,149 @@ void TestPasswords::nothingFoundWarns()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const PasswordSettings settings { dir.filePath(u"user.ini"_s), dir.filePath(u"urok.ini"_s) };
-    storeHash(settings.primaryFile, PasswordKind::Translation, m_translationHash);
-    const PasswordSetting setting = lookUpPasswordHash(settings, PasswordKind::Task4);
+    PasswordSetting setting = lookUpPasswordHash(settings, PasswordKind::Task4);
     QVERIFY(setting.hash.isEmpty());
-    QVERIFY(setting.warning.contains(settings.lessonFile));
+    QVERIFY(setting.warning.contains(settings.primaryFile) && setting.warning.contains(settings.lessonFile));
+
+    // The teacher's file sets the other password only: it names that file.
+    storeHash(settings.primaryFile, PasswordKind::Translation, m_translationHash);
+    storeHash(settings.lessonFile, PasswordKind::Task4, m_task4Hash);
+    setting = lookUpPasswordHash(settings, PasswordKind::Task4);
+    QVERIFY(setting.hash.isEmpty());
+    QVERIFY2(setting.warning.contains(settings.primaryFile), qPrintable(setting.warning));
     QVERIFY(!setting.warning.contains(u"argon2"_s));
 }
 
-void TestPasswords::sampleLessonHoldsDemoPasswords()
+void TestPasswords::demoPasswordsOnlyInTheSample_data()
 {
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<bool>("demoMark");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("installed sample") << u"installed"_s << true << true;
+    QTest::newRow("installed sample through a link") << u"link to installed"_s << true << true;
+    QTest::newRow("build tree's sample") << u"build tree"_s << true << true;
+    QTest::newRow("copy beside a copied program") << u"copy beside program"_s << true << false;
+    QTest::newRow("copy elsewhere") << u"elsewhere"_s << true << false;
+    QTest::newRow("sources' lesson folder") << u"sources"_s << true << false;
+    QTest::newRow("copy without the demo mark") << u"elsewhere"_s << false << true;
+}
+
+void TestPasswords::demoPasswordsOnlyInTheSample()
+{
+    QFETCH(QString, layout);
+    QFETCH(bool, demoMark);
+    QFETCH(bool, accepted);
+
+    QByteArray sampleIni;
+    QVERIFY(readWholeFile(QStringLiteral(UROK_SAMPLE_LESSON "/urok.ini"), sampleIni).ok());
+    QVERIFY(parsePasswordFile(sampleIni).demo);
+    if (!demoMark)
+        sampleIni.replace("demo=true", "");
+
     QTemporaryDir dir;
-    const PasswordSettings settings
-        = PasswordSettings::forLesson(QStringLiteral(UROK_SAMPLE_LESSON), dir.filePath(u"none.ini"_s));
+    QVERIFY(dir.isValid());
+    const QDir root(dir.path());
+    QString programDir = root.filePath(u"prefix/bin"_s);
+    QString lessonDir;
+    const auto placeLesson = [&](const QString &path) {
+        QVERIFY(QDir().mkpath(path));
+        writeText(QDir(path).filePath(u"urok.ini"_s), sampleIni);
+        lessonDir = path;
+    };
+    QVERIFY(QDir().mkpath(programDir));
+    if (layout == u"installed") {
+        placeLesson(root.filePath(u"prefix/share/urok/lessons/sample"_s));
+    } else if (layout == u"link to installed") {
+        placeLesson(root.filePath(u"prefix/share/urok/lessons/sample"_s));
+        QVERIFY(QFile::link(lessonDir, root.filePath(u"lesson"_s)));
+        lessonDir = root.filePath(u"lesson"_s);
+    } else if (layout == u"copy beside program") {
+        placeLesson(programDir);
+    } else if (layout == u"elsewhere") {
+        placeLesson(root.filePath(u"lesson"_s));
+    } else if (layout == u"sources") {
+        lessonDir = QStringLiteral(UROK_SAMPLE_LESSON);
+    } else { // the build's own program beside the build's own sample
+        programDir = QFileInfo(QStringLiteral(UROK_EXECUTABLE)).absolutePath();
+        lessonDir = programDir;
+    }
+
+    const PasswordSettings settings = PasswordSettings::forLesson(lessonDir, root.filePath(u"none.ini"_s), programDir);
     const PasswordSetting translation = lookUpPasswordHash(settings, PasswordKind::Translation);
     const PasswordSetting task4 = lookUpPasswordHash(settings, PasswordKind::Task4);
-    QVERIFY2(translation.warning.isEmpty(), qPrintable(translation.warning));
-    QVERIFY2(task4.warning.isEmpty(), qPrintable(task4.warning));
-    QVERIFY(acceptsTranslationEntry(translation.hash, u"perevod"_s));
-    QVERIFY(acceptsTask4Entry(task4.hash, u"otvet"_s));
+    QCOMPARE(acceptsTranslationEntry(translation.hash, u"perevod"_s), accepted);
+    QCOMPARE(acceptsTask4Entry(task4.hash, u"otvet"_s), accepted);
+    QCOMPARE(translation.warning.isEmpty(), accepted);
+    if (!accepted)
+        QVERIFY2(task4.warning.contains(u"Пароли-образцы"_s), qPrintable(task4.warning));
+}
 
-    QFile file(settings.lessonFile);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    QVERIFY(!bytes.contains("perevod") && !bytes.contains("otvet"));
+void TestPasswords::readsSettingsFilesLikeQSettings_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+
+    const QByteArray hash = m_task4Hash.toLatin1();
+    QTest::newRow("quoted, CR LF") << QByteArray("[passwords]\r\ntask4=\"" + hash + "\"\r\n");
+    QTest::newRow("bare, LF, no last line end") << QByteArray("[passwords]\ntask4=" + hash);
+    QTest::newRow("CR line ends") << QByteArray("[x]\ra=1\r[passwords]\rtask4=\"" + hash + "\"\r");
+    QTest::newRow("spaces and tabs around") << QByteArray(" [ passwords ] \n\t task4 \t=  \"" + hash + "\"  \n");
+    QTest::newRow("a later entry wins") << QByteArray("[passwords]\ntask4=old\n[passwords]\ntask4=\"" + hash + "\"\n");
+    QTest::newRow("comments, a line without =, an unclosed section")
+        << QByteArray("; c\n# d\nnonsense\n[other\ntask4=x\n[passwords]\ntask4=\"" + hash + "\" ; note\n");
+    QTest::newRow("bare with spaces after commas")
+        << QByteArray("[passwords]\ntask4=" + QByteArray(hash).replace(",", ", ") + "\n");
+}
+
+void TestPasswords::readsSettingsFilesLikeQSettings()
+{
+    QFETCH(QByteArray, ini);
+    // The program's own reader and QSettings agree on the value.
+    const PasswordFile file = parsePasswordFile(ini);
+    QVERIFY(file.value(PasswordKind::Task4).has_value());
+    QCOMPARE(*file.value(PasswordKind::Task4), m_task4Hash);
+    QVERIFY(!file.value(PasswordKind::Translation));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"q.ini"_s);
+    writeText(path, ini);
+    const QVariant value = QSettings(path, QSettings::IniFormat).value(passwordSettingsKey(PasswordKind::Task4));
+    const QString qsettings
+        = value.userType() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
+    QCOMPARE(qsettings, m_task4Hash);
+}
+
+void TestPasswords::setsAHashKeepingTheRest_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after"); // "H" stands for the new entry
+
+    QTest::newRow("new file") << QByteArray() << QByteArray("[passwords]\nH\n");
+    QTest::newRow("other settings kept") << QByteArray("; mine\r\n[view]\r\nzoom=2\r\n")
+                                         << QByteArray("; mine\r\n[view]\r\nzoom=2\r\n[passwords]\r\nH\r\n");
+    QTest::newRow("replaced in place")
+        << QByteArray("[passwords]\r\ntranslation=\"t\"\r\ntask4=\"old\"\r\n[view]\r\nzoom=2\r\n")
+        << QByteArray("[passwords]\r\ntranslation=\"t\"\r\nH\r\n[view]\r\nzoom=2\r\n");
+    QTest::newRow("added after the section's entries")
+        << QByteArray("[passwords]\ntranslation=\"t\"\n\n[view]\nzoom=2\n")
+        << QByteArray("[passwords]\ntranslation=\"t\"\nH\n\n[view]\nzoom=2\n");
+    QTest::newRow("duplicates dropped")
+        << QByteArray("[passwords]\ntask4=a\n[other]\ntask4=keep\n[passwords]\ntask4=b\n")
+        << QByteArray("[passwords]\nH\n[other]\ntask4=keep\n[passwords]\n");
+    QTest::newRow("last line without its end") << QByteArray("[view]\nzoom=2")
+                                               << QByteArray("[view]\nzoom=2\n[passwords]\nH\n");
+}
+
+void TestPasswords::setsAHashKeepingTheRest()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const QByteArray entry = "task4=\"" + m_task4Hash.toLatin1() + '"';
+    const QByteArray written = withPasswordHash(before, PasswordKind::Task4, m_task4Hash);
+    QCOMPARE(written, QByteArray(after).replace("H", entry));
+    QCOMPARE(parsePasswordFile(written).value(PasswordKind::Task4), std::optional<QString>(m_task4Hash));
+    QCOMPARE(parsePasswordFile(written).value(PasswordKind::Translation),
+        parsePasswordFile(before).value(PasswordKind::Translation));
 }
 
 void TestPasswords::settingsPaths()
@@ -281,8 +518,18 @@ void TestPasswords::settingsPaths()
     PasswordSettings settings = PasswordSettings::forLesson(u"/lesson"_s);
     QCOMPARE(settings.primaryFile, user);
     QCOMPARE(settings.lessonFile, u"/lesson/urok.ini"_s);
+    QVERIFY(!settings.lessonIsSample);
     settings = PasswordSettings::forLesson(u"/lesson"_s, u"/etc/own.ini"_s);
     QCOMPARE(settings.primaryFile, u"/etc/own.ini"_s);
+
+    // The system file: the first absolute folder of XDG_CONFIG_DIRS, else /etc/xdg.
+    const QByteArray saved = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_DIRS", "relative:/opt/site/xdg:/etc/xdg");
+    QCOMPARE(systemSettingsFilePath(), u"/opt/site/xdg/urok/urok.ini"_s);
+    QCOMPARE(PasswordSettings::forLesson(u"/lesson"_s).systemFile, u"/opt/site/xdg/urok/urok.ini"_s);
+    qunsetenv("XDG_CONFIG_DIRS");
+    QCOMPARE(systemSettingsFilePath(), u"/etc/xdg/urok/urok.ini"_s);
+    qputenv("XDG_CONFIG_DIRS", saved);
 }
 
 QTEST_GUILESS_MAIN(TestPasswords)

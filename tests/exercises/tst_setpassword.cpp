@@ -1,6 +1,8 @@
 #include "exercises/SetPasswordCommand.h"
 
 #include "EnforcedPermissions.h"
+#include "shell/Application.h"
+#include "support/FileLimits.h"
 
 #include <QFile>
 #include <QSettings>
@@ -8,6 +10,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace urok;
 using namespace Qt::Literals::StringLiterals;
@@ -22,8 +32,17 @@ struct Run
     QStringList prompts;
 };
 
+Run runCommand(const QString &kind, const SetPasswordTarget &target, const QString &input,
+    std::optional<QStringList> terminalLines = std::nullopt);
+
 Run runCommand(const QString &kind, const PasswordSettings &settings, const QString &input,
     std::optional<QStringList> terminalLines = std::nullopt)
+{
+    return runCommand(kind, SetPasswordTarget { settings.primaryFile, false, { settings } }, input, terminalLines);
+}
+
+Run runCommand(const QString &kind, const SetPasswordTarget &target, const QString &input,
+    std::optional<QStringList> terminalLines)
 {
     Run run;
     QString in = input;
@@ -41,7 +60,7 @@ Run runCommand(const QString &kind, const PasswordSettings &settings, const QStr
             return lines.takeFirst();
         };
     }
-    run.status = runSetPassword(kind, settings, console);
+    run.status = runSetPassword(kind, target, console);
     outStream.flush();
     errStream.flush();
     return run;
@@ -56,6 +75,31 @@ QByteArray fileBytes(const QString &path)
 QString storedHash(const QString &path, PasswordKind kind)
 {
     return QSettings(path, QSettings::IniFormat).value(passwordSettingsKey(kind)).toString();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QFileDevice::Permissions modeOf(const QString &path)
+{
+    return QFileInfo(path).permissions()
+        & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+            | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+            | QFileDevice::ExeOther);
+}
+
+constexpr QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions OwnerOnlyFolder = OwnerOnlyFile | QFileDevice::ExeOwner;
+
+// A settings file with both passwords ("perevod", "otvet") and other settings.
+QByteArray teachersFile()
+{
+    return "[other]\nkeep=1\n[passwords]\ntranslation=\"" + hashPassword(u"perevod"_s).toLatin1()
+        + "\"\ntask4=\"" + hashPassword(u"otvet"_s).toLatin1() + "\"\n";
 }
 } // namespace
 
@@ -73,6 +117,21 @@ private slots:
     void currentPasswordMayComeFromTheLesson();
     void terminalAsksTwiceWithoutReadingStandardInput();
     void unreadableSettingsFileIsLeftAlone();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
+    void refusesTargetsThatAreNoPlainFiles_data();
+    void refusesTargetsThatAreNoPlainFiles();
+    void filesAreTheOwnersAloneWhateverTheUmask();
+    void asksForThePasswordOfEveryFileConsulted_data();
+    void asksForThePasswordOfEveryFileConsulted();
+    void targetsOfTheCommandLine();
+    void systemFileNeedsOnlyItsOwnPassword();
+    void longLinesAreRefused_data();
+    void longLinesAreRefused();
+    void readsAtMostOneKibibytePerLine_data();
+    void readsAtMostOneKibibytePerLine();
+    void echoComesBackWhenASignalEndsTheCommand_data();
+    void echoComesBackWhenASignalEndsTheCommand();
 };
 
 void TestSetPassword::refusesBadForms_data()
@@ -239,6 +298,365 @@ void TestSetPassword::unreadableSettingsFileIsLeftAlone()
     QCOMPARE(run.status, 1);
     QVERIFY(run.err.contains(settings.primaryFile));
     QCOMPARE(fileBytes(settings.primaryFile), QByteArray("[other]\nkeep=1\n"));
+}
+
+void TestSetPassword::failedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::newRow("file size limit") << u"size"_s;
+    QTest::newRow("full disk") << u"disk"_s;
+}
+
+void TestSetPassword::failedWriteKeepsTheOldFile()
+{
+    QFETCH(QString, limit);
+    std::unique_ptr<SmallDisk> disk;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString folder = dir.path();
+    if (limit == u"disk") {
+        disk = std::make_unique<SmallDisk>();
+        if (!disk->isMounted())
+            QSKIP("needs root and a mountable tmpfs");
+        folder = disk->path();
+    }
+    const PasswordSettings settings { QDir(folder).filePath(u"own.ini"_s), QString() };
+    const QByteArray before = teachersFile();
+    writeBytes(settings.primaryFile, before);
+
+    Run run;
+    if (disk) {
+        disk->fill();
+        run = runCommand(u"task4"_s, settings, u"otvet\nslovo\n"_s);
+    } else {
+        FileSizeLimit sizeLimit(100);
+        QVERIFY(sizeLimit.ok());
+        run = runCommand(u"task4"_s, settings, u"otvet\nslovo\n"_s);
+    }
+    QCOMPARE(run.status, 1);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.contains(settings.primaryFile) && run.err.contains(u"не записан"_s), qPrintable(run.err));
+    QCOMPARE(fileBytes(settings.primaryFile), before);
+    QCOMPARE(QDir(folder).entryList({ u"own.ini*"_s }, QDir::Files | QDir::Hidden), QStringList { u"own.ini"_s });
+}
+
+void TestSetPassword::refusesTargetsThatAreNoPlainFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a link to a file elsewhere") << u"link"_s;
+    QTest::newRow("a dangling link") << u"dangling"_s;
+    QTest::newRow("a link to /dev/null") << u"null"_s;
+    QTest::newRow("a FIFO") << u"fifo"_s;
+    QTest::newRow("a folder") << u"folder"_s;
+}
+
+void TestSetPassword::refusesTargetsThatAreNoPlainFiles()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(u"own.ini"_s);
+    const QString elsewhere = dir.filePath(u"elsewhere.ini"_s);
+    if (kind == u"link") {
+        writeBytes(elsewhere, "[other]\nkeep=1\n");
+        QVERIFY(QFile::link(elsewhere, target));
+    } else if (kind == u"dangling") {
+        QVERIFY(QFile::link(elsewhere, target));
+    } else if (kind == u"null") {
+        QVERIFY(QFile::link(u"/dev/null"_s, target));
+    } else if (kind == u"fifo") {
+        QCOMPARE(mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    } else {
+        QVERIFY(QDir(dir.path()).mkdir(u"own.ini"_s));
+    }
+    const Run run = runCommand(u"task4"_s, PasswordSettings { target, QString() }, u"slovo\n"_s);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(target) && run.err.contains(u"ничего не изменено"_s), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    // Nothing created or changed where the link points.
+    if (kind == u"link")
+        QCOMPARE(fileBytes(elsewhere), QByteArray("[other]\nkeep=1\n"));
+    if (kind == u"dangling")
+        QVERIFY(!QFileInfo::exists(elsewhere));
+    QFileInfo null(u"/dev/null"_s);
+    QVERIFY(!null.isFile() && null.exists());
+    if (kind != u"folder")
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).filter(u"own.ini"_s),
+            QStringList { u"own.ini"_s });
+}
+
+void TestSetPassword::filesAreTheOwnersAloneWhateverTheUmask()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const PasswordSettings fresh { dir.filePath(u"config/urok/urok.ini"_s), QString() };
+    const PasswordSettings existing { dir.filePath(u"open.ini"_s), QString() };
+    writeBytes(existing.primaryFile, "[other]\nkeep=1\n");
+    QVERIFY(QFile::setPermissions(existing.primaryFile, OwnerOnlyFile | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+
+    const mode_t saved = umask(0);
+    const Run first = runCommand(u"task4"_s, fresh, u"slovo\n"_s);
+    const Run second = runCommand(u"task4"_s, existing, u"slovo\n"_s);
+    umask(saved);
+    QCOMPARE(first.status, 0);
+    QCOMPARE(second.status, 0);
+    QCOMPARE(modeOf(fresh.primaryFile), OwnerOnlyFile);
+    QCOMPARE(modeOf(dir.filePath(u"config/urok"_s)), OwnerOnlyFolder);
+    QCOMPARE(modeOf(dir.filePath(u"config"_s)), OwnerOnlyFolder);
+    QCOMPARE(modeOf(existing.primaryFile), OwnerOnlyFile);
+    QVERIFY(fileBytes(existing.primaryFile).startsWith("[other]\nkeep=1\n"));
+}
+
+void TestSetPassword::asksForThePasswordOfEveryFileConsulted_data()
+{
+    // Files that hold the task-4 password "otvet": the system file, the
+    // teacher's, the lesson named, the lesson a run without --lesson uses
+    // ("usual"), or "demo" (the usual lesson's urok.ini marked as demo).
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<bool>("usualIsSample");
+    QTest::addColumn<bool>("asked");
+
+    QTest::newRow("nobody") << QString() << false << false;
+    QTest::newRow("the teacher's file") << u"primary"_s << false << true;
+    QTest::newRow("the system file") << u"system"_s << false << true;
+    QTest::newRow("the lesson named") << u"named"_s << false << true;
+    QTest::newRow("the usual lesson, whatever --lesson says") << u"usual"_s << false << true;
+    QTest::newRow("demo passwords away from the sample") << u"demo"_s << false << false;
+    QTest::newRow("demo passwords of the sample") << u"demo"_s << true << true;
+}
+
+void TestSetPassword::asksForThePasswordOfEveryFileConsulted()
+{
+    QFETCH(QString, holder);
+    QFETCH(bool, usualIsSample);
+    QFETCH(bool, asked);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir root(dir.path());
+    QVERIFY(root.mkpath(u"usual"_s));
+    PasswordSettings named { root.filePath(u"own.ini"_s), root.filePath(u"nonexistent/urok.ini"_s),
+        root.filePath(u"system/urok/urok.ini"_s) };
+    PasswordSettings usual { named.primaryFile, root.filePath(u"usual/urok.ini"_s), named.systemFile };
+    usual.lessonIsSample = usualIsSample;
+    const QByteArray entry = "[passwords]\ntask4=\"" + hashPassword(u"otvet"_s).toLatin1() + "\"\n";
+    QVERIFY(root.mkpath(u"system/urok"_s) && root.mkpath(u"nonexistent"_s));
+    if (holder == u"primary")
+        writeBytes(named.primaryFile, entry);
+    else if (holder == u"system")
+        writeBytes(named.systemFile, entry);
+    else if (holder == u"named")
+        writeBytes(named.lessonFile, entry);
+    else if (holder == u"usual")
+        writeBytes(usual.lessonFile, entry);
+    else if (holder == u"demo")
+        writeBytes(usual.lessonFile, "[lesson]\ndemo=true\n" + entry);
+    const SetPasswordTarget target { named.primaryFile, false, { named, usual } };
+
+    // Without the current password.
+    Run run = runCommand(u"task4"_s, target, u"kniga\n"_s);
+    QCOMPARE(run.status, asked ? 2 : 0);
+    if (asked) {
+        QVERIFY2(run.err.contains(u"текущий пароль"_s), qPrintable(run.err));
+        QCOMPARE(run.out, QString());
+        // With it.
+        run = runCommand(u"task4"_s, target, u"otvet\nkniga\n"_s);
+        QCOMPARE(run.status, 0);
+    }
+    QVERIFY(passwordMatches(storedHash(named.primaryFile, PasswordKind::Task4), u"kniga"_s));
+}
+
+void TestSetPassword::targetsOfTheCommandLine()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir root(dir.path());
+    writeBytes(root.filePath(u"tt.dll"_s), "Title\r\nword\r\n");
+    CommandLine options = parseCommandLine({ u"urok"_s, u"--lesson"_s, u"/nonexistent"_s, u"--set-password"_s,
+        u"task4"_s, u"--settings"_s, root.filePath(u"own.ini"_s) });
+    QVERIFY(options.error.isEmpty());
+    SetPasswordTarget target = setPasswordTarget(options, dir.path());
+    QCOMPARE(target.file, root.filePath(u"own.ini"_s));
+    QVERIFY(!target.system);
+    QStringList lessons;
+    for (const PasswordSettings &settings : target.lookUps)
+        lessons << settings.lessonFile;
+    QCOMPARE(lessons, QStringList({ u"/nonexistent/urok.ini"_s, root.filePath(u"urok.ini"_s) }));
+
+    options = parseCommandLine({ u"urok"_s, u"--system"_s, u"--set-password"_s, u"task4"_s });
+    QVERIFY(options.error.isEmpty());
+    target = setPasswordTarget(options, dir.path());
+    QVERIFY(target.system);
+    QCOMPARE(target.file, systemSettingsFilePath());
+    QVERIFY(!parseCommandLine({ u"urok"_s, u"--system"_s }).error.isEmpty());
+}
+
+void TestSetPassword::systemFileNeedsOnlyItsOwnPassword()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir root(dir.path());
+    const PasswordSettings teacher { root.filePath(u"own.ini"_s), QString() };
+    writeBytes(teacher.primaryFile, teachersFile());
+    const SetPasswordTarget target { root.filePath(u"etc/urok/urok.ini"_s), true, { teacher } };
+
+    const mode_t saved = umask(077);
+    Run run = runCommand(u"task4"_s, target, u"kniga\n"_s);
+    umask(saved);
+    QCOMPARE(run.status, 0);
+    QVERIFY(passwordMatches(storedHash(target.file, PasswordKind::Task4), u"kniga"_s));
+    // Every account reads it; the administrator alone writes it.
+    QCOMPARE(modeOf(target.file), OwnerOnlyFile | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QCOMPARE(modeOf(root.filePath(u"etc/urok"_s)),
+        OwnerOnlyFolder | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+            | QFileDevice::ExeOther);
+
+    // Changing it needs its own password.
+    run = runCommand(u"task4"_s, target, u"otvet\nslovo\n"_s);
+    QCOMPARE(run.status, 2);
+    run = runCommand(u"task4"_s, target, u"kniga\nslovo\n"_s);
+    QCOMPARE(run.status, 0);
+
+    // Without the rights to its folder: a message, status 1.
+    const QString locked = root.filePath(u"locked"_s);
+    QVERIFY(root.mkdir(u"locked"_s));
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    {
+        EnforcedPermissions enforced;
+        if (EnforcedPermissions::canCreateIn(locked))
+            QSKIP("this machine lets the test write into a read-only folder");
+        run = runCommand(u"task4"_s, SetPasswordTarget { locked + u"/urok.ini"_s, true, {} }, u"kniga\n"_s);
+    }
+    QVERIFY(QFile::setPermissions(locked, OwnerOnlyFolder));
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(locked), qPrintable(run.err));
+}
+
+void TestSetPassword::longLinesAreRefused_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("terminal");
+    QTest::newRow("a long current password") << u"%1\nslovo\n"_s.arg(QString(1025, u'a')) << false;
+    QTest::newRow("a long new password") << QString(5000, u'a') + u"\n"_s << false;
+    QTest::newRow("a long line on the terminal") << QString() << true;
+}
+
+void TestSetPassword::longLinesAreRefused()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, terminal);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const PasswordSettings settings { dir.filePath(u"own.ini"_s), QString() };
+    if (input.startsWith(u'a') && input.indexOf(u'\n') == 1025)
+        writeBytes(settings.primaryFile, teachersFile());
+    const QByteArray before = fileBytes(settings.primaryFile);
+
+    Run run;
+    if (terminal) {
+        QString in;
+        QTextStream inStream(&in, QIODevice::ReadOnly);
+        QTextStream errStream(&run.err, QIODevice::WriteOnly);
+        PasswordConsole console { &inStream, nullptr, &errStream, true,
+            [](const QString &) { return ConsoleInput { std::nullopt, true }; } };
+        run.status = runSetPassword(u"task4"_s, settings, console);
+        errStream.flush();
+    } else {
+        run = runCommand(u"task4"_s, settings, input);
+    }
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains(u"длиннее 1 КБ"_s), qPrintable(run.err));
+    QCOMPARE(fileBytes(settings.primaryFile), before);
+}
+
+void TestSetPassword::readsAtMostOneKibibytePerLine_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("lineBytes"); // -1: too long
+    QTest::newRow("a word") << QByteArray("kniga\nrest") << 5;
+    QTest::newRow("CR LF") << QByteArray("kniga\r\n") << 5;
+    QTest::newRow("1024 bytes") << QByteArray(1024, 'a') + '\n' << 1024;
+    QTest::newRow("1024 bytes and CR LF") << QByteArray(1024, 'a') + "\r\n" << 1024;
+    QTest::newRow("1025 bytes") << QByteArray(1025, 'a') + '\n' << -1;
+    QTest::newRow("a megabyte without a line end") << QByteArray(1024 * 1024, 'a') << -1;
+}
+
+void TestSetPassword::readsAtMostOneKibibytePerLine()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, lineBytes);
+    std::FILE *in = fmemopen(input.data(), size_t(input.size()), "r");
+    QVERIFY(in);
+    const ConsoleInput line = readBoundedLine(in);
+    const long consumed = std::ftell(in);
+    std::fclose(in);
+    QCOMPARE(line.tooLong, lineBytes < 0);
+    if (lineBytes >= 0)
+        QCOMPARE(line.line.value_or(QString()).size(), lineBytes);
+    QVERIFY2(consumed <= MaxConsoleLineBytes + 2, qPrintable(QString::number(consumed)));
+}
+
+void TestSetPassword::echoComesBackWhenASignalEndsTheCommand_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl-C, SIGINT") << int(SIGINT);
+    QTest::newRow("Ctrl-\\, SIGQUIT") << int(SIGQUIT);
+    QTest::newRow("kill, SIGTERM") << int(SIGTERM);
+    QTest::newRow("no signal") << 0;
+}
+
+void TestSetPassword::echoComesBackWhenASignalEndsTheCommand()
+{
+    QFETCH(int, signal);
+    // A terminal of our own, so that the test's terminal (if any) is not touched.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+    const int terminal = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+    QVERIFY(terminal >= 0);
+    termios start {};
+    QVERIFY(tcgetattr(terminal, &start) == 0);
+    QVERIFY(start.c_lflag & ECHO);
+    int report[2];
+    QVERIFY(pipe(report) == 0);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only async-signal-safe calls from here on. The test framework's
+        // own handlers go: the command runs with the default ones.
+        for (const int each : { SIGINT, SIGQUIT, SIGTERM })
+            std::signal(each, SIG_DFL);
+        const HiddenTerminalInput hidden(terminal);
+        termios now {};
+        const char quiet = hidden.isHiding() && tcgetattr(terminal, &now) == 0 && !(now.c_lflag & ECHO) ? 'q' : 'e';
+        if (write(report[1], &quiet, 1) != 1)
+            _exit(3);
+        if (signal != 0)
+            raise(signal);
+        else
+            hidden.~HiddenTerminalInput();
+        _exit(0);
+    }
+    QVERIFY(child > 0);
+    ::close(report[1]);
+    char quiet = 0;
+    QCOMPARE(read(report[0], &quiet, 1), ssize_t(1));
+    ::close(report[0]);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    termios after {};
+    QVERIFY(tcgetattr(terminal, &after) == 0);
+    ::close(terminal);
+    ::close(master);
+
+    QCOMPARE(quiet, 'q'); // the echo was off while reading
+    if (signal != 0) {
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), signal); // the signal still ends the process
+    } else {
+        QVERIFY(WIFEXITED(status));
+    }
+    QVERIFY(after.c_lflag & ECHO);
 }
 
 QTEST_GUILESS_MAIN(TestSetPassword)

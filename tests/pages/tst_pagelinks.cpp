@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace urok;
 using namespace Qt::StringLiterals;
 
@@ -20,6 +22,8 @@ private slots:
     void initTestCase();
     void decidesLinks_data();
     void decidesLinks();
+    void translationOnlyInItsOwnWindow_data();
+    void translationOnlyInItsOwnWindow();
 
 private:
     QTemporaryDir m_root;
@@ -44,6 +48,16 @@ void PageLinksTest::initTestCase()
     // A link inside the lesson that leads out of it.
     QVERIFY(QFile::link(m_outside, root.filePath(u"lesson/escape"_s)));
     QVERIFY(QFile::link(root.filePath(u"outside/other.htm"_s), root.filePath(u"lesson/alias.htm"_s)));
+    // The translation, under other names that reach it, and a page of the
+    // same name that is not it.
+    for (const QString &name : {u"lesson/translate.htm"_s, u"lesson/slovar1_files/translate.htm"_s}) {
+        QFile file(root.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::link(root.filePath(u"lesson/translate.htm"_s), root.filePath(u"lesson/perevod.htm"_s)));
+    QCOMPARE(::link(QFile::encodeName(root.filePath(u"lesson/translate.htm"_s)).constData(),
+                 QFile::encodeName(root.filePath(u"lesson/hard.htm"_s)).constData()),
+        0);
 }
 
 void PageLinksTest::decidesLinks_data()
@@ -107,6 +121,41 @@ void PageLinksTest::decidesLinks()
         QCOMPARE(link.url, QUrl(href));
     else
         QVERIFY(link.url.isEmpty());
+}
+
+void PageLinksTest::translationOnlyInItsOwnWindow_data()
+{
+    using A = PageLink::Action;
+    QTest::addColumn<QString>("from"); // the page that holds the link
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<PageLink::Action>("action");
+
+    const QString dictionary = u"slovar1.htm"_s;
+    QTest::newRow("by name") << dictionary << u"translate.htm"_s << A::Ignore;
+    QTest::newRow("with a place") << dictionary << u"translate.htm#p2"_s << A::Ignore;
+    QTest::newRow("with a query") << dictionary << u"translate.htm?x=1"_s << A::Ignore;
+    QTest::newRow("in capitals") << dictionary << u"TRANSLATE.HTM"_s << A::Ignore;
+    QTest::newRow("round about") << dictionary << u"slovar1_files/../translate.htm"_s << A::Ignore;
+    QTest::newRow("from a subfolder's page") << u"slovar1_files/notes.html"_s << u"../translate.htm"_s << A::Ignore;
+    QTest::newRow("file URL") << dictionary << u"file://$L/translate.htm"_s << A::Ignore;
+    QTest::newRow("a link to it") << dictionary << u"perevod.htm"_s << A::Ignore;
+    QTest::newRow("a hard link to it") << dictionary << u"hard.htm"_s << A::Ignore;
+    QTest::newRow("another page of that name") << dictionary << u"slovar1_files/translate.htm"_s << A::ShowPage;
+    QTest::newRow("another page") << dictionary << u"gerund.htm"_s << A::ShowPage;
+    QTest::newRow("within the translation") << u"translate.htm"_s << u"translate.htm#p2"_s << A::ShowAnchor;
+    QTest::newRow("from the translation on") << u"translate.htm"_s << u"slovar1.htm"_s << A::ShowPage;
+}
+
+void PageLinksTest::translationOnlyInItsOwnWindow()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, href);
+    QFETCH(PageLink::Action, action);
+    href.replace(u"$L"_s, m_lesson);
+    const PageLink link = resolvePageLink(QUrl(href), QDir(m_lesson).filePath(from), m_lesson);
+    QCOMPARE(link.action, action);
+    if (action == PageLink::Action::Ignore)
+        QVERIFY(link.page.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(PageLinksTest)

@@ -188,14 +188,19 @@ void TestRegressions::aPackedLessonUnpacksToItsFiles()
     QCOMPARE(unpacked.value(u"tt.dll"_s), "Text"_ba);
     QCOMPARE(unpacked.value(u"vop.dll"_s), "Q"_ba);
 
-    // Served from memory, the sample lesson checks as it does on disk.
+    // Served from memory, the sample lesson checks as it does on disk (away
+    // from the program, its demo passwords warned of in both).
     QList<LessonFinding> findings;
     QCOMPARE(robustness::checkLessonFiles(robustness::packLesson(QStringLiteral(UROK_SAMPLE_LESSON)), &findings),
         QString());
     QStringList lines;
     for (const LessonFinding &finding : findings)
         lines << findingLine(finding);
-    QVERIFY2(findings.isEmpty(), qPrintable(lines.join(u'\n')));
+    QStringList onDisk;
+    for (const LessonFinding &finding : checkLesson(QStringLiteral(UROK_SAMPLE_LESSON)))
+        onDisk << findingLine(finding);
+    QCOMPARE(lines, onDisk);
+    QVERIFY2(lines.size() == 1 && lines.constFirst().startsWith(u"urok.ini: предупреждение: "), qPrintable(lines.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestRegressions)

@@ -54,6 +54,9 @@ void TestStartup::commandLine_data()
     QTest::newRow("unknown option") << QStringList{"urok", "--nonsense"} << QString() << false << true;
     QTest::newRow("lesson without value") << QStringList{"urok", "--lesson"} << QString() << false << true;
     QTest::newRow("stray argument") << QStringList{"urok", "extra"} << QString() << false << true;
+    QTest::newRow("--system with --set-password")
+        << QStringList{"urok", "--system", "--set-password", "task4"} << QString() << false << false;
+    QTest::newRow("--system alone") << QStringList{"urok", "--system"} << QString() << false << true;
 }
 
 void TestStartup::commandLine()
@@ -153,6 +156,7 @@ void TestStartup::helpAndVersion()
         {"--settings <FILE>", "Файл настроек", "Settings file"},
         {"--author", "Показать кнопки автора урока.", "Show the lesson author's buttons."},
         {"--set-password <KIND>", "Задать пароль учителя", "Set a teacher's password"},
+        {"--system", "С --set-password: записать пароль", "With --set-password: write the"},
         {"--check-lesson", "Проверить файлы урока", "Check the lesson in DIR"},
     };
     for (const auto &option : options) {

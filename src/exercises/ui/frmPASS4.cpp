@@ -3,6 +3,8 @@
 #include "exercises/TeacherPasswords.h"
 #include "state/SharedState.h"
 
+#include <memory>
+
 namespace urok {
 
 namespace {
@@ -27,6 +29,14 @@ void frmPASS4::openModal(SharedState &state, std::function<void()> hideFinishBut
 {
     frmPASS4 dialog(state, std::move(hideFinishButton), parent);
     dialog.exec();
+}
+
+bool frmPASS4::grantsAuthoring(const QString &task4Hash, QWidget *parent)
+{
+    auto scratch = std::make_unique<SharedState>();
+    scratch->Task4Password = task4Hash;
+    openModal(*scratch, {}, parent);
+    return scratch->Task4Granted;
 }
 
 void frmPASS4::Комманда1_Click()
