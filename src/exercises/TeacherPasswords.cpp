@@ -148,8 +148,20 @@ QByteArray passwordKey(PasswordKind kind)
 
 QString unreadableWarning(const QString &path, const QString &reason, PasswordKind kind)
 {
-    return QStringLiteral("urok: файл настроек %1 не читается (%2); %3 не принимается")
-        .arg(path, reason, kindInRussian(kind));
+    return QStringLiteral("%1: файл настроек не читается (%2); %3 не принимается")
+        .arg(QDir::toNativeSeparators(path), reason, kindInRussian(kind));
+}
+
+// How the teacher sets the password again, for the on-screen notices.
+QString howToSet(PasswordKind kind)
+{
+    return QStringLiteral("Учитель задаёт пароль в терминале командой\n    urok --set-password %1").arg(passwordKindName(kind));
+}
+
+// "Пароль задания 4" at the start of a sentence.
+QString capitalised(const QString &text)
+{
+    return text.isEmpty() ? text : text.at(0).toUpper() + text.mid(1);
 }
 
 // Reads a whole decimal number; nothing for anything else or an overflow.
@@ -341,6 +353,9 @@ PasswordSetting lookUpPasswordHash(const PasswordSettings &settings, PasswordKin
         // teacher's file never lets a file further down answer.
         if (!file.read.ok()) {
             setting.warning = unreadableWarning(path, file.read.reason, kind);
+            setting.notice = QStringLiteral("Файл настроек %1 не читается (%2), поэтому %3 не принимается.\n\n"
+                                            "Исправьте или удалите этот файл. %4")
+                                 .arg(QDir::toNativeSeparators(path), file.read.reason, kindInRussian(kind), howToSet(kind));
             return setting;
         }
         if (path == settings.lessonFile && file.demo && !settings.lessonIsSample) {
@@ -352,26 +367,38 @@ PasswordSetting lookUpPasswordHash(const PasswordSettings &settings, PasswordKin
         const std::optional<QString> &value = file.value(kind);
         if (!value) {
             setting.warning
-                = QStringLiteral("urok: %1 не задан в файле настроек %2 (там задан только другой пароль); он не принимается")
-                      .arg(kindInRussian(kind), path);
+                = QStringLiteral("%1: %2 не задан в этом файле настроек (там задан только другой пароль); он не принимается")
+                      .arg(QDir::toNativeSeparators(path), kindInRussian(kind));
+            setting.notice = QStringLiteral("%1 не задан: в файле настроек %2 задан только другой пароль учителя.\n\n%3")
+                                 .arg(capitalised(kindInRussian(kind)), QDir::toNativeSeparators(path), howToSet(kind));
             return setting;
         }
         if (!isWellFormedPasswordHash(*value)) {
-            setting.warning = QStringLiteral("urok: в файле настроек %1 %2 записан не в виде хэша с допустимыми "
+            setting.warning = QStringLiteral("%1: в файле настроек %2 записан не в виде хэша с допустимыми "
                                              "параметрами; он не принимается")
-                                  .arg(path, kindInRussian(kind));
+                                  .arg(QDir::toNativeSeparators(path), kindInRussian(kind));
+            setting.notice = QStringLiteral("В файле настроек %1 %2 записан не так, как его записывает программа, "
+                                            "поэтому он не принимается.\n\n%3")
+                                 .arg(QDir::toNativeSeparators(path), kindInRussian(kind), howToSet(kind));
             return setting;
         }
         setting.hash = *value;
         setting.file = path;
         return setting;
     }
-    setting.warning = QStringLiteral("urok: %1 не задан (нет ни в одном из файлов %2); он не принимается")
+    for (QString &path : consulted)
+        path = QDir::toNativeSeparators(path);
+    setting.warning = QStringLiteral("%1 не задан (нет ни в одном из файлов %2); он не принимается")
                           .arg(kindInRussian(kind), consulted.join(QStringLiteral(", ")));
-    if (demoIgnored)
+    setting.notice = QStringLiteral("%1 не задан, поэтому ни одна запись не принимается.\n\n%2")
+                         .arg(capitalised(kindInRussian(kind)), howToSet(kind));
+    if (demoIgnored) {
         setting.warning += QStringLiteral(". Пароли-образцы из %1 действуют только в уроке-образце; учитель задаёт "
                                           "свой: urok --set-password %2")
-                               .arg(settings.lessonFile, passwordKindName(kind));
+                               .arg(QDir::toNativeSeparators(settings.lessonFile), passwordKindName(kind));
+        setting.notice += QStringLiteral("\n\nПароли-образцы из %1 действуют только в уроке-образце.")
+                              .arg(QDir::toNativeSeparators(settings.lessonFile));
+    }
     return setting;
 }
 

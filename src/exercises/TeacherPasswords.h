@@ -65,7 +65,8 @@ bool isSampleLessonDirectory(const QString &lessonDir, const QString &executable
 struct PasswordSetting
 {
     QString hash;
-    QString warning;
+    QString warning; // a line for standard error, without the program's prefix
+    QString notice; // what the teacher is told on screen, with the command that sets the password
     // Where the hash came from (empty when none was found).
     QString file;
 };

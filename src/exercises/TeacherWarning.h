@@ -13,7 +13,7 @@ struct TeacherWarning
     QString line; // for standard error, naming the file first; the one sink adds the program's prefix
     QString notice; // the box's text: what is wrong and what it means for the lesson
 
-    bool isEmpty() const { return line.isEmpty(); }
+    bool isEmpty() const { return line.isEmpty() && notice.isEmpty(); }
 };
 
 } // namespace urok

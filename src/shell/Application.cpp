@@ -66,12 +66,15 @@ SetPasswordTarget setPasswordTarget(const CommandLine &options, const QString &e
     return target;
 }
 
-bool askAuthorPassword(const PasswordSettings &passwords, const std::function<void(const QString &)> &warn)
+bool askAuthorPassword(const PasswordSettings &passwords, const std::function<void(const TeacherWarning &)> &tell)
 {
     const PasswordSetting setting = lookUpPasswordHash(passwords, PasswordKind::Task4);
-    if (warn && !setting.warning.isEmpty())
-        warn(setting.warning);
-    return frmPASS4::grantsAuthoring(setting.hash);
+    if (tell && !setting.warning.isEmpty())
+        tell({QString(), setting.warning, QString()});
+    std::function<void()> note;
+    if (tell && setting.hash.isEmpty() && !setting.notice.isEmpty())
+        note = [&tell, &setting] { tell({QStringLiteral("task4:") + setting.notice, QString(), setting.notice}); };
+    return frmPASS4::grantsAuthoring(setting.hash, nullptr, note);
 }
 
 QIcon applicationIcon()
@@ -122,7 +125,8 @@ int runLesson(const CommandLine &options, QTextStream &errors)
     // that it comes up above the window whose opening found the fault.
     QSet<QString> told;
     context.tell = [&context, &told](const TeacherWarning &warning) {
-        context.warn(warning.line);
+        if (!warning.line.isEmpty())
+            context.warn(warning.line);
         if (warning.notice.isEmpty() || told.contains(warning.cause))
             return;
         told.insert(warning.cause);
@@ -133,7 +137,7 @@ int runLesson(const CommandLine &options, QTextStream &errors)
     };
     // Saving keys rewrites the lesson for every later student: only the
     // teacher may.
-    context.authorMode = options.author && askAuthorPassword(context.passwords, context.warn);
+    context.authorMode = options.author && askAuthorPassword(context.passwords, context.tell);
 
     frmTranslate window(context);
     const FileResult loaded = window.Form_Load();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exercises/SetPasswordCommand.h"
+#include "exercises/TeacherWarning.h"
 #include "shell/CommandLine.h"
 
 #include <QIcon>
@@ -32,7 +33,7 @@ SetPasswordTarget setPasswordTarget(const CommandLine &options, const QString &e
 // --author: the Task 4 password (frmPASS4's rules, in that dialog) before the
 // authoring buttons appear. False when refused, closed or not set; a
 // password setting that cannot be used goes to `warn`.
-bool askAuthorPassword(const PasswordSettings &passwords, const std::function<void(const QString &)> &warn);
+bool askAuthorPassword(const PasswordSettings &passwords, const std::function<void(const TeacherWarning &)> &tell);
 
 // The program's icon, drawn by the project.
 QIcon applicationIcon();

@@ -444,6 +444,16 @@ void frmTranslate::tell(const TeacherWarning &warning) const
         warn(warning.line);
 }
 
+std::function<void()> frmTranslate::noticeAtRefusal(const PasswordSetting &setting, PasswordKind kind) const
+{
+    // Without a usable password every entry is refused; at "ок" the teacher
+    // is told why, once, rather than left with "пароль не верен".
+    if (!setting.hash.isEmpty() || setting.notice.isEmpty())
+        return {};
+    const TeacherWarning notice{passwordKindName(kind) + u':' + setting.notice, QString(), setting.notice};
+    return [this, notice] { tell(notice); };
+}
+
 std::function<void(const TeacherWarning &)> frmTranslate::teller() const
 {
     return [this](const TeacherWarning &warning) { tell(warning); };
@@ -464,7 +474,7 @@ void frmTranslate::btnGOOD_Click()
     // The dialog is asked every time, also after an earlier unlock.
     const PasswordSetting setting = lookUpPasswordHash(m_context.passwords, PasswordKind::Translation);
     warn(setting.warning);
-    frmPass::openModal(m_state, setting.hash, this);
+    frmPass::openModal(m_state, setting.hash, this, noticeAtRefusal(setting, PasswordKind::Translation));
     if (m_state.TranslationUnlocked)
         m_translation.open();
 }
@@ -491,7 +501,7 @@ void frmTranslate::AskTask4Password()
     m_state.Task4Password = setting.hash;
     m_state.Task4Granted = false;
     // No owner: the dialog has its own taskbar entry, as designed.
-    frmPASS4::openModal(m_state, [this] { btnEND4->hide(); }, nullptr);
+    frmPASS4::openModal(m_state, [this] { btnEND4->hide(); }, nullptr, noticeAtRefusal(setting, PasswordKind::Task4));
 }
 
 void frmTranslate::btnEND4_Click()

@@ -1,6 +1,7 @@
 // What the teacher must know is said on screen as well as on standard error:
 // through the program's real start, a row per cause, with a box once per run
 // and cause, and every line on standard error with the program's prefix once.
+#include "exercises/ui/PasswordDialog.h"
 #include "shell/Application.h"
 #include "shell/WrapButton.h"
 #include "shell/frmTranslate.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -24,6 +26,8 @@ class TestTeacherWarnings : public QObject
 private slots:
     void toldOnScreenOncePerCause_data();
     void toldOnScreenOncePerCause();
+    void passwordProblemsToldAtOk_data();
+    void passwordProblemsToldAtOk();
 };
 
 namespace {
@@ -129,6 +133,83 @@ void TestTeacherWarnings::toldOnScreenOncePerCause()
         QVERIFY2(line.contains(QDir::toNativeSeparators(lesson.path())), qPrintable(line));
     }
     QVERIFY2(lines.first().contains(file), qPrintable(errorText));
+}
+
+void TestTeacherWarnings::passwordProblemsToldAtOk_data()
+{
+    QTest::addColumn<QString>("settings"); // the teacher's settings file; empty: none
+    QTest::addColumn<QStringList>("buttons"); // pressed in turn; the last opens the dialog
+    QTest::addColumn<QStringList>("said");
+
+    QTest::newRow("no translation password anywhere")
+        << QString() << QStringList{"btnGOOD"}
+        << QStringList{"Пароль перевода не задан", "urok --set-password translation"};
+    QTest::newRow("no Task 4 password anywhere")
+        << QString() << QStringList{"btn4", "btnEND4"}
+        << QStringList{"Пароль задания 4 не задан", "urok --set-password task4"};
+    QTest::newRow("a malformed hash in the teacher's file")
+        << QStringLiteral("[passwords]\ntask4=plain-text\n") << QStringList{"btn4", "btnEND4"}
+        << QStringList{"teacher.ini", "urok --set-password task4"};
+}
+
+void TestTeacherWarnings::passwordProblemsToldAtOk()
+{
+    QFETCH(QString, settings);
+    QFETCH(QStringList, buttons);
+    QFETCH(QStringList, said);
+
+    // A copy of the sample: its demo passwords do not count here.
+    QTemporaryDir lesson;
+    QVERIFY(lesson.isValid());
+    copySample(lesson.path());
+    CommandLine options;
+    options.lessonDir = lesson.path();
+    options.settingsFile = lesson.filePath(QStringLiteral("teacher.ini"));
+    if (!settings.isEmpty())
+        writeFile(options.settingsFile, settings.toUtf8());
+
+    QStringList boxes;
+    int refusals = 0;
+    bool checked = false;
+    whenShown(QStringLiteral("frmTranslate"), [&](QWidget *top) {
+        const auto end = qScopeGuard([] { QCoreApplication::exit(0); });
+        auto *main = qobject_cast<frmTranslate *>(top);
+        QVERIFY(main);
+        for (int round = 0; round < 2; ++round) {
+            // In the dialog: a wrong entry and "ок" twice, then "Выход".
+            whenModal<PasswordDialog>([&](PasswordDialog *dialog) {
+                for (int attempt = 0; attempt < 2; ++attempt) {
+                    whenModal([&](QMessageBox *box) {
+                        boxes << box->text();
+                        box->accept();
+                    }, 300);
+                    auto *entry = dialog->findChild<QLineEdit *>(QStringLiteral("txt1"));
+                    QTest::keyClicks(entry, QStringLiteral("abcde"));
+                    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Комманда1")), Qt::LeftButton);
+                    ++refusals;
+                    QTest::qWait(400);
+                }
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Комманда2")), Qt::LeftButton);
+            });
+            for (const QString &name : buttons)
+                QTest::mouseClick(main->findChild<QPushButton *>(name), Qt::LeftButton);
+        }
+        checked = true;
+    });
+
+    QString errorText;
+    QTextStream errors(&errorText);
+    QCOMPARE(runLesson(options, errors), 0);
+    QVERIFY(checked);
+    QCOMPARE(refusals, 4);
+    // Told once in the run, at the first "ок".
+    QCOMPARE(boxes.size(), 1);
+    for (const QString &words : said)
+        QVERIFY2(boxes.first().contains(words), qPrintable(boxes.first()));
+    for (const QString &line : errorText.split(u'\n', Qt::SkipEmptyParts)) {
+        QVERIFY2(line.startsWith(QStringLiteral("urok: ")), qPrintable(line));
+        QVERIFY2(!line.mid(6).contains(QStringLiteral("urok: ")), qPrintable(line));
+    }
 }
 
 QTEST_MAIN(TestTeacherWarnings)

@@ -133,6 +133,8 @@ void PasswordDialog::showRefusal()
     // "ок" pressed by the mouse holds the focus, where typing would go astray.
     txt1->setFocus();
     txt1->selectAll();
+    if (m_refusalNote)
+        m_refusalNote();
 }
 
 void PasswordDialog::clearRefusal()

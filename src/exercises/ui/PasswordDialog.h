@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+
+#include <functional>
 #include <QRect>
 #include <QSize>
 
@@ -32,6 +34,9 @@ public:
         bool exitBeforeOk = false; // focus order after the text box
     };
 
+    // Called at every refusal, e.g. to say that no password is set at all.
+    void setRefusalNote(std::function<void()> note) { m_refusalNote = std::move(note); }
+
 protected:
     PasswordDialog(const Design &design, Qt::WindowFlags flags, QWidget *parent);
 
@@ -57,6 +62,7 @@ private:
     QPushButton *Комманда1 = nullptr;
     QPushButton *Комманда2 = nullptr;
     bool m_refusalShown = false;
+    std::function<void()> m_refusalNote;
 };
 
 } // namespace urok

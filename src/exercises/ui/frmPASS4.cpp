@@ -25,17 +25,19 @@ frmPASS4::frmPASS4(SharedState &state, std::function<void()> hideFinishButton, Q
     setWindowTitle(QStringLiteral("Форма1"));
 }
 
-void frmPASS4::openModal(SharedState &state, std::function<void()> hideFinishButton, QWidget *parent)
+void frmPASS4::openModal(
+    SharedState &state, std::function<void()> hideFinishButton, QWidget *parent, std::function<void()> refusalNote)
 {
     frmPASS4 dialog(state, std::move(hideFinishButton), parent);
+    dialog.setRefusalNote(std::move(refusalNote));
     dialog.exec();
 }
 
-bool frmPASS4::grantsAuthoring(const QString &task4Hash, QWidget *parent)
+bool frmPASS4::grantsAuthoring(const QString &task4Hash, QWidget *parent, std::function<void()> refusalNote)
 {
     auto scratch = std::make_unique<SharedState>();
     scratch->Task4Password = task4Hash;
-    openModal(*scratch, {}, parent);
+    openModal(*scratch, {}, parent, std::move(refusalNote));
     return scratch->Task4Granted;
 }
 

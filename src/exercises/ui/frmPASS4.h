@@ -25,12 +25,15 @@ public:
 
     // Creates the dialog, runs it modally and discards it. Without a parent
     // the dialog has its own taskbar entry, as designed.
-    static void openModal(SharedState &state, std::function<void()> hideFinishButton, QWidget *parent = nullptr);
+    // `refusalNote`, if any, is called at each refusal.
+    static void openModal(SharedState &state, std::function<void()> hideFinishButton, QWidget *parent = nullptr,
+        std::function<void()> refusalNote = {});
 
     // The same dialog for --author, before the authoring buttons appear: true
     // when `task4Hash` is the password typed. It runs on a state of its own,
     // so that the run's Task 4 is neither granted nor locked by it.
-    static bool grantsAuthoring(const QString &task4Hash, QWidget *parent = nullptr);
+    static bool grantsAuthoring(
+        const QString &task4Hash, QWidget *parent = nullptr, std::function<void()> refusalNote = {});
 
 private:
     void Комманда1_Click() override;

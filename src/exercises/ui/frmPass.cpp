@@ -24,9 +24,11 @@ frmPass::frmPass(SharedState &state, const QString &translationHash, QWidget *pa
     setWindowTitle(QStringLiteral(" "));
 }
 
-void frmPass::openModal(SharedState &state, const QString &translationHash, QWidget *parent)
+void frmPass::openModal(
+    SharedState &state, const QString &translationHash, QWidget *parent, std::function<void()> refusalNote)
 {
     frmPass dialog(state, translationHash, parent);
+    dialog.setRefusalNote(std::move(refusalNote));
     dialog.exec();
 }
 

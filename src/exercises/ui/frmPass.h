@@ -20,7 +20,9 @@ public:
     frmPass(SharedState &state, const QString &translationHash, QWidget *parent = nullptr);
 
     // Creates the dialog, runs it modally and discards it.
-    static void openModal(SharedState &state, const QString &translationHash, QWidget *parent = nullptr);
+    // `refusalNote`, if any, is called at each refusal.
+    static void openModal(SharedState &state, const QString &translationHash, QWidget *parent = nullptr,
+        std::function<void()> refusalNote = {});
 
 private:
     void Комманда1_Click() override;
