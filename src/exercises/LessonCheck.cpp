@@ -1,5 +1,6 @@
 #include "exercises/LessonCheck.h"
 
+#include "console/NewLesson.h"
 #include "exercises/AnswerKey.h"
 #include "exercises/Cards.h"
 #include "exercises/GrammarHunt.h"
@@ -265,6 +266,7 @@ public:
         checkList(CardList::Sentences);
         checkPages();
         checkPasswords();
+        checkUnfilledTemplates();
         return m_findings;
     }
 
@@ -681,6 +683,57 @@ private:
                 warning(name, 0, u"не задан %1 (ключ %2)"_s.arg(password, key));
             else if (lookUpPasswordHash(lessonOnly, kind).hash.isEmpty())
                 warning(name, 0, u"%1 (ключ %2) записан не в виде хэша Argon2id и не принимается"_s.arg(password, key));
+        }
+    }
+
+    // What --new-lesson wrote for the author to replace, still there: the
+    // lesson runs, but shows the instructions to the student.
+    void checkUnfilledTemplates()
+    {
+        const QString marker = unfilledTemplateMarker();
+        for (const char *list : { QuestionFileName, SentenceFileName }) {
+            const QString name = QString::fromLatin1(list);
+            QByteArray bytes;
+            if (!m_files.read(pathOf(name), bytes).ok())
+                continue; // reported with the list itself
+            // "1–10, 12": runs of item numbers.
+            QStringList items;
+            int firstLine = 0, line = 0, runStart = 0, runEnd = 0;
+            const auto closeRun = [&] {
+                if (runStart > 0)
+                    items << (runStart == runEnd ? QString::number(runStart) : u"%1–%2"_s.arg(runStart).arg(runEnd));
+            };
+            for (LineReader reader(bytes); !reader.atEnd();) {
+                ++line;
+                const QString text = trimSpaces(reader.next());
+                if (line < 2 || line > SharedState::ListSize + 1 || !text.startsWith(marker))
+                    continue;
+                if (firstLine == 0)
+                    firstLine = line;
+                if (runStart > 0 && runEnd == line - 2) {
+                    runEnd = line - 1;
+                    continue;
+                }
+                closeRun();
+                runStart = runEnd = line - 1;
+            }
+            closeRun();
+            if (!items.isEmpty())
+                warning(name, firstLine,
+                    u"не заполнено: в пунктах %1 ещё подсказка шаблона «%2 …»; впишите вместо неё свой текст"_s.arg(
+                        items.join(u", "_s), marker));
+        }
+        for (const char *page : { DictionaryPage, TranslationPage }) {
+            const QString name = QString::fromLatin1(page);
+            QByteArray bytes;
+            if (!m_files.read(pathOf(name), bytes).ok())
+                continue;
+            const QString html = decodePage(bytes);
+            const qsizetype at = html.indexOf(u'>' + marker);
+            if (at >= 0)
+                warning(name, lineAt(html, at),
+                    u"не заполнено: страница ещё шаблон (абзац «%1 …»); заполните её таблицу и удалите этот абзац"_s
+                        .arg(marker));
         }
     }
 

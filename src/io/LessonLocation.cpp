@@ -48,6 +48,18 @@ LessonLocation locateLessonDirectory(const QString &lessonOption, const QString 
         [](const QString &directory) { return QFileInfo::exists(lessonTextPath(directory)); });
 }
 
+QString sampleLessonDirectory(const QString &executableDir)
+{
+    const QDir programDir(executableDir);
+    for (const QString &candidate :
+         {QDir::cleanPath(programDir.absoluteFilePath(QString::fromLatin1(InstalledSampleLessonPath))),
+          programDir.absolutePath()}) {
+        if (QFileInfo::exists(lessonTextPath(candidate)))
+            return candidate;
+    }
+    return {};
+}
+
 QString lessonNotFoundMessage(const LessonLocation &location)
 {
     if (location.tried.size() == 1)
