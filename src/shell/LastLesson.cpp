@@ -46,11 +46,15 @@ FileResult rememberLastLesson(const QString &lessonDir, const QString &stateFile
     QTemporaryFile copy;
     if (!loadCopy(stateFile, copy))
         return FileResult::failure(FileResult::Code::Unwritable, QStringLiteral("нет места для временной копии"));
-    {
+    // A record that does not parse is started afresh; QSettings finds that
+    // out only when it writes.
+    for (int attempt = 0;; ++attempt) {
         QSettings state(copy.fileName(), QSettings::IniFormat);
         state.setValue(LastLessonKey, dir);
         state.sync();
-        if (state.status() != QSettings::NoError)
+        if (state.status() == QSettings::NoError)
+            break;
+        if (attempt > 0 || !copy.resize(0))
             return FileResult::failure(FileResult::Code::Unwritable, QStringLiteral("запись не составляется"));
     }
     QByteArray bytes;
