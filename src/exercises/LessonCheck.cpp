@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
@@ -252,7 +253,7 @@ class Checker
 public:
     Checker(const QString &lessonDir, const LessonFiles &files)
         : m_dir(lessonDir)
-        , m_files(files)
+        , m_files(keepingTemplates(files))
     {
     }
 
@@ -693,9 +694,10 @@ private:
         const QString marker = unfilledTemplateMarker();
         for (const char *list : { QuestionFileName, SentenceFileName }) {
             const QString name = QString::fromLatin1(list);
-            QByteArray bytes;
-            if (!m_files.read(pathOf(name), bytes).ok())
+            const auto kept = m_templates.constFind(pathOf(name));
+            if (kept == m_templates.cend())
                 continue; // reported with the list itself
+            const QByteArray &bytes = *kept;
             // "1–10, 12": runs of item numbers.
             QStringList items;
             int firstLine = 0, line = 0, runStart = 0, runEnd = 0;
@@ -725,10 +727,10 @@ private:
         }
         for (const char *page : { DictionaryPage, TranslationPage }) {
             const QString name = QString::fromLatin1(page);
-            QByteArray bytes;
-            if (!m_files.read(pathOf(name), bytes).ok())
+            const auto kept = m_templates.constFind(pathOf(name));
+            if (kept == m_templates.cend())
                 continue;
-            const QString html = decodePage(bytes);
+            const QString html = decodePage(*kept);
             const qsizetype at = html.indexOf(u'>' + marker);
             if (at >= 0)
                 warning(name, lineAt(html, at),
@@ -737,8 +739,27 @@ private:
         }
     }
 
+    // The files as given, keeping the bytes of the four files that may still
+    // be templates: every file is read once.
+    LessonFiles keepingTemplates(const LessonFiles &files)
+    {
+        LessonFiles keeping = files;
+        keeping.read = [this, read = files.read](const QString &path, QByteArray &bytes) {
+            const FileResult result = read(path, bytes);
+            if (result.ok()) {
+                for (const char *name : { QuestionFileName, SentenceFileName, DictionaryPage, TranslationPage }) {
+                    if (path == pathOf(QString::fromLatin1(name)))
+                        m_templates.insert(path, bytes);
+                }
+            }
+            return result;
+        };
+        return keeping;
+    }
+
     const QString m_dir;
-    const LessonFiles &m_files;
+    QHash<QString, QByteArray> m_templates; // kept by keepingTemplates
+    const LessonFiles m_files;
     QList<LessonFinding> m_findings;
     // tt.dll as the program reads it; empty when it could not be read.
     std::unique_ptr<SharedState> m_text;
