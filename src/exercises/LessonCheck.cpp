@@ -1,5 +1,6 @@
 #include "exercises/LessonCheck.h"
 
+#include "console/NewLesson.h"
 #include "exercises/AnswerKey.h"
 #include "exercises/Cards.h"
 #include "exercises/GrammarHunt.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
@@ -258,7 +260,7 @@ class Checker
 public:
     Checker(const QString &lessonDir, const LessonFiles &files)
         : m_dir(lessonDir)
-        , m_files(files)
+        , m_files(keepingTemplates(files))
     {
     }
 
@@ -272,6 +274,7 @@ public:
         checkList(CardList::Sentences);
         checkPages();
         checkPasswords();
+        checkUnfilledTemplates();
         return m_findings;
     }
 
@@ -716,8 +719,79 @@ private:
         }
     }
 
+    // What --new-lesson wrote for the author to replace, still there: the
+    // lesson runs, but shows the instructions to the student.
+    void checkUnfilledTemplates()
+    {
+        const QString marker = unfilledTemplateMarker();
+        for (const char *list : { QuestionFileName, SentenceFileName }) {
+            const QString name = QString::fromLatin1(list);
+            const auto kept = m_templates.constFind(pathOf(name));
+            if (kept == m_templates.cend())
+                continue; // reported with the list itself
+            const QByteArray &bytes = *kept;
+            // "1–10, 12": runs of item numbers.
+            QStringList items;
+            int firstLine = 0, line = 0, runStart = 0, runEnd = 0;
+            const auto closeRun = [&] {
+                if (runStart > 0)
+                    items << (runStart == runEnd ? QString::number(runStart) : u"%1–%2"_s.arg(runStart).arg(runEnd));
+            };
+            for (LineReader reader(bytes); !reader.atEnd();) {
+                ++line;
+                const QString text = trimSpaces(reader.next());
+                if (line < 2 || line > SharedState::ListSize + 1 || !text.startsWith(marker))
+                    continue;
+                if (firstLine == 0)
+                    firstLine = line;
+                if (runStart > 0 && runEnd == line - 2) {
+                    runEnd = line - 1;
+                    continue;
+                }
+                closeRun();
+                runStart = runEnd = line - 1;
+            }
+            closeRun();
+            if (!items.isEmpty())
+                warning(name, firstLine,
+                    u"не заполнено: в пунктах %1 ещё подсказка шаблона «%2 …»; впишите вместо неё свой текст"_s.arg(
+                        items.join(u", "_s), marker));
+        }
+        for (const char *page : { DictionaryPage, TranslationPage }) {
+            const QString name = QString::fromLatin1(page);
+            const auto kept = m_templates.constFind(pathOf(name));
+            if (kept == m_templates.cend())
+                continue;
+            const QString html = decodePage(*kept);
+            const qsizetype at = html.indexOf(u'>' + marker);
+            if (at >= 0)
+                warning(name, lineAt(html, at),
+                    u"не заполнено: страница ещё шаблон (абзац «%1 …»); заполните её таблицу и удалите этот абзац"_s
+                        .arg(marker));
+        }
+    }
+
+    // The files as given, keeping the bytes of the four files that may still
+    // be templates: every file is read once.
+    LessonFiles keepingTemplates(const LessonFiles &files)
+    {
+        LessonFiles keeping = files;
+        keeping.read = [this, read = files.read](const QString &path, QByteArray &bytes, qint64 maxBytes) {
+            const FileResult result = read(path, bytes, maxBytes);
+            if (result.ok()) {
+                for (const char *name : { QuestionFileName, SentenceFileName, DictionaryPage, TranslationPage }) {
+                    if (path == pathOf(QString::fromLatin1(name)))
+                        m_templates.insert(path, bytes);
+                }
+            }
+            return result;
+        };
+        return keeping;
+    }
+
     const QString m_dir;
-    const LessonFiles &m_files;
+    QHash<QString, QByteArray> m_templates; // kept by keepingTemplates
+    const LessonFiles m_files;
     QList<LessonFinding> m_findings;
     // tt.dll as the program reads it; empty when it could not be read.
     std::unique_ptr<SharedState> m_text;

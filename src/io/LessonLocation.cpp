@@ -55,6 +55,18 @@ LessonLocation locateLessonDirectory(const QString &lessonOption, const QString 
     return location;
 }
 
+QString sampleLessonDirectory(const QString &executableDir)
+{
+    const QDir programDir(executableDir);
+    for (const QString &candidate :
+         {QDir::cleanPath(programDir.absoluteFilePath(QString::fromLatin1(InstalledSampleLessonPath))),
+          programDir.absolutePath()}) {
+        if (QFileInfo::exists(lessonTextPath(candidate)))
+            return candidate;
+    }
+    return {};
+}
+
 QString lessonNotFoundMessage(const LessonLocation &location)
 {
     const QString lost = QStringLiteral("имя папки не записывается в кодировке файловой системы; переименуйте папку");

@@ -40,6 +40,11 @@ LessonLocation locateLessonDirectory(
 // such by the reader rather than skipped.
 LessonLocation locateLessonDirectory(const QString &lessonOption, const QString &executableDir);
 
+// The sample lesson that came with the program: the installed one, else the
+// copy a build places beside the executable; empty when neither holds the
+// lesson text.
+QString sampleLessonDirectory(const QString &executableDir);
+
 // The error line of a run whose lesson text is in none of the directories tried.
 QString lessonNotFoundMessage(const LessonLocation &location);
 

@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 
+#include "console/NewLesson.h"
 #include "exercises/LessonCheck.h"
 #include "exercises/SetPasswordCommand.h"
 #include "exercises/ui/frmPASS4.h"
@@ -8,12 +9,15 @@
 #include "shell/AboveAll.h"
 #include "shell/Appearance.h"
 #include "shell/AppContext.h"
+#include "shell/LastLesson.h"
+#include "shell/LessonChooser.h"
 #include "shell/frmTranslate.h"
 
 #include "Version.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -44,10 +48,17 @@ bool haveDisplay()
 #endif
 }
 
+bool holdsLessonText(const QString &directory)
+{
+    return locateLessonDirectory(directory, QCoreApplication::applicationDirPath()).found;
+}
+
 } // namespace
 
 QString lessonDirectory(const CommandLine &options)
 {
+    if (options.sampleLesson)
+        return sampleLessonDirectory(QCoreApplication::applicationDirPath());
     return locateLessonDirectory(options.lessonDir, QCoreApplication::applicationDirPath()).directory;
 }
 
@@ -85,6 +96,10 @@ QIcon applicationIcon()
 
 void installTranslations()
 {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     const QStringList places = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
                                 QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
@@ -109,7 +124,13 @@ int runLesson(const CommandLine &options, QTextStream &errors)
         askAboveAll(QMessageBox::Critical, QStringLiteral("urok"), message, QMessageBox::Ok, nullptr);
         return 1;
     };
-    const LessonLocation location = locateLessonDirectory(options.lessonDir, QCoreApplication::applicationDirPath());
+    if (options.sampleLesson && lessonDirectory(options).isEmpty())
+        return fail(QStringLiteral("Урок-образец не найден: его нет ни в %1, ни в папке программы.")
+                        .arg(QDir::toNativeSeparators(QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
+                                                                          .filePath(QString::fromLatin1(
+                                                                              InstalledSampleLessonPath))))));
+    const LessonLocation location = locateLessonDirectory(
+        options.sampleLesson ? lessonDirectory(options) : options.lessonDir, QCoreApplication::applicationDirPath());
     if (!location.found)
         return fail(lessonNotFoundMessage(location));
 
@@ -146,6 +167,17 @@ int runLesson(const CommandLine &options, QTextStream &errors)
         return fail(QStringLiteral("Не удалось прочитать текст урока %1: %2.").arg(path, loaded.reason));
     }
     window.showAtStart();
+    // Remembered for the folder dialog, once the window is up: the first
+    // showing need not wait for a write to the disc.
+    QMetaObject::invokeMethod(
+        qApp,
+        [&context] {
+            const FileResult remembered = rememberLastLesson(context.lessonDir);
+            if (!remembered.ok())
+                context.warn(QStringLiteral("последний урок не запомнен в %1: %2")
+                                 .arg(QDir::toNativeSeparators(runStateFile()), remembered.reason));
+        },
+        Qt::QueuedConnection);
     if (options.exitWhenShown) {
         // For tests and benchmarks: say so once the window is up, then end.
         QMetaObject::invokeMethod(
@@ -172,6 +204,34 @@ int runLesson(const CommandLine &options, QTextStream &errors)
         },
         Qt::QueuedConnection);
     return QApplication::exec();
+}
+
+int runChooseLesson(const CommandLine &options, QTextStream &errors)
+{
+    installTranslations();
+    installAppearance();
+    QApplication::setWindowIcon(applicationIcon());
+    CommandLine chosen = options;
+    chosen.chooseLesson = false;
+    if (!options.chooseLessonDir.isEmpty() && holdsLessonText(options.chooseLessonDir)) {
+        chosen.lessonDir = options.chooseLessonDir;
+        return runLesson(chosen, errors);
+    }
+    QString start;
+    if (!options.chooseLessonDir.isEmpty()) {
+        // A folder given that is no lesson, as a file manager hands it on:
+        // said so, and the dialog opens there.
+        const QString given = QDir(options.chooseLessonDir).absolutePath();
+        QMessageBox::warning(nullptr, lessonChooserTitle(), notALessonMessage(given));
+        if (QFileInfo(given).isDir())
+            start = given;
+    }
+    if (start.isEmpty())
+        start = chooserStartDirectory(lastLesson(), sampleLessonDirectory(QCoreApplication::applicationDirPath()));
+    chosen.lessonDir = chooseLessonDirectory(start, holdsLessonText);
+    if (chosen.lessonDir.isEmpty())
+        return 0;
+    return runLesson(chosen, errors);
 }
 
 int runApplication(int argc, char *argv[])
@@ -207,6 +267,12 @@ int runApplication(int argc, char *argv[])
         return runLessonCheck(options.checkLessonDir.isEmpty() ? lessonDirectory(options) : options.checkLessonDir, out,
                               errors);
     }
+    if (options.newLesson) {
+        // A console command: it writes only into the new lesson's folder.
+        QCoreApplication app(argc, argv);
+        return runNewLesson(options.newLessonDir, options.newLessonTextFile,
+                            sampleLessonDirectory(QCoreApplication::applicationDirPath()), out, errors);
+    }
     if (!haveDisplay()) {
         errors << "urok: нужен графический сеанс (DISPLAY не задан); виртуальный даёт xvfb-run ./run.sh" << Qt::endl;
         return 1;
@@ -216,6 +282,8 @@ int runApplication(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("urok"));
     QApplication::setApplicationVersion(QStringLiteral(UROK_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.urok.urok"));
+    if (options.chooseLesson)
+        return runChooseLesson(options, errors);
     return runLesson(options, errors);
 }
 

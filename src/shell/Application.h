@@ -20,6 +20,11 @@ int runApplication(int argc, char *argv[]);
 // line on `errors`, and status 1.
 int runLesson(const CommandLine &options, QTextStream &errors);
 
+// --choose-lesson [DIR], with an application object already made: the
+// lesson in DIR, else the one chosen in the folder dialog, then run as
+// runLesson runs it. Cancel ends the run with status 0.
+int runChooseLesson(const CommandLine &options, QTextStream &errors);
+
 // The lesson directory: --lesson DIR; else the executable's directory when it
 // holds tt.dll; else the installed sample lesson.
 QString lessonDirectory(const CommandLine &options);

@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace urok {
 
 CommandLine parseCommandLine(const QStringList &arguments)
@@ -41,28 +43,76 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QStringLiteral("check-lesson"),
         QStringLiteral("Проверить файлы урока в папке DIR (по умолчанию в папке урока).\nCheck the lesson in DIR "
                        "(default: the lesson directory)."));
+    const QCommandLineOption chooseLesson(
+        QStringLiteral("choose-lesson"),
+        QStringLiteral("Открыть урок из папки DIR, а без DIR выбрать папку урока в окне.\nOpen the lesson in DIR; "
+                       "without DIR, choose the lesson's folder in a dialog."));
+    const QCommandLineOption newLesson(
+        QStringLiteral("new-lesson"),
+        QStringLiteral("Сделать урок в папке DIR из текста TEXTFILE (UTF-8 или Windows-1251).\nMake a lesson in DIR "
+                       "from the text in TEXTFILE (UTF-8 or Windows-1251)."));
+    const QCommandLineOption sampleLesson(
+        QStringLiteral("sample-lesson"),
+        QStringLiteral("Открыть установленный урок-образец.\nOpen the installed sample lesson."));
     QCommandLineOption exitWhenShown(QStringLiteral("exit-when-shown"),
                                      QStringLiteral("Exit once the main window is shown (tests)."));
     exitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, lesson, settings, author, setPassword, system, checkLesson, exitWhenShown});
+    parser.addOptions({help, version, lesson, settings, author, setPassword, system, checkLesson, chooseLesson,
+                       newLesson, sampleLesson, exitWhenShown});
     parser.addPositionalArgument(QStringLiteral("DIR"),
-                                 QStringLiteral("Папка для --check-lesson.\nThe directory for --check-lesson."),
+                                 QStringLiteral("Папка урока, как у --lesson; папка для --check-lesson, --choose-lesson "
+                                                "и --new-lesson.\nThe lesson directory, as --lesson gives it; the "
+                                                "directory of --check-lesson, --choose-lesson and --new-lesson."),
                                  QStringLiteral("[DIR]"));
+    parser.addPositionalArgument(QStringLiteral("TEXTFILE"),
+                                 QStringLiteral("Текст нового урока для --new-lesson.\nThe text of a new lesson, for "
+                                                "--new-lesson."),
+                                 QStringLiteral("[TEXTFILE]"));
 
     CommandLine result;
     const bool parsed = parser.parse(arguments);
-    // The parser knows no optional values: the DIR of --check-lesson comes as the one positional argument.
+    // The parser knows no optional values: the DIR of --check-lesson and
+    // --choose-lesson, and DIR TEXTFILE of --new-lesson, come as positional arguments.
     QStringList positional = parser.positionalArguments();
     result.checkLesson = parser.isSet(checkLesson);
-    if (result.checkLesson && !positional.isEmpty())
-        result.checkLessonDir = positional.takeFirst();
+    result.chooseLesson = parser.isSet(chooseLesson);
+    result.newLesson = parser.isSet(newLesson);
+    result.sampleLesson = parser.isSet(sampleLesson);
+    result.lessonDir = parser.value(lesson);
+    QStringList commands;
+    for (const auto &[set, name] : {std::pair{result.checkLesson, "--check-lesson"},
+                                    std::pair{result.chooseLesson, "--choose-lesson"},
+                                    std::pair{result.newLesson, "--new-lesson"},
+                                    std::pair{result.sampleLesson, "--sample-lesson"}}) {
+        if (set)
+            commands << QString::fromLatin1(name);
+    }
+    if (result.newLesson) {
+        if (positional.size() >= 2) {
+            result.newLessonDir = positional.takeFirst();
+            result.newLessonTextFile = positional.takeFirst();
+        }
+    } else if (!positional.isEmpty()) {
+        if (result.checkLesson)
+            result.checkLessonDir = positional.takeFirst();
+        else if (result.chooseLesson)
+            result.chooseLessonDir = positional.takeFirst();
+        else if (result.lessonDir.isEmpty() && !result.sampleLesson)
+            result.lessonDir = positional.takeFirst(); // `urok DIR` is `urok --lesson DIR`
+    }
     if (!parsed)
         result.error = parser.errorText();
+    else if (commands.size() > 1)
+        result.error = QStringLiteral("ключи %1 не сочетаются").arg(commands.join(QStringLiteral(" и ")));
+    else if (result.newLesson && result.newLessonDir.isEmpty())
+        result.error = QStringLiteral("--new-lesson: нужны папка нового урока и файл с его текстом (--new-lesson DIR "
+                                      "TEXTFILE)");
+    else if (result.sampleLesson && !result.lessonDir.isEmpty())
+        result.error = QStringLiteral("ключ --sample-lesson и папка урока не сочетаются");
     else if (!positional.isEmpty())
         result.error = QStringLiteral("лишний аргумент: %1").arg(positional.constFirst());
     result.help = parser.isSet(help);
     result.version = parser.isSet(version);
-    result.lessonDir = parser.value(lesson);
     result.settingsFile = parser.value(settings);
     result.author = parser.isSet(author);
     result.setPassword = parser.isSet(setPassword);
@@ -79,7 +129,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     QString body = parser.helpText().section(QLatin1Char('\n'), 1);
     body.replace(QStringLiteral("\nOptions:\n"), QStringLiteral("\nКлючи / Options:\n"));
     body.replace(QStringLiteral("\nArguments:\n"), QStringLiteral("\nАргументы / Arguments:\n"));
-    result.helpText = QStringLiteral("Использование: %1 [ключи] [DIR]\nUsage: %1 [options] [DIR]\n\n").arg(program) + body;
+    result.helpText = QStringLiteral("Использование: %1 [ключи] [DIR]\nUsage: %1 [options] [DIR]\n"
+                                      "       %1 --new-lesson DIR TEXTFILE\n\n").arg(program) + body;
     return result;
 }
 

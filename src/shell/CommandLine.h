@@ -7,7 +7,8 @@ namespace urok {
 
 struct CommandLine
 {
-    QString lessonDir;    // --lesson DIR; empty: the executable's directory
+    QString lessonDir;    // --lesson DIR, or DIR alone; empty: the executable's directory
+    bool sampleLesson = false; // --sample-lesson: the installed sample, wherever urok is installed
     QString settingsFile; // --settings FILE
     bool author = false;  // --author
     bool setPassword = false; // --set-password KIND
@@ -15,6 +16,11 @@ struct CommandLine
     bool system = false;      // --system: with --set-password, the system-wide file
     bool checkLesson = false; // --check-lesson [DIR]
     QString checkLessonDir;   // DIR; empty: the lesson directory
+    bool chooseLesson = false; // --choose-lesson [DIR]
+    QString chooseLessonDir;   // DIR; empty: ask in the folder dialog
+    bool newLesson = false;    // --new-lesson DIR TEXTFILE
+    QString newLessonDir;
+    QString newLessonTextFile;
     bool exitWhenShown = false;
     bool help = false;
     bool version = false;

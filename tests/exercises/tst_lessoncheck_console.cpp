@@ -60,7 +60,8 @@ void TestLessonCheckConsole::commandLine_data()
     QTest::newRow("with a directory") << QStringList { "urok", "--check-lesson", "/x/y" } << true << "/x/y" << false;
     QTest::newRow("directory first") << QStringList { "urok", "/x/y", "--check-lesson" } << true << "/x/y" << false;
     QTest::newRow("two directories") << QStringList { "urok", "--check-lesson", "/a", "/b" } << true << "/a" << true;
-    QTest::newRow("a directory without the flag") << QStringList { "urok", "/x/y" } << false << QString() << true;
+    QTest::newRow("a directory without the flag is the lesson")
+        << QStringList { "urok", "/x/y" } << false << QString() << false;
 }
 
 void TestLessonCheckConsole::commandLine()

@@ -1,6 +1,7 @@
 #include "BuildTree.h"
 
 #include <QImage>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +17,9 @@ private slots:
     void installsTheFiles();
     void iconIs64Pixels();
     void runsOnTheInstalledSampleLesson();
+    void desktopEntryStartsTheInstalledProgram_data();
+    void desktopEntryStartsTheInstalledProgram();
+    void newLessonTakesTheInstalledGrammarPages();
     void validates_data();
     void validates();
 
@@ -95,6 +99,74 @@ void TestInstall::runsOnTheInstalledSampleLesson()
         = runProcess(executable, { QStringLiteral("--exit-when-shown") }, env, 30000, elsewhere.path());
     QVERIFY2(run.status == 0, qPrintable(QStringLiteral("status %1: %2").arg(run.status).arg(run.err)));
     QVERIFY2(!run.err.contains(u"urok:"), qPrintable(run.err));
+}
+
+void TestInstall::desktopEntryStartsTheInstalledProgram_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("exec");
+    QTest::addColumn<QString>("folder"); // what %f stands for
+    QTest::newRow("menu entry") << "Desktop Entry" << "urok --choose-lesson %f" << QString();
+    QTest::newRow("a folder opened with urok") << "Desktop Entry" << "urok --choose-lesson %f"
+                                                << installed(QStringLiteral("share/urok/lessons/sample"));
+    QTest::newRow("action «Урок-образец»") << "Desktop Action sample-lesson" << "urok --sample-lesson" << QString();
+}
+
+void TestInstall::desktopEntryStartsTheInstalledProgram()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, exec);
+    QFETCH(QString, folder);
+    // The entry's groups, read as the desktop reads them.
+    const QString entry = QString::fromUtf8(
+        buildtree::readAll(installed(QStringLiteral("share/applications/io.github.urok.urok.desktop"))));
+    QMap<QString, QMap<QString, QString>> groups;
+    QString current;
+    for (const QString &line : entry.split(u'\n')) {
+        if (line.startsWith(u'[') && line.endsWith(u']'))
+            current = line.mid(1, line.size() - 2);
+        else if (line.contains(u'='))
+            groups[current].insert(line.section(u'=', 0, 0), line.section(u'=', 1));
+    }
+    QCOMPARE(groups.value(group).value(QStringLiteral("Exec")), exec);
+    QCOMPARE(groups.value(QStringLiteral("Desktop Entry")).value(QStringLiteral("MimeType")),
+             QStringLiteral("inode/directory;"));
+    QCOMPARE(groups.value(QStringLiteral("Desktop Entry")).value(QStringLiteral("Actions")),
+             QStringLiteral("sample-lesson;"));
+    QCOMPARE(groups.value(QStringLiteral("Desktop Action sample-lesson")).value(QStringLiteral("Name[ru]")),
+             QStringLiteral("Урок-образец"));
+    if (exec.contains(u"%f") && folder.isEmpty())
+        return; // the folder dialog, driven in shell_tst_lessonchooser
+
+    QStringList arguments = exec.split(u' ').mid(1);
+    arguments.replaceInStrings(QStringLiteral("%f"), folder);
+    QTemporaryDir elsewhere, config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    const ProcessRun run = runProcess(installed(QStringLiteral("bin/urok")),
+                                      arguments << QStringLiteral("--exit-when-shown"), env, 30000, elsewhere.path());
+    QVERIFY2(run.status == 0 && run.out == u"shown\n", qPrintable(QStringLiteral("status %1: %2").arg(run.status).arg(run.err)));
+    // The installed sample, wherever the prefix: the last lesson opened.
+    const QString state = QString::fromUtf8(buildtree::readAll(config.filePath(QStringLiteral("urok/state.ini"))));
+    QVERIFY2(state.contains(QStringLiteral("/usr/share/urok/lessons/sample")), qPrintable(state));
+}
+
+void TestInstall::newLessonTakesTheInstalledGrammarPages()
+{
+    QTemporaryDir work;
+    const QString text = work.filePath(QStringLiteral("text.txt"));
+    QFile file(text);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("A Title\n\nSome words.\n");
+    file.close();
+    const QString lesson = work.filePath(QStringLiteral("lesson"));
+    const ProcessRun run = runProcess(installed(QStringLiteral("bin/urok")),
+                                      { QStringLiteral("--new-lesson"), lesson, text }, environmentWithoutDisplay());
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    for (const char *page : { "infinitive.htm", "passive voice.htm" })
+        QCOMPARE(buildtree::readAll(QDir(lesson).filePath(QString::fromLatin1(page))),
+                 buildtree::readAll(installed(QStringLiteral("share/urok/lessons/sample/") + QString::fromLatin1(page))));
 }
 
 void TestInstall::validates_data()

@@ -34,6 +34,8 @@ class TestStartup : public QObject
 private slots:
     void commandLine_data();
     void commandLine();
+    void commands_data();
+    void commands();
     void unreadableLessonTextEndsTheRun_data();
     void unreadableLessonTextEndsTheRun();
     void startsAndQuits();
@@ -53,10 +55,13 @@ void TestStartup::commandLine_data()
     QTest::newRow("author") << QStringList{"urok", "--author"} << QString() << true << false;
     QTest::newRow("unknown option") << QStringList{"urok", "--nonsense"} << QString() << false << true;
     QTest::newRow("lesson without value") << QStringList{"urok", "--lesson"} << QString() << false << true;
-    QTest::newRow("stray argument") << QStringList{"urok", "extra"} << QString() << false << true;
     QTest::newRow("--system with --set-password")
         << QStringList{"urok", "--system", "--set-password", "task4"} << QString() << false << false;
     QTest::newRow("--system alone") << QStringList{"urok", "--system"} << QString() << false << true;
+    QTest::newRow("a directory alone is --lesson") << QStringList{"urok", "/x/y"} << "/x/y" << false << false;
+    QTest::newRow("a directory and the author") << QStringList{"urok", "--author", "/x/y"} << "/x/y" << true << false;
+    QTest::newRow("a directory and --lesson") << QStringList{"urok", "/x/y", "--lesson", "/z"} << "/z" << false << true;
+    QTest::newRow("two directories") << QStringList{"urok", "/x/y", "/z"} << "/x/y" << false << true;
 }
 
 void TestStartup::commandLine()
@@ -69,6 +74,45 @@ void TestStartup::commandLine()
     QCOMPARE(options.lessonDir, lessonDir);
     QCOMPARE(options.author, author);
     QCOMPARE(!options.error.isEmpty(), error);
+}
+
+void TestStartup::commands_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("parsed"); // the command's fields, or the error
+    QTest::newRow("choose") << QStringList{"urok", "--choose-lesson"} << "choose []";
+    QTest::newRow("choose DIR") << QStringList{"urok", "--choose-lesson", "/x"} << "choose [/x]";
+    QTest::newRow("choose, as the desktop entry passes a folder")
+        << QStringList{"urok", "--choose-lesson", "/home/t/Урок 7"} << "choose [/home/t/Урок 7]";
+    QTest::newRow("new lesson") << QStringList{"urok", "--new-lesson", "/x", "t.txt"} << "new [/x] [t.txt]";
+    QTest::newRow("new lesson without its text") << QStringList{"urok", "--new-lesson", "/x"} << "error: --new-lesson";
+    QTest::newRow("new lesson with a third argument")
+        << QStringList{"urok", "--new-lesson", "/x", "t.txt", "u"} << "error: лишний аргумент: u";
+    QTest::newRow("sample") << QStringList{"urok", "--sample-lesson"} << "sample";
+    QTest::newRow("sample and a directory") << QStringList{"urok", "--sample-lesson", "/x"} << "error: лишний аргумент: /x";
+    QTest::newRow("two commands")
+        << QStringList{"urok", "--choose-lesson", "--check-lesson"} << "error: ключи --check-lesson и --choose-lesson";
+}
+
+void TestStartup::commands()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, parsed);
+    const CommandLine options = parseCommandLine(arguments);
+    QString fields;
+    if (!options.error.isEmpty())
+        fields = QStringLiteral("error: ") + options.error;
+    else if (options.chooseLesson)
+        fields = QStringLiteral("choose [%1]").arg(options.chooseLessonDir);
+    else if (options.newLesson)
+        fields = QStringLiteral("new [%1] [%2]").arg(options.newLessonDir, options.newLessonTextFile);
+    else if (options.sampleLesson)
+        fields = QStringLiteral("sample");
+    QVERIFY2(fields.startsWith(parsed), qPrintable(fields));
+    if (!options.error.isEmpty())
+        return;
+    QCOMPARE(fields, parsed);
+    QCOMPARE(options.lessonDir, QString()); // the lesson comes from the command
 }
 
 void TestStartup::unreadableLessonTextEndsTheRun_data()
@@ -158,6 +202,9 @@ void TestStartup::helpAndVersion()
         {"--set-password <KIND>", "Задать пароль учителя", "Set a teacher's password"},
         {"--system", "С --set-password: записать пароль", "With --set-password: write the"},
         {"--check-lesson", "Проверить файлы урока", "Check the lesson in DIR"},
+        {"--choose-lesson", "Открыть урок из папки DIR", "Open the lesson in DIR"},
+        {"--new-lesson", "Сделать урок в папке DIR", "Make a lesson in DIR"},
+        {"--sample-lesson", "Открыть установленный урок-образец.", "Open the installed sample lesson."},
     };
     for (const auto &option : options) {
         const qsizetype name = help.out.indexOf(QString::fromUtf8(option[0]));

@@ -1,0 +1,445 @@
+#include "console/NewLesson.h"
+
+#include "io/FileAccess.h"
+#include "io/LessonFileNames.h"
+#include "io/TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+#include <QTextStream>
+
+namespace urok {
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// The program reads no more lines of tt.dll.
+constexpr int MaxLessonLines = 1000;
+constexpr int QuestionSlots = 15;
+constexpr int DictionaryRows = 20;
+
+// "1 строка", "2 строки", "5 строк".
+QString countOf(qsizetype n, QStringView one, QStringView few, QStringView many)
+{
+    const qsizetype tens = n % 100;
+    const qsizetype units = n % 10;
+    const QStringView word = (tens >= 11 && tens <= 14) ? many
+        : units == 1                                    ? one
+        : (units >= 2 && units <= 4)                    ? few
+                                                        : many;
+    return QString::number(n) + u' ' + word.toString();
+}
+
+// Whether Windows-1251 has the character; its 128 upper bytes are looked up
+// once, so a long text costs a set look-up per letter.
+bool inCp1251(char32_t c)
+{
+    if (c < 0x80)
+        return true;
+    static const QSet<char32_t> upper = [] {
+        QSet<char32_t> set;
+        for (int byte = 0x80; byte <= 0xFF; ++byte) {
+            const char b = char(byte);
+            if (!isValidCp1251(QByteArrayView(&b, 1)))
+                continue;
+            const QString decoded = decodeCp1251(QByteArrayView(&b, 1));
+            if (decoded.size() == 1 && decoded.at(0) != QChar::ReplacementCharacter)
+                set.insert(decoded.at(0).unicode());
+        }
+        return set;
+    }();
+    return upper.contains(c);
+}
+
+bool isControl(char32_t c)
+{
+    return (c < 0x20 && c != u'\t') || (c >= 0x7F && c < 0xA0);
+}
+
+QString codePoint(char32_t c)
+{
+    return u"U+"_s + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
+}
+
+// The first character of `line` that a lesson file cannot hold, as a
+// refusal naming its place; empty when there is none.
+QString badCharacter(QStringView line, int lineNumber)
+{
+    int column = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        ++column;
+        char32_t c = line[i].unicode();
+        if (line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(line[i], line[i + 1]);
+            ++i;
+        }
+        if (isControl(c))
+            return u"строка %1, столбец %2: управляющий символ %3; в тексте урока могут быть только буквы, цифры, "
+                   u"знаки, пробелы и табуляции"_s.arg(lineNumber)
+                .arg(column)
+                .arg(codePoint(c));
+        if (!inCp1251(c))
+            return u"строка %1, столбец %2: символа «%3» (%4) нет в кодировке Windows-1251, в которой программа "
+                   u"читает урок; уберите или замените его"_s.arg(lineNumber)
+                .arg(column)
+                .arg(QString::fromUcs4(&c, 1), codePoint(c));
+    }
+    return {};
+}
+
+// LF, CR LF and CR each end a line.
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\n' && text[i] != u'\r')
+            continue;
+        lines << text.mid(start, i - start);
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+    return lines;
+}
+
+QStringList wordsOf(const QString &line)
+{
+    static const QRegularExpression separators(u"[ \t]+"_s);
+    return line.split(separators, Qt::SkipEmptyParts);
+}
+
+QByteArray cp1251Lines(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += encodeCp1251(line);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+QString escapeHtml(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString pageHead(const QString &title)
+{
+    return u"<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">\n"
+           u"<title>%1</title>\n</head>\n<body bgcolor=\"#FFFFFF\">\n"_s.arg(escapeHtml(title));
+}
+
+QByteArray pageBytes(const QString &html)
+{
+    // The lesson's pages are Windows-1251 with CR LF, like its other files.
+    QString crlf = html;
+    crlf.replace(u"\n"_s, u"\r\n"_s);
+    return encodeCp1251(crlf);
+}
+
+QByteArray dictionaryTemplate(const QString &title)
+{
+    QString html = pageHead(u"Словарь новых слов"_s);
+    html += u"<h3 align=\"center\"><font color=\"#000080\">Новые слова текста «%1»</font></h3>\n"_s.arg(
+        escapeHtml(title));
+    html += u"<p>%1 впишите в таблицу новые слова текста, по одному в строке, лишние строки удалите, а потом удалите "
+            u"этот абзац. Страницу можно править в текстовом процессоре и сохранить как веб-страницу в кодировке "
+            u"Windows-1251 (кириллица).</p>\n"_s.arg(unfilledTemplateMarker());
+    html += u"<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\" width=\"100%\">\n"
+            u"<tr bgcolor=\"#D8E4F4\"><th>№</th><th>Слово</th><th>Транскрипция</th><th>Часть речи</th>"
+            u"<th>Перевод</th></tr>\n"_s;
+    for (int row = 1; row <= DictionaryRows; ++row)
+        html += u"<tr><td align=\"right\">%1</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr>\n"_s
+                    .arg(row);
+    html += u"</table>\n</body>\n</html>\n"_s;
+    return pageBytes(html);
+}
+
+// One row per paragraph, beginning with its first words, so that the author
+// sees which translation goes where.
+QByteArray translationTemplate(const QString &title, const QList<QStringList> &paragraphs)
+{
+    QString html = pageHead(u"Перевод текста"_s);
+    html += u"<h3 align=\"center\"><font color=\"#000080\">Перевод текста «%1»</font></h3>\n"_s.arg(escapeHtml(title));
+    html += u"<p>%1 впишите перевод каждого абзаца в его строку таблицы, а потом удалите этот абзац. Страницу можно "
+            u"править в текстовом процессоре и сохранить как веб-страницу в кодировке Windows-1251 (кириллица).</p>\n"_s
+                .arg(unfilledTemplateMarker());
+    html += u"<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\" width=\"100%\">\n"
+            u"<tr bgcolor=\"#D8E4F4\"><th>№</th><th>Абзац начинается словами</th><th>Перевод абзаца</th></tr>\n"_s;
+    constexpr int StartWords = 6;
+    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+        const QStringList &words = paragraphs.at(i);
+        QString start = words.mid(0, StartWords).join(u' ');
+        if (words.size() > StartWords)
+            start += u" …"_s;
+        html += u"<tr><td align=\"right\">%1</td><td>%2</td><td>&nbsp;</td></tr>\n"_s.arg(i + 1).arg(
+            escapeHtml(start));
+    }
+    html += u"</table>\n</body>\n</html>\n"_s;
+    return pageBytes(html);
+}
+
+QByteArray questionsTemplate(const QString &title)
+{
+    QStringList lines{u"Вопросы к тексту «%1»"_s.arg(title)};
+    for (int n = 1; n <= QuestionSlots; ++n)
+        lines << (n <= 10 ? u"%1 вопрос %2 к тексту, по-английски (в задании 2 выпадают вопросы 1–10)"_s
+                          : u"%1 вопрос %2 к тексту, по-английски (запасной: в задании 2 не выпадает)"_s)
+                     .arg(unfilledTemplateMarker())
+                     .arg(n);
+    return cp1251Lines(lines);
+}
+
+QByteArray sentencesTemplate()
+{
+    QStringList lines{u"Предложения для перевода на английский язык"_s};
+    for (int n = 1; n <= QuestionSlots; ++n)
+        lines << (n <= 10 ? u"%1 предложение %2 по-русски, для перевода на английский (выпадает первым или вторым)"_s
+                          : u"%1 предложение %2 по-русски, для перевода на английский (выпадает только вторым)"_s)
+                     .arg(unfilledTemplateMarker())
+                     .arg(n);
+    return cp1251Lines(lines);
+}
+
+bool standsThere(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// The names of lesson files that `directory` holds already, in any case.
+QStringList lessonFilesIn(const QString &directory)
+{
+    QStringList found;
+    for (const QString &name : lessonFileNames()) {
+        const LessonFileLookup lookup = findLessonFile(directory, name);
+        if (lookup.caseDiffers || !lookup.spellings.isEmpty())
+            found << lookup.spellings;
+        else if (standsThere(lookup.path))
+            found << name;
+    }
+    return found;
+}
+
+QString shellQuoted(const QString &path)
+{
+    static const QRegularExpression plain(u"^[A-Za-z0-9_./~+-]+$"_s);
+    if (plain.match(path).hasMatch())
+        return path;
+    QString quoted = path;
+    quoted.replace(u"'"_s, u"'\\''"_s);
+    return u"'"_s + quoted + u"'"_s;
+}
+
+const char *const GrammarPages[] = {InfinitivePage, GerundPage, ParticiplePage, ActiveVoicePage, PassiveVoicePage};
+
+} // namespace
+
+QString decodeTeacherText(QByteArrayView bytes)
+{
+    QByteArrayView body = bytes;
+    if (body.startsWith("\xEF\xBB\xBF"))
+        body = body.sliced(3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(body);
+    if (!utf8.hasError())
+        return text;
+    return decodeCp1251(bytes);
+}
+
+NewLessonPlan planNewLesson(QByteArrayView text, const QList<NewLessonFile> &grammarPages)
+{
+    NewLessonPlan plan;
+    const QStringList lines = splitLines(decodeTeacherText(text));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString bad = badCharacter(lines.at(i), int(i) + 1);
+        if (!bad.isEmpty()) {
+            plan.refusal = bad;
+            return plan;
+        }
+    }
+
+    // The title, then paragraphs: runs of lines that are not blank.
+    QList<QStringList> paragraphs;
+    bool haveTitle = false;
+    bool inParagraph = false;
+    for (const QString &line : lines) {
+        const QStringList words = wordsOf(line);
+        if (words.isEmpty()) {
+            inParagraph = false;
+            continue;
+        }
+        if (!haveTitle) {
+            plan.title = words.join(u' ');
+            haveTitle = true;
+            continue;
+        }
+        if (!inParagraph)
+            paragraphs.append(QStringList());
+        paragraphs.last() << words;
+        inParagraph = true;
+    }
+    if (!haveTitle) {
+        plan.refusal = u"в файле нет текста: он пуст или в нём одни пробелы и пустые строки"_s;
+        return plan;
+    }
+
+    QStringList lessonText{plan.title};
+    for (const QStringList &paragraph : std::as_const(paragraphs)) {
+        lessonText << u"#"_s << paragraph;
+        plan.words += int(paragraph.size());
+    }
+    plan.paragraphs = int(paragraphs.size());
+    plan.lines = int(lessonText.size());
+    if (plan.lines > MaxLessonLines) {
+        plan.refusal = u"из текста получилось бы %1 в tt.dll (заголовок, %2 и по строке «#» на каждый из %3), а "
+                       u"программа читает не больше %4; сократите текст на %5"_s
+                           .arg(countOf(plan.lines, u"строка", u"строки", u"строк"),
+                                countOf(plan.words, u"слово", u"слова", u"слов"),
+                                countOf(plan.paragraphs, u"абзаца", u"абзацев", u"абзацев"))
+                           .arg(MaxLessonLines)
+                           .arg(countOf(plan.lines - MaxLessonLines, u"слово", u"слова", u"слов"));
+        return plan;
+    }
+
+    plan.files.append({QString::fromLatin1(LessonTextFileName), cp1251Lines(lessonText)});
+    // An empty header and a 0 for every label 0 to WordCount: Task 4 runs,
+    // and the author marks each key with --author.
+    QStringList key{QString()};
+    for (int label = 0; label <= plan.lines; ++label)
+        key << u"0"_s;
+    const QByteArray keyBytes = cp1251Lines(key);
+    for (int category = 1; category <= 5; ++category)
+        plan.files.append({answerKeyFileName(category), keyBytes});
+    plan.files.append({QString::fromLatin1(QuestionFileName), questionsTemplate(plan.title)});
+    plan.files.append({QString::fromLatin1(SentenceFileName), sentencesTemplate()});
+    plan.files.append({QString::fromLatin1(DictionaryPage), dictionaryTemplate(plan.title)});
+    plan.files.append({QString::fromLatin1(TranslationPage), translationTemplate(plan.title, paragraphs)});
+    plan.files << grammarPages;
+    return plan;
+}
+
+NewLessonOutcome createNewLesson(const QString &directory, const QString &textFile, const QString &sampleDir)
+{
+    NewLessonOutcome outcome;
+    const QString dir = QDir::cleanPath(QDir(directory).absolutePath());
+    outcome.directory = dir;
+    const auto refuse = [&outcome](const QString &why) {
+        outcome.code = NewLessonOutcome::Code::Refused;
+        outcome.message = u"Урок не создан: "_s + why + u'.';
+        return outcome;
+    };
+    const QString textName = QDir::toNativeSeparators(textFile);
+
+    QByteArray text;
+    const FileResult read = readWholeFile(textFile, text);
+    if (!read.ok())
+        return refuse(u"файл с текстом %1 не читается: %2"_s.arg(textName, read.reason));
+
+    if (sampleDir.isEmpty())
+        return refuse(u"не найден урок-образец, из которого берутся таблицы грамматики"_s);
+    QList<NewLessonFile> grammar;
+    for (const char *page : GrammarPages) {
+        const QString path = findLessonFile(sampleDir, QString::fromLatin1(page)).path;
+        QByteArray bytes;
+        const FileResult pageRead = readWholeFile(path, bytes, MaxPageBytes);
+        if (!pageRead.ok())
+            return refuse(u"таблица грамматики урока-образца %1 не читается: %2"_s.arg(
+                QDir::toNativeSeparators(path), pageRead.reason));
+        grammar.append({QString::fromLatin1(page), bytes});
+    }
+
+    outcome.plan = planNewLesson(text, grammar);
+    if (!outcome.plan.ok())
+        return refuse(textName + u": "_s + outcome.plan.refusal);
+
+    const QString dirName = QDir::toNativeSeparators(dir);
+    const QFileInfo info(dir);
+    bool made = false;
+    if (standsThere(dir)) {
+        if (!info.isDir())
+            return refuse(u"%1 — не папка"_s.arg(dirName));
+        const QStringList present = lessonFilesIn(dir);
+        if (!present.isEmpty())
+            return refuse(u"в папке %1 уже есть файлы урока (%2); новый урок ничего не перезаписывает, выберите "
+                          u"пустую папку"_s.arg(dirName, present.join(u", "_s)));
+    } else {
+        const QFileInfo parent(info.absolutePath());
+        if (!parent.isDir())
+            return refuse(u"нет папки %1, в которой создаётся папка урока"_s.arg(
+                QDir::toNativeSeparators(parent.absoluteFilePath())));
+        if (!QDir().mkdir(dir)) {
+            outcome.code = NewLessonOutcome::Code::WriteFailed;
+            outcome.message = u"Урок не создан: папка %1 не создаётся."_s.arg(dirName);
+            return outcome;
+        }
+        made = true;
+    }
+
+    QStringList written;
+    for (const NewLessonFile &file : std::as_const(outcome.plan.files)) {
+        const QString path = QDir(dir).filePath(file.name);
+        // Something may have appeared there meanwhile; it stays as it is.
+        FileResult result = standsThere(path)
+            ? FileResult::failure(FileResult::Code::Unwritable, u"файл с таким именем уже есть"_s)
+            : writeFileAtomically(path, file.bytes);
+        if (!result.ok()) {
+            for (const QString &done : std::as_const(written))
+                QFile::remove(done);
+            if (made)
+                QDir().rmdir(dir);
+            outcome.code = NewLessonOutcome::Code::WriteFailed;
+            outcome.message = u"Урок не создан: файл %1 не записан: %2. Записанное удалено."_s.arg(
+                QDir::toNativeSeparators(path), result.reason);
+            return outcome;
+        }
+        written << path;
+    }
+    outcome.code = NewLessonOutcome::Code::Created;
+    outcome.message = u"Урок «%1» создан в папке %2: в tt.dll %3 (заголовок, %4, %5)."_s.arg(
+        outcome.plan.title, dirName, countOf(outcome.plan.lines, u"строка", u"строки", u"строк"),
+        countOf(outcome.plan.words, u"слово", u"слова", u"слов"),
+        countOf(outcome.plan.paragraphs, u"абзац", u"абзаца", u"абзацев"));
+    return outcome;
+}
+
+QString newLessonNextSteps(const NewLessonOutcome &outcome)
+{
+    const QString dir = shellQuoted(QDir::toNativeSeparators(outcome.directory));
+    return u"Дальше:\n"
+           u"  1. Впишите вопросы к тексту в vop.dll и предложения для перевода в predloj.dll: по одному в строке, "
+           u"вместо строк «%1 …» (файлы в Windows-1251).\n"
+           u"  2. Заполните словарь slovar1.htm и перевод translate.htm (их можно открыть в текстовом процессоре и "
+           u"сохранить как веб-страницу); таблицы грамматики взяты из урока-образца, их можно поправить.\n"
+           u"  3. Отметьте ключи задания 4: urok %2 --author, отметьте слова одной категории, «настройка» и кнопка "
+           u"категории; так для всех пяти.\n"
+           u"  4. Проверьте урок: urok --check-lesson %2\n"_s.arg(unfilledTemplateMarker(), dir);
+}
+
+int runNewLesson(const QString &directory, const QString &textFile, const QString &sampleDir, QTextStream &out,
+                 QTextStream &errors)
+{
+    const NewLessonOutcome outcome = createNewLesson(directory, textFile, sampleDir);
+    switch (outcome.code) {
+    case NewLessonOutcome::Code::Created:
+        out << outcome.message << '\n' << newLessonNextSteps(outcome) << Qt::flush;
+        return 0;
+    case NewLessonOutcome::Code::Refused:
+        errors << "urok: " << outcome.message << Qt::endl;
+        return 2;
+    case NewLessonOutcome::Code::WriteFailed:
+        break;
+    }
+    errors << "urok: " << outcome.message << Qt::endl;
+    return 1;
+}
+
+} // namespace urok

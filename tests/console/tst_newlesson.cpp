@@ -1,0 +1,400 @@
+#include "console/NewLesson.h"
+
+#include "exercises/LessonCheck.h"
+#include "io/TextCodec.h"
+
+#include "support/FileLimits.h"
+#include "support/LessonFixture.h"
+#include "support/RunProcess.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QRegularExpression>
+
+#include <functional>
+#include <optional>
+
+using namespace urok;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString Sample = QStringLiteral(UROK_SAMPLE_LESSON);
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Windows-1251 lines, each with CR LF.
+QByteArray cp1251Lines(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += encodeCp1251(line) + "\r\n";
+    return bytes;
+}
+
+// Every entry under `dir` (names with their bytes; folders and links too),
+// or a mark when there is no such folder: what a refusal must leave alone.
+QMap<QString, QByteArray> snapshot(const QString &dir)
+{
+    QMap<QString, QByteArray> entries;
+    const QFileInfo info(dir);
+    if (!info.exists() && !info.isSymLink()) {
+        entries.insert(u"<absent>"_s, {});
+        return entries;
+    }
+    if (!info.isDir()) {
+        entries.insert(u"<file>"_s, readAll(dir));
+        return entries;
+    }
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo entry(path);
+        entries.insert(QDir(dir).relativeFilePath(path),
+                       entry.isSymLink() ? "link:" + entry.symLinkTarget().toUtf8() : readAll(path));
+    }
+    return entries;
+}
+
+QString runOnStreams(const QString &dir, const QString &textFile, int *status, QString *out)
+{
+    QString err;
+    QTextStream outStream(out);
+    QTextStream errStream(&err);
+    *status = runNewLesson(dir, textFile, Sample, outStream, errStream);
+    outStream.flush();
+    errStream.flush();
+    return err;
+}
+
+QString words(int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << u"w%1"_s.arg(i);
+    return list.join(u' ');
+}
+
+const char *const GrammarPages[] = {"infinitive.htm", "gerund.htm", "participle.htm", "active voice.htm",
+                                    "passive voice.htm"};
+
+// Makes the folder of a case and returns its path.
+using Prepare = std::function<QString(const QDir &tmp)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Prepare)
+
+class TestNewLesson : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesTheLesson_data();
+    void writesTheLesson();
+    void refusesAndLeavesTheFolder_data();
+    void refusesAndLeavesTheFolder();
+    void failedWriteRemovesWhatItWrote_data();
+    void failedWriteRemovesWhatItWrote();
+    void checkWarnsAboutTheTemplates();
+    void fromTheCommandLineToARunningLesson();
+};
+
+void TestNewLesson::writesTheLesson_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("lessonText"); // tt.dll, line by line
+    QTest::addColumn<int>("paragraphs");
+
+    QTest::newRow("first paragraph right after the title")
+        << QByteArray("The Title\nOne two three.\n") << QStringList{"The Title", "#", "One", "two", "three."} << 1;
+    QTest::newRow("paragraphs") << QByteArray("T\n\nA b.\nc\n\nD e\n")
+                                << QStringList{"T", "#", "A", "b.", "c", "#", "D", "e"} << 2;
+    QTest::newRow("several empty lines, before the title too")
+        << QByteArray("\n\n  \nT\n\n\n\nA\n \t \n\n\nB\n\n\n") << QStringList{"T", "#", "A", "#", "B"} << 2;
+    QTest::newRow("a BOM") << QByteArray("\xEF\xBB\xBFTitle\nA\n") << QStringList{"Title", "#", "A"} << 1;
+    QTest::newRow("CR-only line ends") << QByteArray("T\rA b\r\rC") << QStringList{"T", "#", "A", "b", "#", "C"} << 2;
+    QTest::newRow("CR LF line ends") << QByteArray("T\r\n\r\nA\r\nB\r\n") << QStringList{"T", "#", "A", "B"} << 1;
+    QTest::newRow("tabs and runs of spaces")
+        << QByteArray("  T \t x\n\tA\t\tb  c\t\n") << QStringList{"T x", "#", "A", "b", "c"} << 1;
+    QTest::newRow("punctuation stays with its word")
+        << QString(u"T\n\"Hello,\" she said — (quietly)...\n"_s).toUtf8()
+        << QStringList{"T", "#", "\"Hello,\"", "she", "said", "—", "(quietly)..."} << 1;
+    QTest::newRow("Cyrillic title, UTF-8") << QString(u"Урок «Ёлка»\nA tree.\n"_s).toUtf8()
+                                           << QStringList{"Урок «Ёлка»", "#", "A", "tree."} << 1;
+    QTest::newRow("Cyrillic title, Windows-1251")
+        << encodeCp1251(u"Урок «Ёлка»\r\nA tree.\r\n") << QStringList{"Урок «Ёлка»", "#", "A", "tree."} << 1;
+    QTest::newRow("a title alone") << QByteArray("Only a title") << QStringList{"Only a title"} << 0;
+
+    // Title, "#" and 998 words: the most the program reads.
+    QStringList full{"Long"};
+    full << "#" << words(998).split(u' ');
+    QTest::newRow("exactly 1000 lines") << ("Long\n\n" + words(998).toUtf8() + "\n") << full << 1;
+}
+
+void TestNewLesson::writesTheLesson()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, lessonText);
+    QFETCH(int, paragraphs);
+    QTemporaryDir tmp;
+    const QString textFile = tmp.filePath(u"text.txt"_s);
+    writeFile(textFile, text);
+    const QString dir = tmp.filePath(u"lesson"_s); // made by the run
+
+    const NewLessonOutcome outcome = createNewLesson(dir, textFile, Sample);
+    QVERIFY2(outcome.code == NewLessonOutcome::Code::Created, qPrintable(outcome.message));
+    QCOMPARE(outcome.plan.paragraphs, paragraphs);
+    const QDir lesson(dir);
+    QCOMPARE(readAll(lesson.filePath(u"tt.dll"_s)), cp1251Lines(lessonText));
+
+    // Every key: an empty header and a 0 for each label 0 to WordCount.
+    QStringList key{QString()};
+    for (int label = 0; label <= lessonText.size(); ++label)
+        key << u"0"_s;
+    for (int category = 1; category <= 5; ++category)
+        QCOMPARE(readAll(lesson.filePath(u"flag%1.dll"_s.arg(category))), cp1251Lines(key));
+
+    const QString title = lessonText.constFirst();
+    for (const char *list : {"vop.dll", "predloj.dll"}) {
+        const QByteArray bytes = readAll(lesson.filePath(QString::fromLatin1(list)));
+        QCOMPARE(bytes.count("\r\n"), 16);
+        QVERIFY(bytes.endsWith("\r\n") && !bytes.contains("\n\n") && !bytes.contains("\r\r"));
+        const QStringList lines = decodeCp1251(bytes).split(u"\r\n"_s);
+        for (int n = 1; n <= 15; ++n)
+            QVERIFY2(lines.at(n).startsWith(unfilledTemplateMarker()), qPrintable(lines.at(n)));
+    }
+    QVERIFY(decodeCp1251(readAll(lesson.filePath(u"vop.dll"_s))).section(u"\r\n"_s, 0, 0).contains(u"«"_s + title + u"»"_s));
+    for (const char *page : {"slovar1.htm", "translate.htm"}) {
+        const QString html = decodeCp1251(readAll(lesson.filePath(QString::fromLatin1(page))));
+        QVERIFY(html.contains(u"charset=windows-1251"_s));
+        QVERIFY2(html.contains(u"«"_s + title.toHtmlEscaped() + u"»"_s), qPrintable(html));
+        QVERIFY(html.contains(u"<table"_s));
+    }
+    // The translation has one row per paragraph to fill.
+    QCOMPARE(decodeCp1251(readAll(lesson.filePath(u"translate.htm"_s))).count(u"<td>&nbsp;</td>"_s), paragraphs);
+    for (const char *page : GrammarPages) {
+        const QString name = QString::fromLatin1(page);
+        QCOMPARE(readAll(lesson.filePath(name)), readAll(QDir(Sample).filePath(name)));
+    }
+    QCOMPARE(lesson.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 15);
+}
+
+void TestNewLesson::refusesAndLeavesTheFolder_data()
+{
+    QTest::addColumn<QByteArray>("text"); // a null array: no text file at all
+    QTest::addColumn<Prepare>("prepare"); // makes the folder, returns its path
+    QTest::addColumn<QStringList>("said");
+
+    const auto fresh = [](const QDir &tmp) { return tmp.filePath(u"lesson"_s); };
+    const QByteArray fine("Title\nSome words.\n");
+
+    QTest::newRow("1001 lines") << ("Long\n\n" + words(999).toUtf8()) << Prepare(fresh)
+                                << QStringList{"1001 строка", "не больше 1000"};
+    QTest::newRow("an emoji") << QString(u"Title\n\nHello  😀 world\n"_s).toUtf8()
+                              << Prepare(fresh)
+                              << QStringList{"строка 3, столбец 8", "«😀»", "U+1F600", "Windows-1251"};
+    QTest::newRow("a Chinese letter in the title")
+        << QString(u"Урок 中\nA\n"_s).toUtf8() << Prepare(fresh)
+        << QStringList{"строка 1, столбец 6", "«中»"};
+    QTest::newRow("a control character") << QByteArray("Title\nA\x0c B\n")
+                                         << Prepare(fresh)
+                                         << QStringList{"строка 2, столбец 2", "U+000C"};
+    QTest::newRow("an empty text") << QByteArray("") << Prepare(fresh)
+                                   << QStringList{"нет текста"};
+    QTest::newRow("blank lines only") << QByteArray(" \r\n\t\r\n\r\n") << Prepare(fresh)
+                                      << QStringList{"нет текста"};
+    QTest::newRow("no text file") << QByteArray() << Prepare(fresh)
+                                  << QStringList{"text.txt", "не читается", "файл не найден"};
+    QTest::newRow("the folder holds tt.dll")
+        << fine << Prepare([](const QDir &tmp) {
+               tmp.mkdir(u"lesson"_s);
+               writeFile(tmp.filePath(u"lesson/tt.dll"_s), "Mine\r\n");
+               writeFile(tmp.filePath(u"lesson/notes.txt"_s), "keep");
+               return tmp.filePath(u"lesson"_s);
+           })
+        << QStringList{"уже есть файлы урока (tt.dll)", "ничего не перезаписывает"};
+    QTest::newRow("the folder holds FLAG3.DLL")
+        << fine << Prepare([](const QDir &tmp) {
+               tmp.mkdir(u"lesson"_s);
+               writeFile(tmp.filePath(u"lesson/FLAG3.DLL"_s), "\r\n0\r\n");
+               return tmp.filePath(u"lesson"_s);
+           })
+        << QStringList{"FLAG3.DLL"};
+    QTest::newRow("the folder holds only urok.ini")
+        << fine << Prepare([](const QDir &tmp) {
+               tmp.mkdir(u"lesson"_s);
+               writeFile(tmp.filePath(u"lesson/urok.ini"_s), "[passwords]\n");
+               return tmp.filePath(u"lesson"_s);
+           })
+        << QStringList{"urok.ini"};
+    QTest::newRow("a dangling link where a page would go")
+        << fine << Prepare([](const QDir &tmp) {
+               tmp.mkdir(u"lesson"_s);
+               QFile::link(tmp.filePath(u"nowhere"_s), tmp.filePath(u"lesson/slovar1.htm"_s));
+               return tmp.filePath(u"lesson"_s);
+           })
+        << QStringList{"slovar1.htm"};
+    QTest::newRow("the parent folder is missing")
+        << fine << Prepare([](const QDir &tmp) { return tmp.filePath(u"no/lesson"_s); })
+        << QStringList{"нет папки", "/no"};
+    QTest::newRow("DIR is a file") << fine << Prepare([](const QDir &tmp) {
+        writeFile(tmp.filePath(u"lesson"_s), "a file");
+        return tmp.filePath(u"lesson"_s);
+    }) << QStringList{"не папка"};
+}
+
+void TestNewLesson::refusesAndLeavesTheFolder()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(Prepare, prepare);
+    QFETCH(QStringList, said);
+    QTemporaryDir tmp;
+    const QString textFile = tmp.filePath(u"text.txt"_s);
+    if (!text.isNull())
+        writeFile(textFile, text);
+    const QString dir = prepare(QDir(tmp.path()));
+    const QMap<QString, QByteArray> before = snapshot(tmp.path());
+
+    int status = -1;
+    QString out;
+    const QString err = runOnStreams(dir, textFile, &status, &out);
+    QCOMPARE(status, 2);
+    QVERIFY2(out.isEmpty(), qPrintable(out));
+    QCOMPARE(err.count(u'\n'), 1);
+    for (const QString &part : said)
+        QVERIFY2(err.contains(part), qPrintable(err));
+    QCOMPARE(snapshot(tmp.path()), before);
+}
+
+void TestNewLesson::failedWriteRemovesWhatItWrote_data()
+{
+    QTest::addColumn<bool>("smallDisk"); // else a file size limit
+    QTest::addColumn<bool>("folderThere"); // a folder with a file of the teacher's, else made by the run
+    QTest::newRow("file size limit, new folder") << false << false;
+    QTest::newRow("file size limit, folder with a file in it") << false << true;
+    QTest::newRow("full disk, new folder") << true << false;
+    QTest::newRow("full disk, folder with a file in it") << true << true;
+}
+
+void TestNewLesson::failedWriteRemovesWhatItWrote()
+{
+    QFETCH(bool, smallDisk);
+    QFETCH(bool, folderThere);
+    QTemporaryDir tmp;
+    const QString textFile = tmp.filePath(u"text.txt"_s);
+    writeFile(textFile, "Title\n\nSome words of a text.\n");
+
+    // tmpfs keeps every file in whole 4 KiB pages: five files fill it.
+    std::optional<SmallDisk> disk;
+    if (smallDisk) {
+        disk.emplace(u"16k"_s);
+        if (!disk->isMounted())
+            QSKIP("no tmpfs can be mounted here (needs root)");
+    }
+    const QString base = smallDisk ? disk->path() : tmp.path();
+    const QString dir = QDir(base).filePath(u"lesson"_s);
+    if (folderThere) {
+        QVERIFY(QDir(base).mkdir(u"lesson"_s));
+        writeFile(QDir(dir).filePath(u"notes.txt"_s), "the teacher's");
+    }
+    const QMap<QString, QByteArray> before = snapshot(base);
+
+    NewLessonOutcome outcome;
+    {
+        // The grammar pages are about 4 KB, the lesson's own files smaller:
+        // the run fails after writing some.
+        std::optional<FileSizeLimit> limit;
+        if (!smallDisk) {
+            limit.emplace(3500);
+            QVERIFY(limit->ok());
+        }
+        outcome = createNewLesson(dir, textFile, Sample);
+    }
+    QCOMPARE(outcome.code, NewLessonOutcome::Code::WriteFailed);
+    QVERIFY2(outcome.message.contains(u"не записан"_s) && outcome.message.contains(u"удалено"_s),
+             qPrintable(outcome.message));
+    QCOMPARE(snapshot(base), before);
+}
+
+void TestNewLesson::checkWarnsAboutTheTemplates()
+{
+    QTemporaryDir tmp;
+    const QString textFile = tmp.filePath(u"text.txt"_s);
+    writeFile(textFile, "Title\n\nOne paragraph.\n\nAnd another one.\n");
+    const QString dir = tmp.filePath(u"lesson"_s);
+    QCOMPARE(createNewLesson(dir, textFile, Sample).code, NewLessonOutcome::Code::Created);
+
+    const auto unfilled = [](const QList<LessonFinding> &findings) {
+        QMap<QString, QString> files;
+        for (const LessonFinding &finding : findings) {
+            if (finding.isError())
+                files.insert(u"error"_s, findingLine(finding));
+            else if (finding.message.contains(u"не заполнено"_s))
+                files.insert(finding.file, finding.message);
+        }
+        return files;
+    };
+    QMap<QString, QString> found = unfilled(checkLesson(dir));
+    QCOMPARE(found.keys(), (QStringList{"predloj.dll", "slovar1.htm", "translate.htm", "vop.dll"}));
+    QVERIFY2(found.value(u"vop.dll"_s).contains(u"1–15"_s), qPrintable(found.value(u"vop.dll"_s)));
+
+    // Half a list filled: the warning names what is left.
+    QStringList questions{u"Вопросы"_s};
+    for (int n = 1; n <= 15; ++n)
+        questions << (n % 2 == 1 ? u"Question %1?"_s.arg(n) : unfilledTemplateMarker() + u" вопрос"_s);
+    writeFile(QDir(dir).filePath(u"vop.dll"_s), cp1251Lines(questions));
+    // A dictionary filled in and its instruction deleted: no warning.
+    QString page = decodeCp1251(readAll(QDir(dir).filePath(u"slovar1.htm"_s)));
+    page.remove(QRegularExpression(u"<p>Заполните:[^<]*</p>"_s));
+    writeFile(QDir(dir).filePath(u"slovar1.htm"_s), encodeCp1251(page));
+    found = unfilled(checkLesson(dir));
+    QCOMPARE(found.keys(), (QStringList{"predloj.dll", "translate.htm", "vop.dll"}));
+    QVERIFY2(found.value(u"vop.dll"_s).contains(u"пунктах 2, 4, 6, 8, 10, 12, 14 "_s),
+             qPrintable(found.value(u"vop.dll"_s)));
+}
+
+// The commands as a teacher types them: make, check, open.
+void TestNewLesson::fromTheCommandLineToARunningLesson()
+{
+    QTemporaryDir tmp;
+    const QString textFile = tmp.filePath(u"мой текст.txt"_s);
+    writeFile(textFile, QString(u"Моя тема: London\r\n\r\nLondon is the capital.\r\nIt is big.\r\n"_s).toUtf8());
+    const QString dir = tmp.filePath(u"урок 7"_s);
+    const QString urok = QStringLiteral(UROK_EXECUTABLE);
+
+    const ProcessRun made = runProcess(urok, {u"--new-lesson"_s, dir, textFile}, environmentWithoutDisplay());
+    QVERIFY2(made.status == 0, qPrintable(made.err));
+    QVERIFY2(made.out.contains(u"«Моя тема: London»"_s) && made.out.contains(u"9 строк"_s), qPrintable(made.out));
+    // The next steps, with the folder quoted for the shell.
+    for (const QString &step : {u"vop.dll"_s, u"slovar1.htm"_s, u"urok '%1' --author"_s.arg(dir),
+                                u"urok --check-lesson '%1'"_s.arg(dir)})
+        QVERIFY2(made.out.contains(step), qPrintable(step + u"\n"_s + made.out));
+
+    const ProcessRun again = runProcess(urok, {u"--new-lesson"_s, dir, textFile}, environmentWithoutDisplay());
+    QCOMPARE(again.status, 2);
+    QVERIFY(again.err.contains(u"уже есть файлы урока"_s));
+
+    const ProcessRun checked = runProcess(urok, {u"--check-lesson"_s, dir}, environmentWithoutDisplay());
+    QCOMPARE(checked.status, 0);
+    QVERIFY2(checked.out.contains(u"ошибок нет"_s) && checked.out.count(u"не заполнено"_s) == 4,
+             qPrintable(checked.out));
+
+    QProcessEnvironment offscreen = QProcessEnvironment::systemEnvironment();
+    offscreen.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    const ProcessRun shown = runProcess(urok, {dir, u"--exit-when-shown"_s}, offscreen);
+    QVERIFY2(shown.status == 0 && shown.out == u"shown\n"_s, qPrintable(shown.err));
+}
+
+QTEST_GUILESS_MAIN(TestNewLesson)
+#include "tst_newlesson.moc"
