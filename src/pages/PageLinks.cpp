@@ -1,5 +1,7 @@
 #include "pages/PageLinks.h"
 
+#include "io/LessonFileNames.h"
+
 #include "pages/PageFiles.h"
 
 #include <QDir>
@@ -116,7 +118,10 @@ PageLink resolvePageLink(const QUrl &link, const QString &currentPage, const QSt
     const QUrl target = QUrl::fromLocalFile(currentPage).resolved(link);
     if (!isLocalFileUrl(target))
         return result;
-    const QString path = QDir::cleanPath(target.toLocalFile());
+    // Pages made on Windows link to names in any case: the page as the
+    // folder spells it.
+    const QString written = QDir::cleanPath(target.toLocalFile());
+    const QString path = findLessonFile(QFileInfo(written).path(), QFileInfo(written).fileName()).path;
     if (!isPageFile(path) || !isInsideDirectory(path, lessonDir))
         return result;
     // The translation is shown by its own window only, after the teacher's
