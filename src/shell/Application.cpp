@@ -1,8 +1,8 @@
 #include "shell/Application.h"
 
 #include "console/NewLesson.h"
-#include "exercises/LessonCheck.h"
-#include "exercises/SetPasswordCommand.h"
+#include "console/LessonCheck.h"
+#include "console/SetPasswordCommand.h"
 #include "exercises/ui/frmPASS4.h"
 #include "io/LessonLocation.h"
 #include "reading/LessonText.h"
@@ -54,28 +54,6 @@ bool holdsLessonText(const QString &directory)
 }
 
 } // namespace
-
-QString lessonDirectory(const CommandLine &options)
-{
-    if (options.sampleLesson)
-        return sampleLessonDirectory(QCoreApplication::applicationDirPath());
-    return locateLessonDirectory(options.lessonDir, QCoreApplication::applicationDirPath()).directory;
-}
-
-SetPasswordTarget setPasswordTarget(const CommandLine &options, const QString &executableDir)
-{
-    SetPasswordTarget target;
-    target.system = options.system;
-    target.file = options.system ? systemSettingsFilePath()
-        : options.settingsFile.isEmpty() ? userSettingsFilePath()
-                                         : options.settingsFile;
-    const QString named = locateLessonDirectory(options.lessonDir, executableDir).directory;
-    const QString usual = locateLessonDirectory(QString(), executableDir).directory;
-    target.lookUps << PasswordSettings::forLesson(named, options.settingsFile, executableDir);
-    if (QDir(usual).absolutePath() != QDir(named).absolutePath())
-        target.lookUps << PasswordSettings::forLesson(usual, options.settingsFile, executableDir);
-    return target;
-}
 
 bool askAuthorPassword(const PasswordSettings &passwords, const std::function<void(const TeacherWarning &)> &tell)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "exercises/SetPasswordCommand.h"
+#include "console/SetPasswordCommand.h"
 #include "exercises/TeacherWarning.h"
-#include "shell/CommandLine.h"
+#include "console/CommandLine.h"
 
 #include <QIcon>
 #include <QTextStream>
@@ -24,16 +24,6 @@ int runLesson(const CommandLine &options, QTextStream &errors);
 // lesson in DIR, else the one chosen in the folder dialog, then run as
 // runLesson runs it. Cancel ends the run with status 0.
 int runChooseLesson(const CommandLine &options, QTextStream &errors);
-
-// The lesson directory: --lesson DIR; else the executable's directory when it
-// holds tt.dll; else the installed sample lesson.
-QString lessonDirectory(const CommandLine &options);
-
-// What `urok --set-password` writes: the system-wide file with --system,
-// else the --settings file or the user's; and the look-ups whose passwords
-// it must be told first: the lesson named with --lesson, and the lesson a
-// run without it would use, whatever --lesson says.
-SetPasswordTarget setPasswordTarget(const CommandLine &options, const QString &executableDir);
 
 // --author: the Task 4 password (frmPASS4's rules, in that dialog) before the
 // authoring buttons appear. False when refused, closed or not set; a

@@ -1,6 +1,6 @@
 #include "console/NewLesson.h"
 
-#include "exercises/LessonCheck.h"
+#include "console/LessonCheck.h"
 #include "io/TextCodec.h"
 
 #include "support/FileLimits.h"

@@ -1,7 +1,7 @@
 #include "exercises/AnswerKey.h"
 #include "io/TextCodec.h"
 
-#include "EnforcedPermissions.h"
+#include "support/EnforcedPermissions.h"
 
 #include <QFile>
 #include <QRandomGenerator>

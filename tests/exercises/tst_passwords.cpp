@@ -1,7 +1,7 @@
 #include "exercises/TeacherPasswords.h"
 #include "io/FileAccess.h"
 
-#include "EnforcedPermissions.h"
+#include "support/EnforcedPermissions.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "exercises/AnswerKey.h"
-#include "exercises/LessonCheck.h"
+#include "console/LessonCheck.h"
 #include "io/LessonFileNames.h"
 #include "io/LessonLocation.h"
 #include "reading/LessonText.h"

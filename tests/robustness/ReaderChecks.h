@@ -10,7 +10,7 @@
 #include "exercises/AnswerKey.h"
 #include "exercises/Cards.h"
 #include "exercises/GrammarHunt.h"
-#include "exercises/LessonCheck.h"
+#include "console/LessonCheck.h"
 #include "exercises/TeacherPasswords.h"
 #include "io/FileAccess.h"
 #include "io/TextCodec.h"

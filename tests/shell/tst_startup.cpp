@@ -1,5 +1,5 @@
 #include "shell/Application.h"
-#include "shell/CommandLine.h"
+#include "console/CommandLine.h"
 #include "Version.h"
 
 #include "support/LessonFixture.h"

@@ -1,5 +1,6 @@
-#include "exercises/SetPasswordCommand.h"
+#include "console/SetPasswordCommand.h"
 
+#include "io/LessonLocation.h"
 #include "io/LineFile.h"
 
 #include <QDir>
@@ -368,6 +369,21 @@ int runSetPasswordOnConsole(const QString &kindName, const SetPasswordTarget &ta
     console.inputIsTerminal = standardInputIsTerminal();
     console.readHiddenLine = readLineWithoutEcho;
     return runSetPassword(kindName, target, console);
+}
+
+SetPasswordTarget setPasswordTarget(const CommandLine &options, const QString &executableDir)
+{
+    SetPasswordTarget target;
+    target.system = options.system;
+    target.file = options.system ? systemSettingsFilePath()
+        : options.settingsFile.isEmpty() ? userSettingsFilePath()
+                                         : options.settingsFile;
+    const QString named = locateLessonDirectory(options.lessonDir, executableDir).directory;
+    const QString usual = locateLessonDirectory(QString(), executableDir).directory;
+    target.lookUps << PasswordSettings::forLesson(named, options.settingsFile, executableDir);
+    if (QDir(usual).absolutePath() != QDir(named).absolutePath())
+        target.lookUps << PasswordSettings::forLesson(usual, options.settingsFile, executableDir);
+    return target;
 }
 
 } // namespace urok

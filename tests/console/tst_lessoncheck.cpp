@@ -1,4 +1,4 @@
-#include "exercises/LessonCheck.h"
+#include "console/LessonCheck.h"
 
 #include "io/TextCodec.h"
 #include "support/LessonFixture.h"

@@ -1,4 +1,4 @@
-#include "shell/CommandLine.h"
+#include "console/CommandLine.h"
 
 #include "support/LessonFixture.h"
 #include "support/RunProcess.h"

@@ -32,4 +32,8 @@ struct CommandLine
 // can run before the decision between a window and a console command.
 CommandLine parseCommandLine(const QStringList &arguments);
 
+// The lesson directory: --lesson DIR; else the executable's directory when it
+// holds tt.dll; else the installed sample lesson.
+QString lessonDirectory(const CommandLine &options);
+
 } // namespace urok

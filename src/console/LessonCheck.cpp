@@ -1,4 +1,4 @@
-#include "exercises/LessonCheck.h"
+#include "console/LessonCheck.h"
 
 #include "console/NewLesson.h"
 #include "exercises/AnswerKey.h"

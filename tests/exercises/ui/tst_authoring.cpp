@@ -5,7 +5,7 @@
 #include "state/SharedState.h"
 #include "state/Twips.h"
 
-#include "EnforcedPermissions.h"
+#include "support/EnforcedPermissions.h"
 #include "support/FileLimits.h"
 #include "support/Modal.h"
 #include "support/SpecialFiles.h"

@@ -1,7 +1,7 @@
-#include "exercises/SetPasswordCommand.h"
+#include "console/SetPasswordCommand.h"
 
-#include "EnforcedPermissions.h"
-#include "shell/Application.h"
+#include "support/EnforcedPermissions.h"
+#include "console/CommandLine.h"
 #include "support/FileLimits.h"
 
 #include <QFile>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/CommandLine.h"
 #include "exercises/TeacherPasswords.h"
 
 #include <QList>
@@ -94,5 +95,11 @@ private:
     bool m_hiding = false;
 };
 #endif
+
+// What `urok --set-password` writes: the system-wide file with --system,
+// else the --settings file or the user's; and the look-ups whose passwords
+// it must be told first: the lesson named with --lesson, and the lesson a
+// run without it would use, whatever --lesson says.
+SetPasswordTarget setPasswordTarget(const CommandLine &options, const QString &executableDir);
 
 } // namespace urok

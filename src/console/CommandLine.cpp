@@ -1,4 +1,8 @@
-#include "shell/CommandLine.h"
+#include "console/CommandLine.h"
+
+#include "io/LessonLocation.h"
+
+#include <QCoreApplication>
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -132,6 +136,13 @@ CommandLine parseCommandLine(const QStringList &arguments)
     result.helpText = QStringLiteral("Использование: %1 [ключи] [DIR]\nUsage: %1 [options] [DIR]\n"
                                       "       %1 --new-lesson DIR TEXTFILE\n\n").arg(program) + body;
     return result;
+}
+
+QString lessonDirectory(const CommandLine &options)
+{
+    if (options.sampleLesson)
+        return sampleLessonDirectory(QCoreApplication::applicationDirPath());
+    return locateLessonDirectory(options.lessonDir, QCoreApplication::applicationDirPath()).directory;
 }
 
 } // namespace urok
