@@ -54,7 +54,13 @@ QString toPixels(const QString &value)
 {
     static const QRegularExpression length(QStringLiteral("(-?(?:\\d+\\.?\\d*|\\.\\d+))(pt|pc|cm|mm|in)\\b"),
                                            QRegularExpression::CaseInsensitiveOption);
-    if (!value.contains(length))
+    // Most values hold no such length; the expression is the slow part.
+    bool unit = false;
+    for (qsizetype i = 1; i + 1 < value.size() && !unit; ++i) {
+        const QChar c = value.at(i).toLower();
+        unit = (c == u'p' || c == u'c' || c == u'm' || c == u'i') && (value.at(i - 1).isDigit() || value.at(i - 1) == u'.');
+    }
+    if (!unit)
         return value;
     QString out;
     qsizetype pos = 0;
@@ -125,7 +131,10 @@ bool normalise(Declaration &decl)
     if (!viewReads(decl.name))
         return false;
     QString value = decl.value;
-    value.remove(QRegularExpression(QStringLiteral("\\s*!\\s*important\\s*$"), QRegularExpression::CaseInsensitiveOption));
+    static const QRegularExpression important(QStringLiteral("\\s*!\\s*important\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (value.contains(u'!'))
+        value.remove(important);
     value.replace(QLatin1String("windowtext"), QLatin1String("black"), Qt::CaseInsensitive);
     // A browser's initial value; the view paints it over the row's colour.
     if (decl.name.startsWith(u"background")) {
@@ -186,6 +195,27 @@ Declarations parseDeclarations(QStringView css)
     }
     return out;
 }
+
+// Word repeats the same style on every cell and paragraph: each distinct
+// text is parsed once. Bounded, so that a page of distinct styles costs
+// parsing, not memory.
+class DeclarationCache
+{
+public:
+    const Declarations &parse(const QString &css)
+    {
+        auto it = m_parsed.constFind(css);
+        if (it != m_parsed.constEnd())
+            return *it;
+        if (m_parsed.size() >= MaxEntries)
+            m_parsed.clear();
+        return *m_parsed.insert(css, parseDeclarations(css));
+    }
+
+private:
+    static constexpr qsizetype MaxEntries = 4096;
+    QHash<QString, Declarations> m_parsed;
+};
 
 // Later declarations win, as in the cascade; one of each name is kept.
 void mergeInto(Declarations &into, const Declarations &from)
@@ -520,6 +550,8 @@ QString browserLikeHtml(const QString &html)
     QString out;
     out.reserve(html.size() + html.size() / 2);
     QList<TableState> tables;
+    DeclarationCache styles;
+    QHash<QString, Declarations> matches; // by element and classes
     bool renamedHeading[6] = {};
     qsizetype sheetIndex = 0;
     qsizetype pos = 0; // copied up to here
@@ -585,10 +617,17 @@ QString browserLikeHtml(const QString &html)
         QStringList classes;
         if (const Attribute *c = attribute(tag, QLatin1String("class")))
             classes = c->value.toLower().split(u' ', Qt::SkipEmptyParts).mid(0, MaxClasses);
-        Declarations decls = sheet.matching(lower, classes);
+        const QString matchKey = lower + u'|' + classes.join(u' ');
+        auto match = matches.constFind(matchKey);
+        if (match == matches.constEnd()) {
+            if (matches.size() >= 4096)
+                matches.clear();
+            match = matches.insert(matchKey, sheet.matching(lower, classes));
+        }
+        Declarations decls = *match;
         const Attribute *style = attribute(tag, QLatin1String("style"));
         if (style)
-            mergeInto(decls, parseDeclarations(style->value));
+            mergeInto(decls, styles.parse(style->value));
         const bool hadStyle = style != nullptr;
         bool changed = hadStyle || !decls.isEmpty();
 
