@@ -128,7 +128,9 @@ QString normalBorder(const QString &value)
 // A declaration as the view should get it; false when it should get none.
 bool normalise(Declaration &decl)
 {
-    if (!viewReads(decl.name))
+    // Angle brackets belong in no CSS value outside a string; kept, they
+    // would carry markup into the style attributes this writes.
+    if (!viewReads(decl.name) || decl.value.contains(u'<') || decl.value.contains(u'>'))
         return false;
     QString value = decl.value;
     static const QRegularExpression important(QStringLiteral("\\s*!\\s*important\\s*$"),
@@ -521,7 +523,9 @@ QString browserLikeHtml(const QString &html)
     static const QLatin1String commentOpen("<!--");
     static const QLatin1String commentClose("-->");
 
-    // The page's style sheets, wherever they stand, apply to all of it.
+    // The page's style sheets, wherever they stand, apply to all of it. The
+    // scan steps as the rewriting below does, so that both see the same
+    // <style> elements (not one inside an attribute or a comment).
     Sheet sheet;
     QList<QString> keptSheets;
     for (qsizetype at = 0; (at = html.indexOf(u'<', at)) >= 0;) {
@@ -532,18 +536,30 @@ QString browserLikeHtml(const QString &html)
             at = end + 3;
             continue;
         }
-        if (startsWithAt(html, at, QLatin1String("<style")) || startsWithAt(html, at, QLatin1String("<script"))) {
-            const bool style = startsWithAt(html, at, QLatin1String("<style"));
-            const StartTag tag = parseStartTag(html, at);
-            if (tag.end < 0)
+        if (startsWithAt(html, at, QLatin1String("<![if")) || startsWithAt(html, at, QLatin1String("<![endif"))
+            || startsWithAt(html, at, QLatin1String("</"))) {
+            const qsizetype end = html.indexOf(u'>', at);
+            if (end < 0)
                 break;
-            const qsizetype end = rawEnd(html, tag.end, style ? QLatin1String("</style") : QLatin1String("</script"));
-            if (style && tag.name.compare(u"style", Qt::CaseInsensitive) == 0)
+            at = end + 1;
+            continue;
+        }
+        if (at + 1 >= html.size() || !html.at(at + 1).isLetter()) {
+            ++at;
+            continue;
+        }
+        const StartTag tag = parseStartTag(html, at);
+        if (tag.end < 0)
+            break;
+        const QString lower = tag.name.toLower();
+        if (lower == u"style" || lower == u"script") {
+            const qsizetype end = rawEnd(html, tag.end, lower == u"style" ? QLatin1String("</style") : QLatin1String("</script"));
+            if (lower == u"style")
                 keptSheets.append(sheet.add(QStringView(html).sliced(tag.end, end - tag.end)));
             at = end;
             continue;
         }
-        ++at;
+        at = tag.end;
     }
 
     const qsizetype budget = outputBudget(html.size());
