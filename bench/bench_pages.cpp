@@ -3,13 +3,27 @@
 // of several openings. The page is a word processor's two-column table; two
 // more figures show the same size as a bare table (three times the rows) and
 // as plain paragraphs, since table layout is what costs most.
+//
+// open_page_corpus_ms: the same for the slowest page of the word-processor
+// corpus (tests/fixtures/pages/wordprocessor/), its pictures beside it.
+// rewrite_page_ms: of open_page_ms, the time of rewriting the page as a
+// browser shows it (pages/WordPages.h). rss_tables_window_mib: the resident
+// memory with the tables window open on the sample lesson, and after it has
+// shown every corpus page.
 
 #include "io/FileAccess.h"
 #include "io/TextCodec.h"
+#include "pages/PageHtml.h"
+#include "pages/WordPages.h"
 #include "pages/ui/PageView.h"
 #include "pages/ui/frmSLOVAR.h"
+#include "pages/ui/frmTAB.h"
+
+#include "BenchUtil.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTemporaryDir>
@@ -79,11 +93,48 @@ protected:
     }
 };
 
+const QString Corpus = QStringLiteral(UROK_FIXTURES "/pages/wordprocessor");
+
+// The resident memory of this process.
+double rssMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// Copies the files of `from` (one level of subfolders: Word's NAME_files)
+// into `to`.
+bool copyFolder(const QString &from, const QString &to)
+{
+    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + u'/' + entry.fileName();
+        if (entry.isDir()) {
+            if (!QDir().mkpath(target))
+                return false;
+            for (const QFileInfo &file : QDir(entry.filePath()).entryInfoList(QDir::Files))
+                if (!QFile::copy(file.filePath(), target + u'/' + file.fileName()))
+                    return false;
+        } else if (!QFile::copy(entry.filePath(), target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The median time over several openings of frmSLOVAR on `page`; -1 on failure.
-double medianOpening(const QByteArray &page)
+// The files of `besides` lie beside it.
+double medianOpening(const QByteArray &page, const QString &besides = QString())
 {
     QTemporaryDir dir;
     if (!dir.isValid())
+        return -1;
+    if (!besides.isEmpty() && !copyFolder(besides, dir.path()))
         return -1;
     if (!urok::writeFileAtomically(urok::lessonFilePath(dir.path(), QStringLiteral("slovar1.htm")), page).ok())
         return -1;
@@ -135,6 +186,41 @@ int main(int argc, char *argv[])
             return 1;
         std::printf("%s %.1f ms\n", figure.figure, ms);
         std::fflush(stdout);
+    }
+
+    const QByteArray dictionary = dictionaryPage(Shape::WordTable, 200 * 1024);
+    const QString decoded = urok::unwrapStyleSheets(urok::decodePage(dictionary));
+    bench::report("rewrite_page_ms", bench::medianMs(25, [&](int) { urok::browserLikeHtml(decoded); }), "ms");
+
+    // The slowest corpus page, opened as the dictionary.
+    double slowest = 0;
+    QString slowestName;
+    for (const QFileInfo &page : QDir(Corpus).entryInfoList({QStringLiteral("*.htm")}, QDir::Files)) {
+        QByteArray bytes;
+        if (!urok::readWholeFile(page.filePath(), bytes, urok::MaxPageBytes).ok())
+            return 1;
+        const double ms = medianOpening(bytes, Corpus);
+        if (ms < 0)
+            return 1;
+        if (ms > slowest) {
+            slowest = ms;
+            slowestName = page.fileName();
+        }
+    }
+    std::printf("open_page_corpus_ms %.1f ms (%s)\n", slowest, qPrintable(slowestName));
+    std::fflush(stdout);
+
+    // The tables window on the sample lesson, then on every corpus page.
+    {
+        urok::frmTAB window(QStringLiteral(UROK_SAMPLE_LESSON));
+        window.show();
+        QCoreApplication::processEvents();
+        bench::report("rss_tables_window_mib", rssMiB(), "MiB");
+        for (const QFileInfo &page : QDir(Corpus).entryInfoList({QStringLiteral("*.htm")}, QDir::Files)) {
+            window.WebBrowser1->navigate(page.filePath());
+            QCoreApplication::processEvents();
+        }
+        bench::report("rss_tables_window_corpus_mib", rssMiB(), "MiB");
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "pages/PageHtml.h"
 
 #include "io/TextCodec.h"
+#include "pages/WordPages.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -110,7 +111,7 @@ QString unwrapStyleSheets(const QString &html)
 
 QString pageHtml(QByteArrayView page)
 {
-    return unwrapStyleSheets(decodePage(page));
+    return browserLikeHtml(unwrapStyleSheets(decodePage(page)));
 }
 
 QString decodeStyleSheet(QByteArrayView css)

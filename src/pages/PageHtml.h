@@ -21,7 +21,8 @@ QString decodePage(QByteArrayView page);
 // inside a comment.
 QString unwrapStyleSheets(const QString &html);
 
-// What the view is given for a page file's bytes: decoded and unwrapped.
+// What the view is given for a page file's bytes: decoded, unwrapped and
+// rewritten as a browser would show it (pages/WordPages.h).
 QString pageHtml(QByteArrayView page);
 
 // A linked style sheet: as its BOM or @charset says, else Windows-1251.

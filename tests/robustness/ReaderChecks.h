@@ -16,6 +16,7 @@
 #include "io/TextCodec.h"
 #include "pages/PageHtml.h"
 #include "pages/PageLinks.h"
+#include "pages/WordPages.h"
 #include "reading/LessonText.h"
 #include "reading/WordFlow.h"
 #include "state/SharedState.h"
@@ -295,8 +296,17 @@ inline QString checkPageHtml(QByteArrayView bytes)
         return QStringLiteral("page: unwrapping the style sheets added text");
     if (!decoded.contains(QLatin1String("<style"), Qt::CaseInsensitive) && unwrapped != decoded)
         return QStringLiteral("page: a page without style sheets was changed");
-    if (pageHtml(bytes) != unwrapped)
-        return QStringLiteral("page: the view gets other text than decoding and unwrapping give");
+    // Rewriting as a browser shows it adds no markup and stays bounded.
+    const QString rewritten = browserLikeHtml(unwrapped);
+    if (rewritten.count(u'<') > unwrapped.count(u'<'))
+        return QStringLiteral("page: the rewriting added a tag");
+    if (rewritten.count(QLatin1String("script"), Qt::CaseInsensitive)
+        > unwrapped.count(QLatin1String("script"), Qt::CaseInsensitive))
+        return QStringLiteral("page: the rewriting added a script");
+    if (rewritten.size() > 3 * unwrapped.size() + 256 * 1024)
+        return QStringLiteral("page: the rewriting grew without bound");
+    if (pageHtml(bytes) != rewritten)
+        return QStringLiteral("page: the view gets other text than decoding, unwrapping and rewriting give");
     decodeStyleSheet(bytes);
 
     // A file name is outside input too; the note must show it as text.

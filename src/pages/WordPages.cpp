@@ -1,0 +1,708 @@
+#include "pages/WordPages.h"
+
+#include <QHash>
+#include <QList>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace urok {
+
+namespace {
+
+// A page of many thousand paragraphs gets its paragraph style on each: the
+// rewritten page may be larger, but not without end.
+qsizetype outputBudget(qsizetype inputSize)
+{
+    return 3 * inputSize + 256 * 1024;
+}
+constexpr qsizetype MaxValueLength = 512;
+constexpr int MaxClasses = 8;
+
+struct Declaration
+{
+    QString name;
+    QString value;
+};
+using Declarations = QList<Declaration>;
+
+// What the view reads of CSS; the rest (mso-, tab-stops, page:) is noise to it.
+bool viewReads(const QString &name)
+{
+    static const QSet<QString> names = {
+        u"font"_qs, u"font-family"_qs, u"font-size"_qs, u"font-style"_qs, u"font-weight"_qs, u"font-variant"_qs,
+        u"color"_qs, u"background"_qs, u"background-color"_qs, u"background-image"_qs,
+        u"text-align"_qs, u"text-indent"_qs, u"text-decoration"_qs, u"text-transform"_qs,
+        u"letter-spacing"_qs, u"word-spacing"_qs, u"vertical-align"_qs, u"white-space"_qs, u"line-height"_qs,
+        u"margin"_qs, u"margin-top"_qs, u"margin-right"_qs, u"margin-bottom"_qs, u"margin-left"_qs,
+        u"padding"_qs, u"padding-top"_qs, u"padding-right"_qs, u"padding-bottom"_qs, u"padding-left"_qs,
+        u"border"_qs, u"border-top"_qs, u"border-right"_qs, u"border-bottom"_qs, u"border-left"_qs,
+        u"border-width"_qs, u"border-style"_qs, u"border-color"_qs,
+        u"border-top-width"_qs, u"border-right-width"_qs, u"border-bottom-width"_qs, u"border-left-width"_qs,
+        u"border-top-style"_qs, u"border-right-style"_qs, u"border-bottom-style"_qs, u"border-left-style"_qs,
+        u"border-top-color"_qs, u"border-right-color"_qs, u"border-bottom-color"_qs, u"border-left-color"_qs,
+        u"border-collapse"_qs, u"width"_qs, u"height"_qs, u"list-style"_qs, u"list-style-type"_qs, u"float"_qs,
+        u"page-break-before"_qs, u"page-break-after"_qs,
+    };
+    return names.contains(name);
+}
+
+// Lengths in the view's one sure unit, whole pixels at 96 per inch.
+QString toPixels(const QString &value)
+{
+    static const QRegularExpression length(QStringLiteral("(-?(?:\\d+\\.?\\d*|\\.\\d+))(pt|pc|cm|mm|in)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    // Most values hold no such length; the expression is the slow part.
+    bool unit = false;
+    for (qsizetype i = 1; i + 1 < value.size() && !unit; ++i) {
+        const QChar c = value.at(i).toLower();
+        unit = (c == u'p' || c == u'c' || c == u'm' || c == u'i') && (value.at(i - 1).isDigit() || value.at(i - 1) == u'.');
+    }
+    if (!unit)
+        return value;
+    QString out;
+    qsizetype pos = 0;
+    QRegularExpressionMatchIterator it = length.globalMatch(value);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString unit = m.captured(2).toLower();
+        const double perUnit = unit == u"pt" ? 96.0 / 72 : unit == u"pc" ? 16.0 : unit == u"in" ? 96.0
+                             : unit == u"cm" ? 96.0 / 2.54 : 96.0 / 25.4;
+        const double px = m.captured(1).toDouble() * perUnit;
+        out += QStringView(value).sliced(pos, m.capturedStart() - pos);
+        out += QString::number(std::isfinite(px) ? qRound64(qBound(-1e6, px, 1e6)) : 0) + u"px"_qs;
+        pos = m.capturedEnd();
+    }
+    out += QStringView(value).sliced(pos);
+    return out;
+}
+
+bool isBorderStyle(const QString &token)
+{
+    static const QSet<QString> styles = {u"none"_qs, u"hidden"_qs, u"solid"_qs, u"dotted"_qs, u"dashed"_qs,
+                                         u"double"_qs, u"groove"_qs, u"ridge"_qs, u"inset"_qs, u"outset"_qs};
+    return styles.contains(token);
+}
+
+// The view reads a border as "width style colour" in that order and whole
+// pixels only; Word writes "solid windowtext 1.0pt".
+QString normalBorder(const QString &value)
+{
+    QString width;
+    QString style;
+    QString colour;
+    for (const QString &raw : value.simplified().split(u' ', Qt::SkipEmptyParts)) {
+        const QString token = raw.toLower();
+        if (isBorderStyle(token))
+            style = token;
+        else if (token == u"thin")
+            width = u"1px"_qs;
+        else if (token == u"medium")
+            width = u"3px"_qs;
+        else if (token == u"thick")
+            width = u"5px"_qs;
+        else if (!token.isEmpty() && (token.at(0).isDigit() || token.at(0) == u'.'))
+            width = toPixels(token);
+        else
+            colour = token;
+    }
+    if (style.isEmpty() || style == u"none" || style == u"hidden")
+        return u"none"_qs;
+    // A hairline in points still shows as one pixel.
+    bool ok = false;
+    const double px = QStringView(width).chopped(width.endsWith(u"px") ? 2 : 0).toDouble(&ok);
+    if (width.isEmpty())
+        width = u"3px"_qs;
+    else if (!ok || px <= 0)
+        return u"none"_qs;
+    else if (px < 1)
+        width = u"1px"_qs;
+    QString out = width + u' ' + style;
+    if (!colour.isEmpty())
+        out += u' ' + colour;
+    return out;
+}
+
+// A declaration as the view should get it; false when it should get none.
+bool normalise(Declaration &decl)
+{
+    // Angle brackets belong in no CSS value outside a string; kept, they
+    // would carry markup into the style attributes this writes.
+    if (!viewReads(decl.name) || decl.value.contains(u'<') || decl.value.contains(u'>'))
+        return false;
+    QString value = decl.value;
+    static const QRegularExpression important(QStringLiteral("\\s*!\\s*important\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (value.contains(u'!'))
+        value.remove(important);
+    value.replace(QLatin1String("windowtext"), QLatin1String("black"), Qt::CaseInsensitive);
+    // A browser's initial value; the view paints it over the row's colour.
+    if (decl.name.startsWith(u"background")) {
+        const QStringList tokens = value.toLower().split(u' ', Qt::SkipEmptyParts);
+        if (tokens.isEmpty() || std::all_of(tokens.begin(), tokens.end(), [](const QString &t) {
+                return t == u"transparent" || t == u"none";
+            }))
+            return false;
+    }
+    if (decl.name == u"border" || (decl.name.startsWith(u"border-") && decl.name.count(u'-') == 1
+                                   && decl.name != u"border-collapse" && decl.name != u"border-width"
+                                   && decl.name != u"border-style" && decl.name != u"border-color"))
+        value = normalBorder(value);
+    else if (!decl.name.startsWith(u"font"))
+        value = toPixels(value);
+    // Quotes inside a style attribute are single ones.
+    value.replace(u'"', u'\'');
+    if (value.isEmpty())
+        return false;
+    decl.value = value;
+    return true;
+}
+
+// Parses "name: value; ..." and keeps what the view reads, normalised.
+Declarations parseDeclarations(QStringView css)
+{
+    Declarations out;
+    qsizetype start = 0;
+    QChar quote;
+    int parens = 0;
+    for (qsizetype i = 0; i <= css.size(); ++i) {
+        if (i < css.size()) {
+            const QChar c = css.at(i);
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+                continue;
+            }
+            if (c == u'"' || c == u'\'') {
+                quote = c;
+                continue;
+            }
+            if (c == u'(')
+                ++parens;
+            else if (c == u')' && parens > 0)
+                --parens;
+            if (c != u';' || parens > 0)
+                continue;
+        }
+        const QStringView part = css.sliced(start, i - start);
+        start = i + 1;
+        const qsizetype colon = part.indexOf(u':');
+        if (colon <= 0 || part.size() - colon > MaxValueLength)
+            continue;
+        Declaration decl{part.first(colon).trimmed().toString().toLower(), part.sliced(colon + 1).trimmed().toString()};
+        if (normalise(decl))
+            out.append(decl);
+    }
+    return out;
+}
+
+// Word repeats the same style on every cell and paragraph: each distinct
+// text is parsed once. Bounded, so that a page of distinct styles costs
+// parsing, not memory.
+class DeclarationCache
+{
+public:
+    const Declarations &parse(const QString &css)
+    {
+        auto it = m_parsed.constFind(css);
+        if (it != m_parsed.constEnd())
+            return *it;
+        if (m_parsed.size() >= MaxEntries)
+            m_parsed.clear();
+        return *m_parsed.insert(css, parseDeclarations(css));
+    }
+
+private:
+    static constexpr qsizetype MaxEntries = 4096;
+    QHash<QString, Declarations> m_parsed;
+};
+
+// Later declarations win, as in the cascade; one of each name is kept.
+void mergeInto(Declarations &into, const Declarations &from)
+{
+    for (const Declaration &decl : from) {
+        into.removeIf([&](const Declaration &d) { return d.name == decl.name; });
+        into.append(decl);
+    }
+}
+
+QString styleText(const Declarations &decls)
+{
+    QString out;
+    for (const Declaration &decl : decls) {
+        if (!out.isEmpty())
+            out += u';';
+        out += decl.name + u':' + decl.value;
+    }
+    return out;
+}
+
+const Declaration *find(const Declarations &decls, QLatin1String name)
+{
+    for (qsizetype i = decls.size() - 1; i >= 0; --i) {
+        if (decls.at(i).name == name)
+            return &decls.at(i);
+    }
+    return nullptr;
+}
+
+QString withoutCssComments(QStringView css)
+{
+    QString out;
+    out.reserve(css.size());
+    qsizetype pos = 0;
+    while (pos < css.size()) {
+        const qsizetype open = css.indexOf(u"/*", pos);
+        if (open < 0) {
+            out += css.sliced(pos);
+            break;
+        }
+        out += css.sliced(pos, open - pos);
+        const qsizetype close = css.indexOf(u"*/", open + 2);
+        pos = close < 0 ? css.size() : close + 2;
+    }
+    return out;
+}
+
+// The rules of simple selectors, merged per selector: "p", ".x" and "p.x"
+// (lower case: these pages are read in quirks mode, where classes are).
+struct Sheet
+{
+    QHash<QString, Declarations> rules;
+
+    // What a sheet keeps: the rules the view can match itself.
+    QString add(QStringView css)
+    {
+        static const QRegularExpression simple(QStringLiteral("^([a-z][a-z0-9]*)?(\\.[a-z0-9_-]+)?$"));
+        const QString text = withoutCssComments(css);
+        QString kept;
+        qsizetype pos = 0;
+        while (pos < text.size()) {
+            const qsizetype open = text.indexOf(u'{', pos);
+            const qsizetype semicolon = text.indexOf(u';', pos);
+            const QStringView head = QStringView(text).sliced(pos, (open < 0 ? text.size() : open) - pos).trimmed();
+            if (head.startsWith(u'@') && semicolon >= 0 && (open < 0 || semicolon < open)) {
+                kept += QStringView(text).sliced(pos, semicolon + 1 - pos); // @import, @charset
+                kept += u'\n';
+                pos = semicolon + 1;
+                continue;
+            }
+            if (open < 0)
+                break;
+            if (head.startsWith(u'@')) {
+                // @font-face, @page, @list: nothing the view shows; @media as written.
+                int depth = 0;
+                qsizetype end = open;
+                for (; end < text.size(); ++end) {
+                    if (text.at(end) == u'{')
+                        ++depth;
+                    else if (text.at(end) == u'}' && --depth == 0)
+                        break;
+                }
+                if (head.startsWith(u"@media", Qt::CaseInsensitive)) {
+                    kept += QStringView(text).sliced(pos, qMin(end + 1, text.size()) - pos);
+                    kept += u'\n';
+                }
+                pos = end + 1;
+                continue;
+            }
+            qsizetype close = text.indexOf(u'}', open + 1);
+            if (close < 0)
+                close = text.size();
+            const Declarations decls = parseDeclarations(QStringView(text).sliced(open + 1, close - open - 1));
+            QStringList others;
+            for (const QString &selector : head.toString().split(u',')) {
+                const QString s = selector.simplified().toLower();
+                if (s.isEmpty())
+                    continue;
+                if (simple.match(s).hasMatch())
+                    mergeInto(rules[s], decls);
+                else
+                    others.append(selector.simplified());
+            }
+            if (!others.isEmpty() && !decls.isEmpty())
+                kept += others.join(u", "_qs) + u" {"_qs + styleText(decls) + u"}\n"_qs;
+            pos = close + 1;
+        }
+        return kept;
+    }
+
+    // The declarations of the rules that match an element, least specific first.
+    Declarations matching(const QString &tag, const QStringList &classes) const
+    {
+        Declarations out;
+        if (rules.isEmpty())
+            return out;
+        auto apply = [&](const QString &key) {
+            const auto it = rules.constFind(key);
+            if (it != rules.constEnd())
+                mergeInto(out, *it);
+        };
+        apply(tag);
+        for (const QString &c : classes)
+            apply(u'.' + c);
+        for (const QString &c : classes)
+            apply(tag + u'.' + c);
+        return out;
+    }
+};
+
+struct Attribute
+{
+    QString name; // lower case
+    QString raw;  // as written, with its value
+    QString value;
+    bool hasValue = false;
+};
+
+struct StartTag
+{
+    QString name; // as written
+    QList<Attribute> attributes;
+    bool selfClosing = false;
+    qsizetype end = -1; // just past '>'
+};
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'-' || c == u':' || c == u'_' || c == u'.';
+}
+
+// The start tag at `at` ('<' then a letter); end stays -1 when it never ends.
+StartTag parseStartTag(const QString &html, qsizetype at)
+{
+    StartTag tag;
+    qsizetype i = at + 1;
+    while (i < html.size() && isNameChar(html.at(i)))
+        ++i;
+    tag.name = html.sliced(at + 1, i - at - 1);
+    while (i < html.size()) {
+        while (i < html.size() && (html.at(i).isSpace() || html.at(i) == u'/'))
+            ++i;
+        if (i >= html.size())
+            return tag;
+        if (html.at(i) == u'>') {
+            tag.selfClosing = html.at(i - 1) == u'/';
+            tag.end = i + 1;
+            return tag;
+        }
+        const qsizetype nameStart = i;
+        while (i < html.size() && !html.at(i).isSpace() && html.at(i) != u'>' && html.at(i) != u'='
+               && !(html.at(i) == u'/' && i + 1 < html.size() && html.at(i + 1) == u'>'))
+            ++i;
+        Attribute attribute;
+        attribute.name = html.sliced(nameStart, i - nameStart).toLower();
+        qsizetype j = i;
+        while (j < html.size() && html.at(j).isSpace())
+            ++j;
+        if (j < html.size() && html.at(j) == u'=') {
+            ++j;
+            while (j < html.size() && html.at(j).isSpace())
+                ++j;
+            attribute.hasValue = true;
+            if (j < html.size() && (html.at(j) == u'"' || html.at(j) == u'\'')) {
+                const qsizetype close = html.indexOf(html.at(j), j + 1);
+                if (close < 0)
+                    return tag;
+                attribute.value = html.sliced(j + 1, close - j - 1);
+                j = close + 1;
+            } else {
+                const qsizetype start = j;
+                while (j < html.size() && !html.at(j).isSpace() && html.at(j) != u'>')
+                    ++j;
+                attribute.value = html.sliced(start, j - start);
+            }
+            i = j;
+        }
+        attribute.raw = html.sliced(nameStart, i - nameStart);
+        if (!attribute.name.isEmpty())
+            tag.attributes.append(attribute);
+        else
+            ++i;
+    }
+    return tag;
+}
+
+const Attribute *attribute(const StartTag &tag, QLatin1String name)
+{
+    for (const Attribute &a : tag.attributes) {
+        if (a.name == name)
+            return &a;
+    }
+    return nullptr;
+}
+
+void setAttribute(StartTag &tag, const QString &name, const QString &value)
+{
+    tag.attributes.removeIf([&](const Attribute &a) { return a.name == name; });
+    QString quoted = value;
+    quoted.replace(u'"', QLatin1String("&quot;"));
+    tag.attributes.append({name, name + QLatin1String("=\"") + quoted + u'"', value, true});
+}
+
+void removeAttribute(StartTag &tag, QLatin1String name)
+{
+    tag.attributes.removeIf([&](const Attribute &a) { return a.name == name; });
+}
+
+QString tagText(const StartTag &tag)
+{
+    QString out = u'<' + tag.name;
+    for (const Attribute &a : tag.attributes)
+        out += u' ' + a.raw;
+    out += tag.selfClosing ? u"/>"_qs : u">"_qs;
+    return out;
+}
+
+// A browser's own size and margins of a heading, in points of a 12 pt page.
+struct HeadingLook
+{
+    double sizePt;
+    double marginEm;
+};
+constexpr HeadingLook Headings[6] = {{24, 0.67}, {18, 0.83}, {14.04, 1}, {12, 1.33}, {9.96, 1.67}, {8.04, 2.33}};
+
+// A font size in points when it is given in pt or px, else 0.
+double pointSize(const Declarations &decls)
+{
+    const Declaration *size = find(decls, QLatin1String("font-size"));
+    if (!size)
+        return 0;
+    static const QRegularExpression number(QStringLiteral("^\\s*(\\d+\\.?\\d*|\\.\\d+)\\s*(pt|px)\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = number.match(size->value);
+    if (!m.hasMatch())
+        return 0;
+    const double value = m.captured(1).toDouble();
+    return m.captured(2).compare(u"px", Qt::CaseInsensitive) == 0 ? value * 0.75 : value;
+}
+
+bool declaresFontSize(const Declarations &decls)
+{
+    return find(decls, QLatin1String("font-size")) || find(decls, QLatin1String("font"));
+}
+
+bool hasBorder(const Declarations &decls)
+{
+    for (const Declaration &d : decls) {
+        if (d.name.startsWith(u"border") && d.name != u"border-collapse")
+            return true;
+    }
+    return false;
+}
+
+struct TableState
+{
+    bool gridFromAttribute = false; // cells without a border of their own get the attribute's
+};
+
+bool startsWithAt(const QString &html, qsizetype at, QLatin1String what)
+{
+    return QStringView(html).sliced(at).startsWith(what, Qt::CaseInsensitive);
+}
+
+// The end of the element whose content runs raw to "</name" (style, script).
+qsizetype rawEnd(const QString &html, qsizetype from, QLatin1String closeTag)
+{
+    const qsizetype end = html.indexOf(closeTag, from, Qt::CaseInsensitive);
+    return end < 0 ? html.size() : end;
+}
+
+bool isHeadElement(const QString &lower)
+{
+    return lower == u"html" || lower == u"head" || lower == u"meta" || lower == u"title" || lower == u"link"
+           || lower == u"base" || lower == u"style" || lower == u"script";
+}
+
+} // namespace
+
+QString browserLikeHtml(const QString &html)
+{
+    static const QLatin1String commentOpen("<!--");
+    static const QLatin1String commentClose("-->");
+
+    // The page's style sheets, wherever they stand, apply to all of it. The
+    // scan steps as the rewriting below does, so that both see the same
+    // <style> elements (not one inside an attribute or a comment).
+    Sheet sheet;
+    QList<QString> keptSheets;
+    for (qsizetype at = 0; (at = html.indexOf(u'<', at)) >= 0;) {
+        if (startsWithAt(html, at, commentOpen)) {
+            const qsizetype end = html.indexOf(commentClose, at + 4);
+            if (end < 0)
+                break;
+            at = end + 3;
+            continue;
+        }
+        if (startsWithAt(html, at, QLatin1String("<![if")) || startsWithAt(html, at, QLatin1String("<![endif"))
+            || startsWithAt(html, at, QLatin1String("</"))) {
+            const qsizetype end = html.indexOf(u'>', at);
+            if (end < 0)
+                break;
+            at = end + 1;
+            continue;
+        }
+        if (at + 1 >= html.size() || !html.at(at + 1).isLetter()) {
+            ++at;
+            continue;
+        }
+        const StartTag tag = parseStartTag(html, at);
+        if (tag.end < 0)
+            break;
+        const QString lower = tag.name.toLower();
+        if (lower == u"style" || lower == u"script") {
+            const qsizetype end = rawEnd(html, tag.end, lower == u"style" ? QLatin1String("</style") : QLatin1String("</script"));
+            if (lower == u"style")
+                keptSheets.append(sheet.add(QStringView(html).sliced(tag.end, end - tag.end)));
+            at = end;
+            continue;
+        }
+        at = tag.end;
+    }
+
+    const qsizetype budget = outputBudget(html.size());
+    QString out;
+    out.reserve(html.size() + html.size() / 2);
+    QList<TableState> tables;
+    DeclarationCache styles;
+    QHash<QString, Declarations> matches; // by element and classes
+    bool renamedHeading[6] = {};
+    qsizetype sheetIndex = 0;
+    qsizetype pos = 0; // copied up to here
+    for (qsizetype at = 0; (at = html.indexOf(u'<', at)) >= 0;) {
+        if (out.size() > budget)
+            return html;
+        if (startsWithAt(html, at, commentOpen)) {
+            const qsizetype end = html.indexOf(commentClose, at + 4);
+            if (end < 0)
+                break;
+            at = end + 3;
+            continue;
+        }
+        // Word's marks for what only Word shows differently; browsers ignore them.
+        if (startsWithAt(html, at, QLatin1String("<![if")) || startsWithAt(html, at, QLatin1String("<![endif"))) {
+            const qsizetype end = html.indexOf(u'>', at);
+            if (end < 0)
+                break;
+            out += QStringView(html).sliced(pos, at - pos);
+            pos = at = end + 1;
+            continue;
+        }
+        if (startsWithAt(html, at, QLatin1String("</"))) {
+            const qsizetype end = html.indexOf(u'>', at);
+            if (end < 0)
+                break;
+            const QString name = html.sliced(at + 2, end - at - 2).trimmed().toLower();
+            if (name == u"table" && !tables.isEmpty())
+                tables.removeLast();
+            if (name.size() == 2 && name.at(0) == u'h' && name.at(1) >= u'1' && name.at(1) <= u'6'
+                && renamedHeading[name.at(1).unicode() - u'1']) {
+                renamedHeading[name.at(1).unicode() - u'1'] = false;
+                out += QStringView(html).sliced(pos, at - pos);
+                out += u"</p>"_qs;
+                pos = end + 1;
+            }
+            at = end + 1;
+            continue;
+        }
+        if (at + 1 >= html.size() || !html.at(at + 1).isLetter()) {
+            ++at;
+            continue;
+        }
+        StartTag tag = parseStartTag(html, at);
+        if (tag.end < 0)
+            break;
+        const QString lower = tag.name.toLower();
+        if (lower == u"style" || lower == u"script") {
+            const qsizetype end = rawEnd(html, tag.end, lower == u"style" ? QLatin1String("</style") : QLatin1String("</script"));
+            if (lower == u"style") {
+                out += QStringView(html).sliced(pos, tag.end - pos);
+                out += keptSheets.value(sheetIndex++);
+                pos = end;
+            }
+            at = end;
+            continue;
+        }
+        if (isHeadElement(lower)) {
+            at = tag.end;
+            continue;
+        }
+
+        QStringList classes;
+        if (const Attribute *c = attribute(tag, QLatin1String("class")))
+            classes = c->value.toLower().split(u' ', Qt::SkipEmptyParts).mid(0, MaxClasses);
+        const QString matchKey = lower + u'|' + classes.join(u' ');
+        auto match = matches.constFind(matchKey);
+        if (match == matches.constEnd()) {
+            if (matches.size() >= 4096)
+                matches.clear();
+            match = matches.insert(matchKey, sheet.matching(lower, classes));
+        }
+        Declarations decls = *match;
+        const Attribute *style = attribute(tag, QLatin1String("style"));
+        if (style)
+            mergeInto(decls, styles.parse(style->value));
+        const bool hadStyle = style != nullptr;
+        bool changed = hadStyle || !decls.isEmpty();
+
+        if (const Declaration *align = find(decls, QLatin1String("text-align"));
+            align && align->value.trimmed().compare(u"justify", Qt::CaseInsensitive) == 0) {
+            setAttribute(tag, u"align"_qs, u"justify"_qs);
+            decls.removeIf([](const Declaration &d) { return d.name == u"text-align"; });
+        }
+        // The view's size steps of <font size> and of headings win over a
+        // size in points; a browser's do not.
+        if (lower == u"font" && declaresFontSize(decls) && attribute(tag, QLatin1String("size"))) {
+            removeAttribute(tag, QLatin1String("size"));
+            changed = true;
+        }
+        const int level = lower.size() == 2 && lower.at(0) == u'h' && lower.at(1) >= u'1' && lower.at(1) <= u'6'
+                            ? lower.at(1).unicode() - u'0'
+                            : 0;
+        if (level > 0 && declaresFontSize(decls) && !tag.selfClosing) {
+            const HeadingLook look = Headings[level - 1];
+            const double size = pointSize(decls) > 0 ? pointSize(decls) : look.sizePt;
+            const QString margin = QString::number(qRound(look.marginEm * size * 4 / 3)) + u"px"_qs;
+            Declarations heading{{u"font-weight"_qs, u"bold"_qs}, {u"margin-top"_qs, margin}, {u"margin-bottom"_qs, margin}};
+            mergeInto(heading, decls);
+            decls = heading;
+            tag.name = u"p"_qs;
+            renamedHeading[level - 1] = true;
+            changed = true;
+        }
+        if (lower == u"table") {
+            TableState state;
+            const Attribute *border = attribute(tag, QLatin1String("border"));
+            const Declaration *cssBorder = find(decls, QLatin1String("border"));
+            if (border && border->value != u"0" && cssBorder && cssBorder->value == u"none") {
+                // The table's own frame goes; its cells keep the attribute's.
+                setAttribute(tag, u"border"_qs, u"0"_qs);
+                state.gridFromAttribute = true;
+                changed = true;
+            }
+            tables.append(state);
+        }
+        if ((lower == u"td" || lower == u"th") && !tables.isEmpty() && tables.last().gridFromAttribute
+            && !hasBorder(decls)) {
+            decls.append({u"border"_qs, u"1px inset gray"_qs});
+            changed = true;
+        }
+        if (!changed) {
+            at = tag.end;
+            continue;
+        }
+        if (decls.isEmpty())
+            removeAttribute(tag, QLatin1String("style"));
+        else
+            setAttribute(tag, u"style"_qs, styleText(decls));
+        out += QStringView(html).sliced(pos, at - pos);
+        out += tagText(tag);
+        pos = at = tag.end;
+    }
+    out += QStringView(html).sliced(pos);
+    return out.size() > budget ? html : out;
+}
+
+} // namespace urok
