@@ -55,12 +55,13 @@ QString toPixels(const QString &value)
     static const QRegularExpression length(QStringLiteral("(-?(?:\\d+\\.?\\d*|\\.\\d+))(pt|pc|cm|mm|in)\\b"),
                                            QRegularExpression::CaseInsensitiveOption);
     // Most values hold no such length; the expression is the slow part.
-    bool unit = false;
-    for (qsizetype i = 1; i + 1 < value.size() && !unit; ++i) {
+    bool hasUnit = false;
+    for (qsizetype i = 1; i + 1 < value.size() && !hasUnit; ++i) {
         const QChar c = value.at(i).toLower();
-        unit = (c == u'p' || c == u'c' || c == u'm' || c == u'i') && (value.at(i - 1).isDigit() || value.at(i - 1) == u'.');
+        hasUnit = (c == u'p' || c == u'c' || c == u'm' || c == u'i')
+            && (value.at(i - 1).isDigit() || value.at(i - 1) == u'.');
     }
-    if (!unit)
+    if (!hasUnit)
         return value;
     QString out;
     qsizetype pos = 0;
