@@ -1,6 +1,7 @@
 #include "console/LessonCheck.h"
 
 #include "io/TextCodec.h"
+#include "support/Files.h"
 #include "support/LessonFixture.h"
 
 #include "support/SpecialFiles.h"
@@ -36,8 +37,7 @@ bool copySample(const QString &to)
 
 QByteArray bytesOf(const QDir &lesson, const QString &name)
 {
-    QFile file(lesson.filePath(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readFile(lesson.filePath(name));
 }
 
 bool setBytes(const QDir &lesson, const QString &name, const QByteArray &bytes)

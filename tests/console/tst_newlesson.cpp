@@ -3,6 +3,7 @@
 #include "console/LessonCheck.h"
 #include "io/TextCodec.h"
 
+#include "support/Files.h"
 #include "support/FileLimits.h"
 #include "support/LessonFixture.h"
 #include "support/RunProcess.h"
@@ -26,12 +27,6 @@ namespace {
 
 const QString Sample = QStringLiteral(UROK_SAMPLE_LESSON);
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Windows-1251 lines, each with CR LF.
 QByteArray cp1251Lines(const QStringList &lines)
 {
@@ -52,7 +47,7 @@ QMap<QString, QByteArray> snapshot(const QString &dir)
         return entries;
     }
     if (!info.isDir()) {
-        entries.insert(u"<file>"_s, readAll(dir));
+        entries.insert(u"<file>"_s, readFile(dir));
         return entries;
     }
     QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -61,7 +56,7 @@ QMap<QString, QByteArray> snapshot(const QString &dir)
         const QString path = it.next();
         const QFileInfo entry(path);
         entries.insert(QDir(dir).relativeFilePath(path),
-                       entry.isSymLink() ? "link:" + entry.symLinkTarget().toUtf8() : readAll(path));
+                       entry.isSymLink() ? "link:" + entry.symLinkTarget().toUtf8() : readFile(path));
     }
     return entries;
 }
@@ -156,36 +151,36 @@ void TestNewLesson::writesTheLesson()
     QVERIFY2(outcome.code == NewLessonOutcome::Code::Created, qPrintable(outcome.message));
     QCOMPARE(outcome.plan.paragraphs, paragraphs);
     const QDir lesson(dir);
-    QCOMPARE(readAll(lesson.filePath(u"tt.dll"_s)), cp1251Lines(lessonText));
+    QCOMPARE(readFile(lesson.filePath(u"tt.dll"_s)), cp1251Lines(lessonText));
 
     // Every key: an empty header and a 0 for each label 0 to WordCount.
     QStringList key{QString()};
     for (int label = 0; label <= lessonText.size(); ++label)
         key << u"0"_s;
     for (int category = 1; category <= 5; ++category)
-        QCOMPARE(readAll(lesson.filePath(u"flag%1.dll"_s.arg(category))), cp1251Lines(key));
+        QCOMPARE(readFile(lesson.filePath(u"flag%1.dll"_s.arg(category))), cp1251Lines(key));
 
     const QString title = lessonText.constFirst();
     for (const char *list : {"vop.dll", "predloj.dll"}) {
-        const QByteArray bytes = readAll(lesson.filePath(QString::fromLatin1(list)));
+        const QByteArray bytes = readFile(lesson.filePath(QString::fromLatin1(list)));
         QCOMPARE(bytes.count("\r\n"), 16);
         QVERIFY(bytes.endsWith("\r\n") && !bytes.contains("\n\n") && !bytes.contains("\r\r"));
         const QStringList lines = decodeCp1251(bytes).split(u"\r\n"_s);
         for (int n = 1; n <= 15; ++n)
             QVERIFY2(lines.at(n).startsWith(unfilledTemplateMarker()), qPrintable(lines.at(n)));
     }
-    QVERIFY(decodeCp1251(readAll(lesson.filePath(u"vop.dll"_s))).section(u"\r\n"_s, 0, 0).contains(u"«"_s + title + u"»"_s));
+    QVERIFY(decodeCp1251(readFile(lesson.filePath(u"vop.dll"_s))).section(u"\r\n"_s, 0, 0).contains(u"«"_s + title + u"»"_s));
     for (const char *page : {"slovar1.htm", "translate.htm"}) {
-        const QString html = decodeCp1251(readAll(lesson.filePath(QString::fromLatin1(page))));
+        const QString html = decodeCp1251(readFile(lesson.filePath(QString::fromLatin1(page))));
         QVERIFY(html.contains(u"charset=windows-1251"_s));
         QVERIFY2(html.contains(u"«"_s + title.toHtmlEscaped() + u"»"_s), qPrintable(html));
         QVERIFY(html.contains(u"<table"_s));
     }
     // The translation has one row per paragraph to fill.
-    QCOMPARE(decodeCp1251(readAll(lesson.filePath(u"translate.htm"_s))).count(u"<td>&nbsp;</td>"_s), paragraphs);
+    QCOMPARE(decodeCp1251(readFile(lesson.filePath(u"translate.htm"_s))).count(u"<td>&nbsp;</td>"_s), paragraphs);
     for (const char *page : GrammarPages) {
         const QString name = QString::fromLatin1(page);
-        QCOMPARE(readAll(lesson.filePath(name)), readAll(QDir(Sample).filePath(name)));
+        QCOMPARE(readFile(lesson.filePath(name)), readFile(QDir(Sample).filePath(name)));
     }
     QCOMPARE(lesson.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 15);
 }
@@ -355,7 +350,7 @@ void TestNewLesson::checkWarnsAboutTheTemplates()
         questions << (n % 2 == 1 ? u"Question %1?"_s.arg(n) : unfilledTemplateMarker() + u" вопрос"_s);
     writeFile(QDir(dir).filePath(u"vop.dll"_s), cp1251Lines(questions));
     // A dictionary filled in and its instruction deleted: no warning.
-    QString page = decodeCp1251(readAll(QDir(dir).filePath(u"slovar1.htm"_s)));
+    QString page = decodeCp1251(readFile(QDir(dir).filePath(u"slovar1.htm"_s)));
     page.remove(QRegularExpression(u"<p>Заполните:[^<]*</p>"_s));
     writeFile(QDir(dir).filePath(u"slovar1.htm"_s), encodeCp1251(page));
     found = unfilled(checkLesson(dir));

@@ -1,5 +1,6 @@
 #include "console/SetPasswordCommand.h"
 
+#include "support/Files.h"
 #include "support/EnforcedPermissions.h"
 #include "console/CommandLine.h"
 #include "support/FileLimits.h"
@@ -66,23 +67,11 @@ Run runCommand(const QString &kind, const SetPasswordTarget &target, const QStri
     return run;
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QString storedHash(const QString &path, PasswordKind kind)
 {
     return QSettings(path, QSettings::IniFormat).value(passwordSettingsKey(kind)).toString();
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QFileDevice::Permissions modeOf(const QString &path)
 {
@@ -198,7 +187,7 @@ void TestSetPassword::storesOnlyTheHash()
     const QString hash = storedHash(settings.primaryFile, passwordKind);
     QVERIFY(isWellFormedPasswordHash(hash));
     QVERIFY(passwordMatches(hash, password));
-    const QByteArray bytes = fileBytes(settings.primaryFile);
+    const QByteArray bytes = readFile(settings.primaryFile);
     QVERIFY(!bytes.contains(password.toLatin1()));
     QVERIFY(!run.out.contains(password) && !run.out.contains(u"argon2"_s));
     QVERIFY(!QFile::exists(settings.lessonFile));
@@ -211,23 +200,23 @@ void TestSetPassword::changingNeedsTheCurrentPassword()
     const PasswordSettings settings { dir.filePath(u"own.ini"_s), dir.filePath(u"urok.ini"_s) };
     QCOMPARE(runCommand(u"translation"_s, settings, u"perevod\n"_s).status, 0);
     QCOMPARE(runCommand(u"task4"_s, settings, u"otvet\n"_s).status, 0);
-    const QByteArray before = fileBytes(settings.primaryFile);
+    const QByteArray before = readFile(settings.primaryFile);
 
     // Wrong current password: nothing changes.
     Run run = runCommand(u"task4"_s, settings, u"kniga\nslovo\n"_s);
     QCOMPARE(run.status, 2);
     QVERIFY(!run.err.isEmpty());
-    QCOMPARE(fileBytes(settings.primaryFile), before);
+    QCOMPARE(readFile(settings.primaryFile), before);
 
     // The current password but no new one: nothing changes.
     run = runCommand(u"task4"_s, settings, u"otvet\n"_s);
     QCOMPARE(run.status, 2);
-    QCOMPARE(fileBytes(settings.primaryFile), before);
+    QCOMPARE(readFile(settings.primaryFile), before);
 
     // The current password, then a new one of a bad form.
     run = runCommand(u"task4"_s, settings, u"otvet\nslov\n"_s);
     QCOMPARE(run.status, 2);
-    QCOMPARE(fileBytes(settings.primaryFile), before);
+    QCOMPARE(readFile(settings.primaryFile), before);
 
     // Right: the task-4 password changes, the translation password stays.
     run = runCommand(u"task4"_s, settings, u"otvet\nslovo\n"_s);
@@ -268,11 +257,11 @@ void TestSetPassword::terminalAsksTwiceWithoutReadingStandardInput()
     QCOMPARE(run.prompts.size(), 2);
     QVERIFY(passwordMatches(storedHash(settings.primaryFile, PasswordKind::Task4), u"kniga"_s));
 
-    const QByteArray before = fileBytes(settings.primaryFile);
+    const QByteArray before = readFile(settings.primaryFile);
     run = runCommand(u"task4"_s, settings, QString(), QStringList { u"kniga"_s, u"slovo"_s, u"slova"_s });
     QCOMPARE(run.status, 2);
     QCOMPARE(run.prompts.size(), 3);
-    QCOMPARE(fileBytes(settings.primaryFile), before);
+    QCOMPARE(readFile(settings.primaryFile), before);
 }
 
 void TestSetPassword::unreadableSettingsFileIsLeftAlone()
@@ -297,7 +286,7 @@ void TestSetPassword::unreadableSettingsFileIsLeftAlone()
     QVERIFY(QFile::setPermissions(settings.primaryFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QCOMPARE(run.status, 1);
     QVERIFY(run.err.contains(settings.primaryFile));
-    QCOMPARE(fileBytes(settings.primaryFile), QByteArray("[other]\nkeep=1\n"));
+    QCOMPARE(readFile(settings.primaryFile), QByteArray("[other]\nkeep=1\n"));
 }
 
 void TestSetPassword::failedWriteKeepsTheOldFile_data()
@@ -322,7 +311,7 @@ void TestSetPassword::failedWriteKeepsTheOldFile()
     }
     const PasswordSettings settings { QDir(folder).filePath(u"own.ini"_s), QString() };
     const QByteArray before = teachersFile();
-    writeBytes(settings.primaryFile, before);
+    writeFile(settings.primaryFile, before);
 
     Run run;
     if (disk) {
@@ -336,7 +325,7 @@ void TestSetPassword::failedWriteKeepsTheOldFile()
     QCOMPARE(run.status, 1);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.contains(settings.primaryFile) && run.err.contains(u"не записан"_s), qPrintable(run.err));
-    QCOMPARE(fileBytes(settings.primaryFile), before);
+    QCOMPARE(readFile(settings.primaryFile), before);
     QCOMPARE(QDir(folder).entryList({ u"own.ini*"_s }, QDir::Files | QDir::Hidden), QStringList { u"own.ini"_s });
 }
 
@@ -358,7 +347,7 @@ void TestSetPassword::refusesTargetsThatAreNoPlainFiles()
     const QString target = dir.filePath(u"own.ini"_s);
     const QString elsewhere = dir.filePath(u"elsewhere.ini"_s);
     if (kind == u"link") {
-        writeBytes(elsewhere, "[other]\nkeep=1\n");
+        writeFile(elsewhere, "[other]\nkeep=1\n");
         QVERIFY(QFile::link(elsewhere, target));
     } else if (kind == u"dangling") {
         QVERIFY(QFile::link(elsewhere, target));
@@ -375,7 +364,7 @@ void TestSetPassword::refusesTargetsThatAreNoPlainFiles()
     QVERIFY(run.out.isEmpty());
     // Nothing created or changed where the link points.
     if (kind == u"link")
-        QCOMPARE(fileBytes(elsewhere), QByteArray("[other]\nkeep=1\n"));
+        QCOMPARE(readFile(elsewhere), QByteArray("[other]\nkeep=1\n"));
     if (kind == u"dangling")
         QVERIFY(!QFileInfo::exists(elsewhere));
     QFileInfo null(u"/dev/null"_s);
@@ -391,7 +380,7 @@ void TestSetPassword::filesAreTheOwnersAloneWhateverTheUmask()
     QVERIFY(dir.isValid());
     const PasswordSettings fresh { dir.filePath(u"config/urok/urok.ini"_s), QString() };
     const PasswordSettings existing { dir.filePath(u"open.ini"_s), QString() };
-    writeBytes(existing.primaryFile, "[other]\nkeep=1\n");
+    writeFile(existing.primaryFile, "[other]\nkeep=1\n");
     QVERIFY(QFile::setPermissions(existing.primaryFile, OwnerOnlyFile | QFileDevice::ReadGroup | QFileDevice::ReadOther));
 
     const mode_t saved = umask(0);
@@ -404,7 +393,7 @@ void TestSetPassword::filesAreTheOwnersAloneWhateverTheUmask()
     QCOMPARE(modeOf(dir.filePath(u"config/urok"_s)), OwnerOnlyFolder);
     QCOMPARE(modeOf(dir.filePath(u"config"_s)), OwnerOnlyFolder);
     QCOMPARE(modeOf(existing.primaryFile), OwnerOnlyFile);
-    QVERIFY(fileBytes(existing.primaryFile).startsWith("[other]\nkeep=1\n"));
+    QVERIFY(readFile(existing.primaryFile).startsWith("[other]\nkeep=1\n"));
 }
 
 void TestSetPassword::asksForThePasswordOfEveryFileConsulted_data()
@@ -442,15 +431,15 @@ void TestSetPassword::asksForThePasswordOfEveryFileConsulted()
     const QByteArray entry = "[passwords]\ntask4=\"" + hashPassword(u"otvet"_s).toLatin1() + "\"\n";
     QVERIFY(root.mkpath(u"system/urok"_s) && root.mkpath(u"nonexistent"_s));
     if (holder == u"primary")
-        writeBytes(named.primaryFile, entry);
+        writeFile(named.primaryFile, entry);
     else if (holder == u"system")
-        writeBytes(named.systemFile, entry);
+        writeFile(named.systemFile, entry);
     else if (holder == u"named")
-        writeBytes(named.lessonFile, entry);
+        writeFile(named.lessonFile, entry);
     else if (holder == u"usual")
-        writeBytes(usual.lessonFile, entry);
+        writeFile(usual.lessonFile, entry);
     else if (holder == u"demo")
-        writeBytes(usual.lessonFile, "[lesson]\ndemo=true\n" + entry);
+        writeFile(usual.lessonFile, "[lesson]\ndemo=true\n" + entry);
     const SetPasswordTarget target { named.primaryFile, false, { named, usual } };
 
     // Without the current password.
@@ -471,7 +460,7 @@ void TestSetPassword::targetsOfTheCommandLine()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QDir root(dir.path());
-    writeBytes(root.filePath(u"tt.dll"_s), "Title\r\nword\r\n");
+    writeFile(root.filePath(u"tt.dll"_s), "Title\r\nword\r\n");
     CommandLine options = parseCommandLine({ u"urok"_s, u"--lesson"_s, u"/nonexistent"_s, u"--set-password"_s,
         u"task4"_s, u"--settings"_s, root.filePath(u"own.ini"_s) });
     QVERIFY(options.error.isEmpty());
@@ -497,7 +486,7 @@ void TestSetPassword::systemFileNeedsOnlyItsOwnPassword()
     QVERIFY(dir.isValid());
     const QDir root(dir.path());
     const PasswordSettings teacher { root.filePath(u"own.ini"_s), QString() };
-    writeBytes(teacher.primaryFile, teachersFile());
+    writeFile(teacher.primaryFile, teachersFile());
     const SetPasswordTarget target { root.filePath(u"etc/urok/urok.ini"_s), true, { teacher } };
 
     const mode_t saved = umask(077);
@@ -549,8 +538,8 @@ void TestSetPassword::longLinesAreRefused()
     QVERIFY(dir.isValid());
     const PasswordSettings settings { dir.filePath(u"own.ini"_s), QString() };
     if (input.startsWith(u'a') && input.indexOf(u'\n') == 1025)
-        writeBytes(settings.primaryFile, teachersFile());
-    const QByteArray before = fileBytes(settings.primaryFile);
+        writeFile(settings.primaryFile, teachersFile());
+    const QByteArray before = readFile(settings.primaryFile);
 
     Run run;
     if (terminal) {
@@ -566,7 +555,7 @@ void TestSetPassword::longLinesAreRefused()
     }
     QCOMPARE(run.status, 2);
     QVERIFY2(run.err.contains(u"длиннее 1 КБ"_s), qPrintable(run.err));
-    QCOMPARE(fileBytes(settings.primaryFile), before);
+    QCOMPARE(readFile(settings.primaryFile), before);
 }
 
 void TestSetPassword::readsAtMostOneKibibytePerLine_data()

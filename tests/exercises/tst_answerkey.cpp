@@ -1,6 +1,7 @@
 #include "exercises/AnswerKey.h"
 #include "io/TextCodec.h"
 
+#include "support/Files.h"
 #include "support/EnforcedPermissions.h"
 
 #include <QFile>
@@ -21,20 +22,6 @@ AnswerKeyEntries keyFilledWith(const QString &value)
     return key;
 }
 
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 } // namespace
 
 class TestAnswerKey : public QObject
@@ -125,7 +112,7 @@ void TestAnswerKey::loadFailuresKeepKeyAndWarn()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("flag3.dll"));
     if (kind == u"empty")
-        writeBytes(path, {});
+        writeFile(path, {});
     else if (kind == u"folder")
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("flag3.dll")));
 
@@ -178,7 +165,7 @@ void TestAnswerKey::savesExactBytes()
     const KeyFileResult result = SaveAnswerKey(dir.path(), category, header, marked, wordCount, key);
     QVERIFY2(result.ok(), qPrintable(result.warningLine()));
     QCOMPARE(result.path, dir.filePath(QStringLiteral("flag%1.dll").arg(category)));
-    QCOMPARE(readBytes(result.path), expected);
+    QCOMPARE(readFile(result.path), expected);
     for (int k = 0; k <= wordCount; ++k)
         QCOMPARE(key[size_t(k)], marked[size_t(k)] ? QStringLiteral("1") : QStringLiteral("0"));
     QCOMPARE(key[size_t(wordCount + 1)], Earlier);
@@ -225,7 +212,7 @@ void TestAnswerKey::unwritableDirectoryKeepsOldFile()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("flag2.dll"));
     const QByteArray old("\r\n1\r\n1\r\n");
-    writeBytes(path, old);
+    writeFile(path, old);
 
     MarkFlags marked {};
     marked[1] = true;
@@ -246,7 +233,7 @@ void TestAnswerKey::unwritableDirectoryKeepsOldFile()
     QCOMPARE(result.file.code, FileResult::Code::Unwritable);
     QVERIFY(!result.file.reason.isEmpty());
     QVERIFY(result.warningLine().contains(path));
-    QCOMPARE(readBytes(path), old);
+    QCOMPARE(readFile(path), old);
     QVERIFY(std::all_of(key.begin(), key.end(), [](const QString &e) { return e == Earlier; }));
 }
 

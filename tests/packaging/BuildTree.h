@@ -41,10 +41,5 @@ inline QString sourceDirectory()
     return cacheValue(QStringLiteral("CMAKE_HOME_DIRECTORY"));
 }
 
-inline QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace buildtree

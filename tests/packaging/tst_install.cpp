@@ -1,5 +1,7 @@
 #include "BuildTree.h"
 
+#include "support/Files.h"
+
 #include <QImage>
 #include <QMap>
 #include <QTemporaryDir>
@@ -74,7 +76,7 @@ void TestInstall::installsTheFiles()
     QFETCH(QString, installedPath);
     QFETCH(QString, sourcePath);
     QVERIFY2(QFileInfo(installed(installedPath)).isFile(), qPrintable(installedPath));
-    QCOMPARE(buildtree::readAll(installed(installedPath)), buildtree::readAll(m_source + u'/' + sourcePath));
+    QCOMPARE(readFile(installed(installedPath)), readFile(m_source + u'/' + sourcePath));
 }
 
 void TestInstall::iconIs64Pixels()
@@ -119,7 +121,7 @@ void TestInstall::desktopEntryStartsTheInstalledProgram()
     QFETCH(QString, folder);
     // The entry's groups, read as the desktop reads them.
     const QString entry = QString::fromUtf8(
-        buildtree::readAll(installed(QStringLiteral("share/applications/io.github.urok.urok.desktop"))));
+        readFile(installed(QStringLiteral("share/applications/io.github.urok.urok.desktop"))));
     QMap<QString, QMap<QString, QString>> groups;
     QString current;
     for (const QString &line : entry.split(u'\n')) {
@@ -148,7 +150,7 @@ void TestInstall::desktopEntryStartsTheInstalledProgram()
                                       arguments << QStringLiteral("--exit-when-shown"), env, 30000, elsewhere.path());
     QVERIFY2(run.status == 0 && run.out == u"shown\n", qPrintable(QStringLiteral("status %1: %2").arg(run.status).arg(run.err)));
     // The installed sample, wherever the prefix: the last lesson opened.
-    const QString state = QString::fromUtf8(buildtree::readAll(config.filePath(QStringLiteral("urok/state.ini"))));
+    const QString state = QString::fromUtf8(readFile(config.filePath(QStringLiteral("urok/state.ini"))));
     QVERIFY2(state.contains(QStringLiteral("/usr/share/urok/lessons/sample")), qPrintable(state));
 }
 
@@ -165,8 +167,8 @@ void TestInstall::newLessonTakesTheInstalledGrammarPages()
                                       { QStringLiteral("--new-lesson"), lesson, text }, environmentWithoutDisplay());
     QVERIFY2(run.status == 0, qPrintable(run.err));
     for (const char *page : { "infinitive.htm", "passive voice.htm" })
-        QCOMPARE(buildtree::readAll(QDir(lesson).filePath(QString::fromLatin1(page))),
-                 buildtree::readAll(installed(QStringLiteral("share/urok/lessons/sample/") + QString::fromLatin1(page))));
+        QCOMPARE(readFile(QDir(lesson).filePath(QString::fromLatin1(page))),
+                 readFile(installed(QStringLiteral("share/urok/lessons/sample/") + QString::fromLatin1(page))));
 }
 
 void TestInstall::validates_data()

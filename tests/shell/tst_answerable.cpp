@@ -25,31 +25,17 @@ using namespace urok;
 
 namespace {
 
-struct Lesson
+struct Lesson : MainWindowFixture<>
 {
-    LessonFixture lesson;
-    SharedState state;
-    SystemRandomSource random;
-    AppContext context{state, random};
-    std::unique_ptr<frmTranslate> window;
-
     Lesson()
     {
         lesson.writeLines(QStringLiteral("tt.dll"), {"Title", "a", "b"});
         lesson.writeLines(QStringLiteral("slovar1.htm"), {"<html><body><p>словарь</p></body></html>"});
         // The key of "инфинитив" cannot be written over a folder.
         QDir(lesson.path()).mkdir(QStringLiteral("flag1.dll"));
-        context.lessonDir = lesson.path();
         context.authorMode = true;
-        context.passwords = {QDir(lesson.path()).filePath(QStringLiteral("none.ini")),
-                             QDir(lesson.path()).filePath(QStringLiteral("none.ini"))};
-        window = openMainWindow(context);
-    }
-    ~Lesson()
-    {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (top != window.get() && top->isVisible())
-                top->close();
+        context.passwords = {lessonFile(QStringLiteral("none.ini")), lessonFile(QStringLiteral("none.ini"))};
+        open();
     }
 };
 

@@ -26,15 +26,8 @@ namespace {
 
 const QString TranslationPassword = QStringLiteral("testing");
 
-struct Lesson
+struct Lesson : MainWindowFixture<>
 {
-    LessonFixture lesson;
-    SharedState state;
-    SystemRandomSource random;
-    int quits = 0;
-    AppContext context{state, random};
-    std::unique_ptr<frmTranslate> window;
-
     Lesson()
     {
         lesson.writeLines(QStringLiteral("tt.dll"), {"Title", "a", "b"});
@@ -47,19 +40,8 @@ struct Lesson
             QSettings ini(QDir(lesson.path()).filePath(QStringLiteral("urok.ini")), QSettings::IniFormat);
             ini.setValue(passwordSettingsKey(PasswordKind::Translation), hashPassword(TranslationPassword));
         }
-        context.lessonDir = lesson.path();
-        context.passwords = {QDir(lesson.path()).filePath(QStringLiteral("none.ini")),
-                             QDir(lesson.path()).filePath(QStringLiteral("urok.ini"))};
-        context.quit = [this] { ++quits; };
-        window = openMainWindow(context);
+        open();
     }
-    ~Lesson()
-    {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (top != window.get() && top->isVisible())
-                top->close();
-    }
-    frmTranslate *operator->() const { return window.get(); }
 };
 
 template <typename Window>

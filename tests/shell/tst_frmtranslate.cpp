@@ -22,23 +22,13 @@ using namespace urok;
 
 namespace {
 
-struct MainWindow
+struct MainWindow : MainWindowFixture<>
 {
-    LessonFixture lesson;
-    SharedState state;
-    SystemRandomSource random;
-    int quits = 0;
-    AppContext context{state, random};
-    std::unique_ptr<frmTranslate> window;
-
     explicit MainWindow(const QStringList &lines = LessonFixture::longText(300), QSize size = QSize(800, 600))
     {
-        context.quit = [this] { ++quits; };
         lesson.writeLines(QStringLiteral("tt.dll"), lines);
-        context.lessonDir = lesson.path();
-        window = openMainWindow(context, size);
+        open(size);
     }
-    frmTranslate *operator->() const { return window.get(); }
 };
 
 int px(double twips)

@@ -2,6 +2,7 @@
 #include "shell/LastLesson.h"
 #include "shell/LessonChooser.h"
 
+#include "support/Files.h"
 #include "support/LessonFixture.h"
 #include "support/Modal.h"
 #include "support/RunProcess.h"
@@ -48,12 +49,6 @@ void answerFolderDialog(DialogSeen *seen, const QString &folder)
 bool holdsTt(const QString &dir)
 {
     return QFileInfo::exists(QDir(dir).filePath(u"tt.dll"_s));
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -215,7 +210,7 @@ void TestLessonChooser::stateFileKeepsItsOtherKeysAndNoLink()
     const FileResult refused = rememberLastLesson(m_lessonB.path());
     QVERIFY(!refused.ok());
     QVERIFY2(refused.reason.contains(u"ссылка"_s), qPrintable(refused.reason));
-    QCOMPARE(readAll(target), QByteArray("mine"));
+    QCOMPARE(readFile(target), QByteArray("mine"));
     QFile::remove(state);
 }
 

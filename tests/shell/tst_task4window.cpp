@@ -26,18 +26,13 @@ namespace {
 
 const QString Task4Password = QStringLiteral("tests");
 
-struct Lesson
+// Draws r = 0.3: category int(0.3 * 5) + 1 = 2, "герундий".
+struct Lesson : MainWindowFixture<ScriptedRandom>
 {
-    LessonFixture lesson;
-    SharedState state;
-    // Draws r = 0.3: category int(0.3 * 5) + 1 = 2, "герундий".
-    ScriptedRandom random{{0.3}};
     QStringList warnings;
-    AppContext context{state, random};
-    std::unique_ptr<frmTranslate> window;
 
     // Title and words a b c d; the key of category 2 says b and d.
-    explicit Lesson(bool author = false)
+    explicit Lesson(bool author = false) : MainWindowFixture(QList<double>{0.3})
     {
         lesson.writeLines(QStringLiteral("tt.dll"), {"Title", "a", "b", "c", "d"});
         lesson.writeLines(QStringLiteral("flag2.dll"), {QStringLiteral("герундий"), "0", "0", "0", "1", "0", "1"});
@@ -45,14 +40,10 @@ struct Lesson
             QSettings ini(QDir(lesson.path()).filePath(QStringLiteral("urok.ini")), QSettings::IniFormat);
             ini.setValue(passwordSettingsKey(PasswordKind::Task4), hashPassword(Task4Password));
         }
-        context.lessonDir = lesson.path();
         context.authorMode = author;
-        context.passwords = {QDir(lesson.path()).filePath(QStringLiteral("none.ini")),
-                             QDir(lesson.path()).filePath(QStringLiteral("urok.ini"))};
         context.warn = [this](const QString &line) { warnings << line; };
-        window = openMainWindow(context);
+        open();
     }
-    frmTranslate *operator->() const { return window.get(); }
     QColor colour(int k) const { return window->text[size_t(k)]->palette().color(QPalette::WindowText); }
     void click(int k) const { QTest::mouseClick(window->text[size_t(k)], Qt::LeftButton); }
     // A double click as the window system delivers it: press, release,

@@ -8,13 +8,8 @@
 
 #include "io/TextCodec.h"
 
-// Writes `bytes` to `path`; a failure fails the running test.
-inline void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
+#include "support/Files.h"
+
 
 // Turns a copy of the sample lesson's urok.ini into a teacher's own: the
 // sample marks its passwords as the published demo ones, which count only in

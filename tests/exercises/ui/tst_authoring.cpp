@@ -5,6 +5,7 @@
 #include "state/SharedState.h"
 #include "state/Twips.h"
 
+#include "support/Files.h"
 #include "support/EnforcedPermissions.h"
 #include "support/FileLimits.h"
 #include "support/Modal.h"
@@ -31,12 +32,6 @@ using namespace urok;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Lines of a file that ends every line with CR LF; fails on anything else.
 QList<QByteArray> crlfLines(const QByteArray &bytes)
 {
@@ -71,7 +66,7 @@ QStringList folderState(const QString &dir)
         else if (info.isDir())
             entry += u"/"_s;
         else if (info.isFile())
-            entry += u" "_s + QString::fromLatin1(fileBytes(info.filePath()).toHex());
+            entry += u" "_s + QString::fromLatin1(readFile(info.filePath()).toHex());
         else
             entry += u" (special)"_s;
         entries << entry;
@@ -194,7 +189,7 @@ void TestAuthoring::savesPressedCategory()
     QVERIFY(!picker.isOpen());
 
     const QString path = QDir(dir.path()).filePath(u"flag%1.dll"_s.arg(category));
-    const QList<QByteArray> lines = crlfLines(fileBytes(path));
+    const QList<QByteArray> lines = crlfLines(readFile(path));
     QCOMPARE(lines.size(), wordCount + 2);
     QCOMPARE(lines.front(), encodeCp1251(drawnName));
     for (int k = 0; k <= wordCount; ++k)
@@ -286,7 +281,7 @@ void TestAuthoring::writeFailureIsReportedAndKeepsOldFile()
     QVERIFY2(text.contains(path), qPrintable(text));
     QVERIFY2(text.contains(u"Причина: "_s) && !text.endsWith(u"Причина: ."_s), qPrintable(text));
     QVERIFY(!picker.isOpen());
-    QCOMPARE(fileBytes(path), old);
+    QCOMPARE(readFile(path), old);
     QCOMPARE(state->AnswerKey[1], u"1"_s);
     QVERIFY(state->AnswerKey[3].isEmpty());
     QVERIFY(state->Marked[3]);
