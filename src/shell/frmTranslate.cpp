@@ -10,13 +10,14 @@
 #include "pages/ui/frmSLOVAR.h"
 #include "pages/ui/frmTAB.h"
 #include "reading/LessonText.h"
-#include "shell/AboveAll.h"
-#include "shell/Fonts.h"
-#include "shell/Headings.h"
-#include "shell/Pictures.h"
-#include "shell/WordLabel.h"
-#include "shell/WrapButton.h"
-#include "state/Twips.h"
+#include "widgets/AboveAll.h"
+#include "widgets/Fonts.h"
+#include "widgets/Headings.h"
+#include "widgets/Pictures.h"
+#include "widgets/ScreenCentre.h"
+#include "widgets/Twips.h"
+#include "widgets/WordLabel.h"
+#include "widgets/WrapButton.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -25,7 +26,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QWheelEvent>
 
 namespace urok {
@@ -297,10 +297,7 @@ void frmTranslate::syncLabels()
 void frmTranslate::showAtStart()
 {
     const QSize client = twipsSize(10155, 6975);
-    QRect placement(QPoint(0, 0), client);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        placement.moveCenter(screen->availableGeometry().center());
-    setGeometry(placement);
+    setGeometry(centredOnScreen(client, QGuiApplication::primaryScreen()));
     showMaximized();
 }
 
