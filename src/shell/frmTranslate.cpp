@@ -1,6 +1,7 @@
 #include "shell/frmTranslate.h"
 
 #include "exercises/GrammarHunt.h"
+#include "exercises/PasswordState.h"
 #include "exercises/ui/frm2.h"
 #include "exercises/ui/frm3.h"
 #include "exercises/ui/frmNastroy.h"
@@ -495,8 +496,7 @@ void frmTranslate::AskTask4Password()
 {
     const PasswordSetting setting = lookUpPasswordHash(m_context.passwords, PasswordKind::Task4);
     warn(setting.warning);
-    m_state.Task4Password = setting.hash;
-    m_state.Task4Granted = false;
+    prepareTask4Check(m_state, setting.hash);
     // No owner: the dialog has its own taskbar entry, as designed.
     frmPASS4::openModal(m_state, [this] { btnEND4->hide(); }, nullptr, noticeAtRefusal(setting, PasswordKind::Task4));
 }
