@@ -1,7 +1,7 @@
 // Re-flow and scrolling in the real main window, on lesson texts of 1000 and
 // 100 lines (the ratio shows how the cost grows with the text).
 #include "shell/frmTranslate.h"
-#include "state/Twips.h"
+#include "widgets/Twips.h"
 
 #include "BenchUtil.h"
 

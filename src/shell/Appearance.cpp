@@ -1,6 +1,6 @@
 #include "shell/Appearance.h"
 
-#include "shell/Fonts.h"
+#include "widgets/Fonts.h"
 
 #include <QApplication>
 

@@ -6,12 +6,12 @@
 #include "exercises/ui/frmPASS4.h"
 #include "io/LessonLocation.h"
 #include "reading/LessonText.h"
-#include "shell/AboveAll.h"
-#include "shell/Appearance.h"
 #include "shell/AppContext.h"
+#include "shell/Appearance.h"
 #include "shell/LastLesson.h"
 #include "shell/LessonChooser.h"
 #include "shell/frmTranslate.h"
+#include "widgets/AboveAll.h"
 
 #include "Version.h"
 

@@ -1,6 +1,7 @@
 #include "shell/frmTranslate.h"
 
 #include "exercises/GrammarHunt.h"
+#include "exercises/PasswordState.h"
 #include "exercises/ui/frm2.h"
 #include "exercises/ui/frm3.h"
 #include "exercises/ui/frmNastroy.h"
@@ -10,13 +11,14 @@
 #include "pages/ui/frmSLOVAR.h"
 #include "pages/ui/frmTAB.h"
 #include "reading/LessonText.h"
-#include "shell/AboveAll.h"
-#include "shell/Fonts.h"
-#include "shell/Headings.h"
-#include "shell/Pictures.h"
-#include "shell/WordLabel.h"
-#include "shell/WrapButton.h"
-#include "state/Twips.h"
+#include "widgets/AboveAll.h"
+#include "widgets/Fonts.h"
+#include "widgets/Headings.h"
+#include "widgets/Pictures.h"
+#include "widgets/ScreenCentre.h"
+#include "widgets/Twips.h"
+#include "widgets/WordLabel.h"
+#include "widgets/WrapButton.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -25,7 +27,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QWheelEvent>
 
 namespace urok {
@@ -297,10 +298,7 @@ void frmTranslate::syncLabels()
 void frmTranslate::showAtStart()
 {
     const QSize client = twipsSize(10155, 6975);
-    QRect placement(QPoint(0, 0), client);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        placement.moveCenter(screen->availableGeometry().center());
-    setGeometry(placement);
+    setGeometry(centredOnScreen(client, QGuiApplication::primaryScreen()));
     showMaximized();
 }
 
@@ -498,8 +496,7 @@ void frmTranslate::AskTask4Password()
 {
     const PasswordSetting setting = lookUpPasswordHash(m_context.passwords, PasswordKind::Task4);
     warn(setting.warning);
-    m_state.Task4Password = setting.hash;
-    m_state.Task4Granted = false;
+    prepareTask4Check(m_state, setting.hash);
     // No owner: the dialog has its own taskbar entry, as designed.
     frmPASS4::openModal(m_state, [this] { btnEND4->hide(); }, nullptr, noticeAtRefusal(setting, PasswordKind::Task4));
 }

@@ -29,8 +29,9 @@ struct SharedState
     QString HuntCategoryName;
     qint16 CorrectCount = 0;
 
-    // Teacher passwords. Task4Password holds what the task-4 dialog checks
-    // against: the stored hash of the password, never the password itself.
+    // Teacher passwords, written only by exercises/PasswordState.h.
+    // Task4Password holds what the task-4 dialog checks against: the stored
+    // hash of the password, never the password itself.
     bool TranslationUnlocked = false;
     QString Task4Password;
     bool Task4Granted = false;

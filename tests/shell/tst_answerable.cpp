@@ -5,8 +5,8 @@
 #include "exercises/TeacherPasswords.h"
 #include "pages/ui/frmSLOVAR.h"
 #include "shell/Application.h"
-#include "shell/WrapButton.h"
 #include "shell/frmTranslate.h"
+#include "widgets/WrapButton.h"
 
 #include "support/LessonFixture.h"
 #include "support/MainWindow.h"

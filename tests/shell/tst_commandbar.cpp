@@ -6,8 +6,8 @@
 #include "pages/ui/frmGOODtrans.h"
 #include "pages/ui/frmSLOVAR.h"
 #include "pages/ui/frmTAB.h"
-#include "shell/WrapButton.h"
 #include "shell/frmTranslate.h"
+#include "widgets/WrapButton.h"
 
 #include "support/LessonFixture.h"
 #include "support/MainWindow.h"

@@ -4,9 +4,9 @@
 #include "exercises/ui/frm2.h"
 #include "pages/ui/frmSLOVAR.h"
 #include "shell/Application.h"
-#include "shell/WordLabel.h"
-#include "shell/WrapButton.h"
 #include "shell/frmTranslate.h"
+#include "widgets/WordLabel.h"
+#include "widgets/WrapButton.h"
 
 #include "support/Modal.h"
 

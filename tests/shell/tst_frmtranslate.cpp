@@ -1,8 +1,8 @@
 #include "shell/Application.h"
-#include "shell/WordLabel.h"
-#include "shell/WrapButton.h"
 #include "shell/frmTranslate.h"
-#include "state/Twips.h"
+#include "widgets/Twips.h"
+#include "widgets/WordLabel.h"
+#include "widgets/WrapButton.h"
 
 #include "support/LessonFixture.h"
 #include "support/MainWindow.h"

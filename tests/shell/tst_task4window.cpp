@@ -3,9 +3,9 @@
 #include "exercises/TeacherPasswords.h"
 #include "exercises/ui/frmNastroy.h"
 #include "exercises/ui/frmPASS4.h"
-#include "shell/WordLabel.h"
-#include "shell/WrapButton.h"
 #include "shell/frmTranslate.h"
+#include "widgets/WordLabel.h"
+#include "widgets/WrapButton.h"
 
 #include "support/LessonFixture.h"
 #include "support/MainWindow.h"

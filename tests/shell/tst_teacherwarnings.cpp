@@ -3,8 +3,8 @@
 // and cause, and every line on standard error with the program's prefix once.
 #include "exercises/ui/PasswordDialog.h"
 #include "shell/Application.h"
-#include "shell/WrapButton.h"
 #include "shell/frmTranslate.h"
+#include "widgets/WrapButton.h"
 
 #include "support/LessonFixture.h"
 #include "support/Modal.h"

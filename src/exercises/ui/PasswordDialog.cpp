@@ -1,16 +1,15 @@
 #include "exercises/ui/PasswordDialog.h"
 
-#include "shell/AboveAll.h"
-#include "shell/Fonts.h"
-#include "state/Twips.h"
+#include "widgets/AboveAll.h"
+#include "widgets/Fonts.h"
+#include "widgets/ScreenCentre.h"
+#include "widgets/Twips.h"
 
-#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -109,8 +108,7 @@ PasswordDialog::PasswordDialog(const Design &design, Qt::WindowFlags flags, QWid
     }
     txt1->setFocus();
 
-    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this, parent ? parent->screen() : nullptr);
 
     Form_Load();
 }

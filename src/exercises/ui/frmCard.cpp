@@ -1,13 +1,12 @@
 #include "exercises/ui/frmCard.h"
 
-#include "shell/Fonts.h"
-#include "shell/Headings.h"
-#include "state/Twips.h"
+#include "widgets/Fonts.h"
+#include "widgets/Headings.h"
+#include "widgets/ScreenCentre.h"
+#include "widgets/Twips.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 namespace urok {
 
@@ -72,8 +71,7 @@ frmCard::frmCard(const CardDesign &design, SharedState &state, const QString &le
     Метка6->setAlignment(Qt::AlignCenter);
     Метка6->setText(QStringLiteral("Нажмите \"выход\" когда закончите выполнять задание"));
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 
     Form_Load();
 }

@@ -1,10 +1,10 @@
 #include "exercises/ui/frmNastroy.h"
 
 #include "exercises/AnswerKey.h"
-#include "shell/AboveAll.h"
-#include "shell/Fonts.h"
 #include "state/SharedState.h"
-#include "state/Twips.h"
+#include "widgets/AboveAll.h"
+#include "widgets/Fonts.h"
+#include "widgets/Twips.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "exercises/ui/frmPASS4.h"
 
-#include "exercises/TeacherPasswords.h"
+#include "exercises/PasswordState.h"
 #include "state/SharedState.h"
 
 #include <memory>
@@ -36,21 +36,17 @@ void frmPASS4::openModal(
 bool frmPASS4::grantsAuthoring(const QString &task4Hash, QWidget *parent, std::function<void()> refusalNote)
 {
     auto scratch = std::make_unique<SharedState>();
-    scratch->Task4Password = task4Hash;
+    prepareTask4Check(*scratch, task4Hash);
     openModal(*scratch, {}, parent, std::move(refusalNote));
     return scratch->Task4Granted;
 }
 
 void frmPASS4::Комманда1_Click()
 {
-    if (!acceptsTask4Entry(m_state.Task4Password, entry())) {
+    if (!enterTask4Password(m_state, entry(), m_hideFinishButton)) {
         showRefusal();
         return;
     }
-    m_state.Task4Granted = true;
-    if (m_hideFinishButton)
-        m_hideFinishButton();
-    m_state.MarkingLocked = true;
     accept();
 }
 

@@ -1,6 +1,6 @@
 #include "exercises/ui/frmPass.h"
 
-#include "exercises/TeacherPasswords.h"
+#include "exercises/PasswordState.h"
 #include "state/SharedState.h"
 
 namespace urok {
@@ -34,8 +34,7 @@ void frmPass::openModal(
 
 void frmPass::Комманда1_Click()
 {
-    if (acceptsTranslationEntry(m_hash, entry())) {
-        m_state.TranslationUnlocked = true;
+    if (enterTranslationPassword(m_state, m_hash, entry())) {
         accept();
     } else {
         showRefusal();
@@ -44,7 +43,7 @@ void frmPass::Комманда1_Click()
 
 void frmPass::Комманда2_Click()
 {
-    m_state.TranslationUnlocked = false;
+    lockTranslation(m_state);
     reject();
 }
 

@@ -3,7 +3,7 @@
 #include "io/FileAccess.h"
 #include "pages/PageHtml.h"
 #include "pages/PageLinks.h"
-#include "shell/Fonts.h"
+#include "widgets/Fonts.h"
 
 #include <QDesktopServices>
 #include <QResizeEvent>

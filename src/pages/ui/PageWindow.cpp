@@ -1,7 +1,5 @@
 #include "pages/ui/PageWindow.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 namespace urok {
@@ -17,12 +15,6 @@ void setUpPageWindow(QWidget *window, const QString &objectName, const QString &
     window->setObjectName(objectName);
     window->setWindowTitle(caption);
     window->setFixedSize(clientSize);
-}
-
-void centreOnScreen(QWidget *window)
-{
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
 }
 
 } // namespace urok

@@ -14,7 +14,4 @@ Qt::WindowFlags pageWindowFlags();
 // Names the window, captions it and fixes its client size.
 void setUpPageWindow(QWidget *window, const QString &objectName, const QString &caption, QSize clientSize);
 
-// Places the window in the middle of the screen's work area.
-void centreOnScreen(QWidget *window);
-
 } // namespace urok

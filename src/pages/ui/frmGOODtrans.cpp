@@ -4,9 +4,9 @@
 #include "pages/PageFiles.h"
 #include "pages/ui/PageView.h"
 #include "pages/ui/PageWindow.h"
-#include "shell/Fonts.h"
-#include "shell/Headings.h"
-#include "state/Twips.h"
+#include "widgets/Fonts.h"
+#include "widgets/Headings.h"
+#include "widgets/Twips.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -4,7 +4,8 @@
 #include "pages/PageFiles.h"
 #include "pages/ui/PageView.h"
 #include "pages/ui/PageWindow.h"
-#include "state/Twips.h"
+#include "widgets/ScreenCentre.h"
+#include "widgets/Twips.h"
 
 #include <QPushButton>
 

@@ -4,8 +4,8 @@
 #include "pages/PageFiles.h"
 #include "pages/ui/PageView.h"
 #include "pages/ui/PageWindow.h"
-#include "shell/Fonts.h"
-#include "state/Twips.h"
+#include "widgets/Fonts.h"
+#include "widgets/Twips.h"
 
 #include <QLabel>
 #include <QPushButton>

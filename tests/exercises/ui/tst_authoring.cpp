@@ -3,7 +3,7 @@
 #include "io/TextCodec.h"
 #include "shell/OpenOnce.h"
 #include "state/SharedState.h"
-#include "state/Twips.h"
+#include "widgets/Twips.h"
 
 #include "support/Files.h"
 #include "support/EnforcedPermissions.h"

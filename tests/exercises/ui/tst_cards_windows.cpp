@@ -2,7 +2,7 @@
 #include "exercises/ui/frm3.h"
 #include "io/TextCodec.h"
 #include "shell/OpenOnce.h"
-#include "state/Twips.h"
+#include "widgets/Twips.h"
 
 #include "support/LessonFixture.h"
 #include "support/ScriptedRandom.h"

@@ -2,10 +2,10 @@
 #include "exercises/ui/frmPASS4.h"
 #include "exercises/ui/frmPass.h"
 #include "shell/Application.h"
+#include "state/SharedState.h"
 #include "support/LessonFixture.h"
 #include "support/Modal.h"
-#include "state/SharedState.h"
-#include "state/Twips.h"
+#include "widgets/Twips.h"
 
 #include <QApplication>
 #include <QClipboard>

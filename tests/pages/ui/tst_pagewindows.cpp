@@ -3,7 +3,7 @@
 #include "pages/ui/frmSLOVAR.h"
 #include "pages/ui/frmTAB.h"
 #include "shell/OpenOnce.h"
-#include "state/Twips.h"
+#include "widgets/Twips.h"
 
 #include "support/LessonFixture.h"
 

@@ -16,10 +16,10 @@
 #include "pages/ui/frmSLOVAR.h"
 #include "pages/ui/frmTAB.h"
 #include "shell/Application.h"
-#include "shell/WordLabel.h"
-#include "shell/WrapButton.h"
 #include "shell/frmTranslate.h"
-#include "state/Twips.h"
+#include "widgets/Twips.h"
+#include "widgets/WordLabel.h"
+#include "widgets/WrapButton.h"
 
 #include "support/ScriptedRandom.h"
 #include "support/Modal.h"

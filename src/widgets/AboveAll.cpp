@@ -1,4 +1,4 @@
-#include "shell/AboveAll.h"
+#include "widgets/AboveAll.h"
 
 #include <QWidget>
 #include <QWindow>

@@ -1,7 +1,7 @@
-#include "shell/Headings.h"
+#include "widgets/Headings.h"
 
-#include "shell/Fonts.h"
-#include "state/Twips.h"
+#include "widgets/Fonts.h"
+#include "widgets/Twips.h"
 
 #include <QLabel>
 

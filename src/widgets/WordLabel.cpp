@@ -1,4 +1,4 @@
-#include "shell/WordLabel.h"
+#include "widgets/WordLabel.h"
 
 #include <QMouseEvent>
 
