@@ -108,9 +108,9 @@ QString unwrapStyleSheets(const QString &html)
     return out;
 }
 
-QString pageHtml(QByteArrayView page)
+QString pageHtml(QByteArrayView page, PageBoundsReport *report)
 {
-    return unwrapStyleSheets(decodePage(page));
+    return boundPageLayout(unwrapStyleSheets(decodePage(page)), report);
 }
 
 QString decodeStyleSheet(QByteArrayView css)
@@ -123,6 +123,11 @@ QString decodeStyleSheet(QByteArrayView css)
             charset = match.captured(1).toLatin1();
     }
     return decodeAs(charset, css);
+}
+
+QString pageStyleSheet(QByteArrayView css)
+{
+    return boundStyleSheet(decodeStyleSheet(css));
 }
 
 QString pageNote(const QString &pagePath, const FileResult &failure)

@@ -357,10 +357,13 @@ void PageWindowsTest::imagesOnlyFromLocalFiles()
                                                                 : QImage::fromData(picture.toByteArray()).size();
     QCOMPARE(size, QSize(4, 3));
 
-    // A web address or a network share yields nothing: nothing is fetched.
+    // A web address or a network share yields an empty picture (no resource
+    // at all would have the layout load the name itself): nothing is fetched.
     for (const QString &url : {u"http://127.0.0.1:9/x.png"_s, u"https://example.com/x.png"_s,
-                               u"file://server/share/x.png"_s})
-        QVERIFY2(document->resource(QTextDocument::ImageResource, QUrl(url)).isNull(), qPrintable(url));
+                               u"file://server/share/x.png"_s}) {
+        const QImage shown = qvariant_cast<QPixmap>(document->resource(QTextDocument::ImageResource, QUrl(url))).toImage();
+        QVERIFY2(shown.size() == QSize(1, 1) && qAlpha(shown.pixel(0, 0)) == 0, qPrintable(url));
+    }
 }
 
 void PageWindowsTest::linksFollowThePolicy()

@@ -295,9 +295,21 @@ inline QString checkPageHtml(QByteArrayView bytes)
         return QStringLiteral("page: unwrapping the style sheets added text");
     if (!decoded.contains(QLatin1String("<style"), Qt::CaseInsensitive) && unwrapped != decoded)
         return QStringLiteral("page: a page without style sheets was changed");
-    if (pageHtml(bytes) != unwrapped)
-        return QStringLiteral("page: the view gets other text than decoding and unwrapping give");
-    decodeStyleSheet(bytes);
+    PageBoundsReport report;
+    const QString shown = pageHtml(bytes, &report);
+    if (shown != boundPageLayout(unwrapped))
+        return QStringLiteral("page: the view gets other text than decoding, unwrapping and bounding give");
+    if (!report.changed() && shown != unwrapped)
+        return QStringLiteral("page: a page within bounds was changed");
+    if (report.flattenedTables > 0 && report.deepestTable <= MaxTableNesting)
+        return QStringLiteral("page: tables flattened that were not too deep");
+    // What the view gets is within bounds: bounding it again changes nothing.
+    PageBoundsReport again;
+    if (boundPageLayout(shown, &again) != shown || again.changed() || again.deepestTable > MaxTableNesting)
+        return QStringLiteral("page: the bounded page is not within bounds");
+    const QString sheet = pageStyleSheet(bytes);
+    if (boundStyleSheet(sheet) != sheet)
+        return QStringLiteral("page: the bounded style sheet is not within bounds");
 
     // A file name is outside input too; the note must show it as text.
     const QString name = decodeCp1251(bytes.first(qMin(bytes.size(), qsizetype(255)))).remove(u'/');
