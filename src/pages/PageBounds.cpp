@@ -453,16 +453,21 @@ void Bounder::tag(qsizetype begin, qsizetype &pos)
 
     const QString name = wordAt(html, pos).toLower();
     bool tableTag = true;
+    bool opened = false;
     if (name == u"table") {
         openTable();
+        opened = true;
     } else if (name == u"tr") {
-        if (m_tables.empty())
+        if (m_tables.empty()) {
             openTable(); // a row outside a table gets one of its own
+            opened = true;
+        }
         m_tables.back().rowOpen = true;
         m_tables.back().cellOpen = false;
     } else if (name == u"td" || name == u"th") {
         if (!innermost(false)) {
             openTable(); // so does a cell outside a row
+            opened = true;
             m_tables.back().rowOpen = true;
         }
         m_tables.back().cellOpen = true;
@@ -473,7 +478,8 @@ void Bounder::tag(qsizetype begin, qsizetype &pos)
     // Attributes follow only after a blank.
     const bool attributes = pos < n && html.at(pos).isSpace();
     if (tableTag && flattening()) {
-        noteFlattened(begin);
+        if (opened)
+            noteFlattened(begin);
         const qsizetype end = html.indexOf(u'>', pos);
         pos = end < 0 ? n : end + 1;
         // A table or row starts a line, a cell is a word apart; empty ones

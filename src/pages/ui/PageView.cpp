@@ -130,12 +130,14 @@ QString PageView::styleSheet(const QString &file)
 {
     // A sheet applies once; again under another name it would only be
     // parsed again. All of a page's sheets together stay within one bound.
+    // Empty, not null: a null sheet would have the document read the file.
+    static const QString none = QStringLiteral("");
     if (file.isEmpty() || m_styleSheets.contains(file))
-        return {};
+        return none;
     m_styleSheets.insert(file);
     QByteArray bytes;
     if (!readWholeFile(file, bytes, MaxResourceBytes - m_styleSheetBytes).ok())
-        return {};
+        return none;
     m_styleSheetBytes += bytes.size();
     return pageStyleSheet(bytes);
 }
