@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QSize>
 #include <QString>
@@ -49,6 +50,10 @@ QString boundStyleSheet(const QString &css, PageBoundsReport *report = nullptr);
 // megapixels, 256 MB as 32-bit colour. Each file counts once, however often
 // and under whatever query the page names it.
 inline constexpr qint64 MaxPagePixels = qint64(64) * 1024 * 1024;
+
+// A picture's size as the header of a PNG, GIF, BMP or JPEG file gives it,
+// without decoding; invalid for anything else or a header cut short.
+QSize pictureHeaderSize(QByteArrayView head);
 
 class PageImageBudget
 {
