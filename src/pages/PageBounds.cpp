@@ -389,16 +389,6 @@ private:
         noteDepth(int(m_tables.size()));
     }
 
-    // The innermost table with an open row (or cell), as a closing tag finds it.
-    std::optional<size_t> innermost(bool cell) const
-    {
-        for (size_t i = m_tables.size(); i-- > 0;) {
-            if (cell ? m_tables[i].cellOpen : m_tables[i].rowOpen)
-                return i;
-        }
-        return std::nullopt;
-    }
-
     QStringView m_html;
     PageBoundsReport *m_report;
     QString m_out;
@@ -435,10 +425,10 @@ void Bounder::tag(qsizetype begin, qsizetype &pos)
             if (!m_tables.empty())
                 m_tables.pop_back();
         } else if (name == u"tr" || name == u"td" || name == u"th") {
-            const std::optional<size_t> owner = innermost(name != u"tr");
-            if (owner) {
-                m_tables.resize(*owner + 1);
-                drop = flattening();
+            // The tables inside are left open here, though the parser may
+            // close them: counting a table too many only flattens sooner.
+            drop = flattening();
+            if (!m_tables.empty()) {
                 m_tables.back().cellOpen = false;
                 if (name == u"tr")
                     m_tables.back().rowOpen = false;
@@ -453,49 +443,15 @@ void Bounder::tag(qsizetype begin, qsizetype &pos)
     }
 
     const QString name = wordAt(html, pos).toLower();
-    bool tableTag = true;
-    bool opened = false;
-    if (name == u"table") {
-        openTable();
-        opened = true;
-    } else if (name == u"tr") {
-        if (m_tables.empty()) {
-            openTable(); // a row outside a table gets one of its own
-            opened = true;
-        }
-        m_tables.back().rowOpen = true;
-        m_tables.back().cellOpen = false;
-    } else if (name == u"td" || name == u"th") {
-        if (!innermost(false)) {
-            openTable(); // so does a cell outside a row
-            opened = true;
-            m_tables.back().rowOpen = true;
-        }
-        m_tables.back().cellOpen = true;
-    } else {
-        tableTag = name == u"thead" || name == u"tbody" || name == u"tfoot" || name == u"caption" || name == u"col"
-            || name == u"colgroup";
-    }
     // Attributes follow only after a blank.
     const bool attributes = pos < n && html.at(pos).isSpace();
-    if (tableTag && flattening()) {
-        if (opened)
-            noteFlattened(begin);
-        const qsizetype end = html.indexOf(u'>', pos);
-        pos = end < 0 ? n : end + 1;
-        // A table or row starts a line, a cell is a word apart; empty ones
-        // leave no blank lines.
+    struct Edit
+    {
+        qsizetype begin;
+        qsizetype end;
         QString with;
-        if ((name == u"table" || name == u"tr") && m_textSinceBreak) {
-            with = u"<br>"_s;
-            m_textSinceBreak = false;
-        } else if (name == u"td" || name == u"th") {
-            with = u" "_s;
-        }
-        replace(begin, pos, with);
-        return;
-    }
-
+    };
+    std::vector<Edit> edits;
     while (attributes && pos < n) {
         skipBlanks(html, pos);
         if (pos >= n || html.at(pos) == u'>' || html.at(pos) == u'/')
@@ -516,17 +472,64 @@ void Bounder::tag(qsizetype begin, qsizetype &pos)
             continue;
         if (key == u"style") {
             if (const std::optional<QString> bound = boundCss(value, valueBegin))
-                replace(keyBegin, pos, u"style=\""_s + escaped(*bound, true) + u'"');
+                edits.push_back({ keyBegin, pos, u"style=\""_s + escaped(*bound, true) + u'"' });
         } else if (key == u"cellpadding" || key == u"cellspacing" || key == u"border" || key == u"width"
             || key == u"height" || key == u"colspan") {
             if (const std::optional<QString> bound = boundNumber(key, value)) {
                 noteClamped(keyBegin, written.toString());
-                replace(keyBegin, pos, key + u"=\""_s + *bound + u'"');
+                edits.push_back({ keyBegin, pos, key + u"=\""_s + *bound + u'"' });
             }
         }
     }
-    const qsizetype end = html.indexOf(u'>', pos);
-    pos = end < 0 ? n : end + 1;
+    // A "/" anywhere up to the ">" closes the element at once.
+    qsizetype end = html.indexOf(u'>', pos);
+    if (end < 0)
+        end = n;
+    const bool closedAtOnce = html.sliced(pos, end - pos).contains(u'/');
+    pos = qMin(end + 1, n);
+
+    bool tableTag = true;
+    bool opened = false;
+    if (name == u"table") {
+        openTable();
+        opened = true;
+    } else if (name == u"tr") {
+        if (m_tables.empty()) {
+            openTable(); // a row outside a table gets one of its own
+            opened = true;
+        }
+        m_tables.back().rowOpen = !closedAtOnce;
+        m_tables.back().cellOpen = false;
+    } else if (name == u"td" || name == u"th") {
+        if (m_tables.empty() || !m_tables.back().rowOpen) {
+            // So does a cell outside any row; one in a table without an
+            // open row counts as such too, to be on the safe side.
+            openTable();
+            opened = true;
+            m_tables.back().rowOpen = true;
+        }
+        m_tables.back().cellOpen = !closedAtOnce;
+    } else {
+        tableTag = name == u"thead" || name == u"tbody" || name == u"tfoot" || name == u"caption" || name == u"col"
+            || name == u"colgroup";
+    }
+    if (tableTag && flattening()) {
+        if (opened)
+            noteFlattened(begin);
+        // A table or row starts a line, a cell is a word apart; empty ones
+        // leave no blank lines.
+        QString with;
+        if ((name == u"table" || name == u"tr") && m_textSinceBreak) {
+            with = u"<br>"_s;
+            m_textSinceBreak = false;
+        } else if (name == u"td" || name == u"th") {
+            with = u" "_s;
+        }
+        replace(begin, pos, with);
+        return;
+    }
+    for (const Edit &edit : edits)
+        replace(edit.begin, edit.end, edit.with);
 
     // A style element's sheet is its text up to the next tag.
     if (name == u"style" && pos < n) {

@@ -66,8 +66,8 @@ void PageBoundsTest::tablesNestedTooDeepAreFlattened_data()
     QTest::newRow("upper case, attributes")
         << u"<TABLE border=1><TR><TD>"_s.repeated(12) + u"x"_s << 12 << 8;
     // A cell outside any row gets a table and a row of its own from the
-    // parser; the cells inside that row need none.
-    QTest::newRow("cells without rows") << u"<table><td>"_s.repeated(10) + u"x"_s << 11 << 7;
+    // parser; a cell in a table without an open row is counted so too.
+    QTest::newRow("cells without rows") << u"<table><td>"_s.repeated(10) + u"x"_s << 20 << 4;
     // The parser resolves entities in tag names.
     QTest::newRow("tag name spelt with an entity") << u"<t&#97;ble><tr><td>"_s.repeated(10) + u"x"_s << 10 << -1;
     QTest::newRow("tables in a comment do not count")
