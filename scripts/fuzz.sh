@@ -13,7 +13,7 @@
 # corpus of every target grows in build-fuzz/corpus/<target>/ from run to run;
 # crashing inputs land in build-fuzz/artifacts/<target>/. Fix the fault, then
 # keep the input in tests/fixtures/regressions/<reader>/ (the reader being the
-# target's name without "fuzz_"), where tests/robustness/tst_regressions feeds
+# target's name without "fuzz_"), where tests/robustness/ui/tst_regressions feeds
 # it to the reader again.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -7,6 +7,7 @@
 #include "exercises/TeacherPasswords.h"
 #include "io/LineFile.h"
 #include "io/TextCodec.h"
+#include "pages/PageBounds.h"
 #include "pages/PageFiles.h"
 #include "pages/PageHtml.h"
 #include "pages/PageLinks.h"
@@ -593,6 +594,7 @@ private:
             checkPageEncoding(name, *bytes);
             const QString html = decodePage(*bytes);
             checkLineEnds(name, html);
+            checkPageBounds(name, path, *bytes);
             for (const Reference &reference : pageReferences(html)) {
                 if (reference.kind == Reference::Kind::Link) {
                     const QString target = checkLink(name, path, reference);
@@ -604,6 +606,54 @@ private:
                     checkResource(name, path, reference);
                 }
             }
+        }
+    }
+
+    // What the page window changes to lay a page out in reasonable time:
+    // tables nested too deep and sizes beyond bounds are warnings, since the
+    // page still shows all its text; a picture beyond the page's pixel
+    // budget is an error, like a missing one, since it is not shown at all.
+    void checkPageBounds(const QString &file, const QString &page, const QByteArray &bytes)
+    {
+        PageBoundsReport bounds;
+        pageHtml(bytes, &bounds);
+        if (bounds.flattenedTables > 0)
+            warning(file, bounds.firstFlattenedLine,
+                u"таблицы вложены друг в друга на %1 уровней, а окно страниц показывает не больше %2: "
+                u"более глубокие показаны без рамок, текстом подряд"_s.arg(bounds.deepestTable).arg(MaxTableNesting)
+                    + andMore(bounds.flattenedTables, u"таких таблиц"));
+        if (bounds.clampedValues > 0)
+            warning(file, bounds.firstClampedLine,
+                u"«%1»: окно страниц ограничивает поля и промежутки ячеек до %2 пикселей, рамки до %3, ширину и "
+                u"высоту до %4 пикселей или %5 %"_s.arg(bounds.firstClamped.simplified())
+                    .arg(MaxCellSpacingPx)
+                    .arg(MaxBorderPx)
+                    .arg(MaxLengthPx)
+                    .arg(MaxPercent)
+                    + andMore(bounds.clampedValues, u"таких значений"));
+
+        PageImageBudget budget;
+        QSet<QString> seen;
+        for (const Reference &reference : pageReferences(decodePage(bytes))) {
+            if (reference.kind != Reference::Kind::Image || reference.value.isEmpty())
+                continue;
+            const QString picture = pageResourceFile(QUrl(reference.value), page);
+            if (picture.isEmpty() || seen.contains(picture) || !m_files.status(picture, MaxResourceBytes).ok())
+                continue;
+            seen.insert(picture);
+            QByteArray head;
+            if (!m_files.read(picture, head, MaxResourceBytes).ok())
+                continue;
+            const QSize size = pictureHeaderSize(head);
+            if (!size.isValid() || budget.admit(picture, size))
+                continue;
+            const qint64 megapixels = MaxPagePixels / (1024 * 1024);
+            error(file, reference.line,
+                qint64(size.width()) * size.height() > MaxPagePixels
+                    ? u"картинка «%1» (%2×%3) не будет показана: окно страниц показывает картинки не больше %4 "
+                      u"мегапикселей"_s.arg(reference.value).arg(size.width()).arg(size.height()).arg(megapixels)
+                    : u"картинка «%1» (%2×%3) не будет показана: вместе с предыдущими картинки страницы больше %4 "
+                      u"мегапикселей"_s.arg(reference.value).arg(size.width()).arg(size.height()).arg(megapixels));
         }
     }
 

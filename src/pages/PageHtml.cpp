@@ -109,9 +109,10 @@ QString unwrapStyleSheets(const QString &html)
     return out;
 }
 
-QString pageHtml(QByteArrayView page)
+QString pageHtml(QByteArrayView page, PageBoundsReport *report)
 {
-    return browserLikeHtml(unwrapStyleSheets(decodePage(page)));
+    // Bounded last, so that whatever the rewriting wrote is within bounds too.
+    return boundPageLayout(browserLikeHtml(unwrapStyleSheets(decodePage(page))), report);
 }
 
 QString decodeStyleSheet(QByteArrayView css)
@@ -124,6 +125,11 @@ QString decodeStyleSheet(QByteArrayView css)
             charset = match.captured(1).toLatin1();
     }
     return decodeAs(charset, css);
+}
+
+QString pageStyleSheet(QByteArrayView css)
+{
+    return boundStyleSheet(decodeStyleSheet(css));
 }
 
 QString pageNote(const QString &pagePath, const FileResult &failure)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/FileAccess.h"
+#include "pages/PageBounds.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,11 +23,16 @@ QString decodePage(QByteArrayView page);
 QString unwrapStyleSheets(const QString &html);
 
 // What the view is given for a page file's bytes: decoded, unwrapped and
-// rewritten as a browser would show it (pages/WordPages.h).
-QString pageHtml(QByteArrayView page);
+// rewritten as a browser would show it (pages/WordPages.h) and brought within
+// the layout's bounds (pages/PageBounds.h).
+QString pageHtml(QByteArrayView page, PageBoundsReport *report = nullptr);
 
 // A linked style sheet: as its BOM or @charset says, else Windows-1251.
 QString decodeStyleSheet(QByteArrayView css);
+
+// What the view is given for a linked style sheet's bytes: decoded and
+// brought within the layout's bounds.
+QString pageStyleSheet(QByteArrayView css);
 
 // The one short line shown in place of a page that cannot be read, as HTML.
 QString pageNote(const QString &pagePath, const FileResult &failure);

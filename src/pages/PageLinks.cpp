@@ -90,6 +90,17 @@ bool isInsideDirectory(const QString &path, const QString &dir)
     return target.startsWith(prefix, PathCase) && target.size() > prefix.size();
 }
 
+QString pageResourceFile(const QUrl &name, const QString &currentPage)
+{
+    const QUrl url = name.isRelative() ? QUrl::fromLocalFile(currentPage).resolved(name) : name;
+    if (!isLocalFileUrl(url))
+        return {};
+    const QString path = url.toLocalFile();
+    if (path.isEmpty())
+        return {};
+    return resolvedPath(QDir::cleanPath(path));
+}
+
 PageLink resolvePageLink(const QUrl &link, const QString &currentPage, const QString &lessonDir)
 {
     PageLink result;

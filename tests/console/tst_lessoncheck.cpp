@@ -290,6 +290,26 @@ void TestLessonCheck::brokenCopiesFail_data()
     QTest::newRow("missing style sheet") << u"active voice.htm"_s << Break([](const QDir &lesson) {
         return insertIntoPage(lesson, u"active voice.htm"_s, 3, R"(<link rel="stylesheet" href="lesson&amp;1.css">)");
     });
+    // Picture headers alone: the check reads the size, never the pixels.
+    const auto pngHeader = [](quint32 width, quint32 height) {
+        QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+        for (const quint32 side : { width, height }) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                png += char((side >> shift) & 0xFF);
+        }
+        return png + QByteArray("\x08\x06\0\0\0\0\0\0\0", 9);
+    };
+    QTest::newRow("picture beyond the page's pixels") << u"slovar1.htm"_s << Break([=](const QDir &lesson) {
+        return setBytes(lesson, u"huge.png"_s, pngHeader(100000, 100000))
+            ? insertIntoPage(lesson, u"slovar1.htm"_s, 7, R"(<p><img src="huge.png?1"></p>)")
+            : -1;
+    });
+    QTest::newRow("pictures together beyond the page's pixels") << u"slovar1.htm"_s << Break([=](const QDir &lesson) {
+        return setBytes(lesson, u"a.png"_s, pngHeader(6000, 6000)) && setBytes(lesson, u"b.png"_s, pngHeader(6000, 6000))
+                && insertIntoPage(lesson, u"slovar1.htm"_s, 7, R"(<p><img src=a.png><img src="a.png?2"></p>)") > 0
+            ? insertIntoPage(lesson, u"slovar1.htm"_s, 8, R"(<p><img src=b.png></p>)")
+            : -1;
+    });
 }
 
 void TestLessonCheck::brokenCopiesFail()
@@ -470,6 +490,12 @@ void TestLessonCheck::warningsDoNotFail_data()
         return setBytes(lesson, u"notes.txt"_s, "x")
             ? insertIntoPage(lesson, u"gerund.htm"_s, 8, R"(<p><a href="notes.txt">notes</a></p>)")
             : -1;
+    });
+    QTest::newRow("tables nested 25 deep") << u"gerund.htm"_s << Break([](const QDir &lesson) {
+        return insertIntoPage(lesson, u"gerund.htm"_s, 8, QByteArray("<table><tr><td>").repeated(25) + "x");
+    });
+    QTest::newRow("cellpadding=40000000") << u"infinitive.htm"_s << Break([](const QDir &lesson) {
+        return insertIntoPage(lesson, u"infinitive.htm"_s, 8, "<table cellpadding=40000000><tr><td>x</td></tr></table>");
     });
     QTest::newRow("page declares no charset") << u"translate.htm"_s << Break([](const QDir &lesson) {
         QByteArray bytes = bytesOf(lesson, u"translate.htm"_s);

@@ -305,9 +305,22 @@ inline QString checkPageHtml(QByteArrayView bytes)
         return QStringLiteral("page: the rewriting added a script");
     if (rewritten.size() > 3 * unwrapped.size() + 256 * 1024)
         return QStringLiteral("page: the rewriting grew without bound");
-    if (pageHtml(bytes) != rewritten)
-        return QStringLiteral("page: the view gets other text than decoding, unwrapping and rewriting give");
     decodeStyleSheet(bytes);
+    PageBoundsReport report;
+    const QString shown = pageHtml(bytes, &report);
+    if (shown != boundPageLayout(rewritten))
+        return QStringLiteral("page: the view gets other text than decoding, unwrapping, rewriting and bounding give");
+    if (!report.changed() && shown != rewritten)
+        return QStringLiteral("page: a page within bounds was changed");
+    if (report.flattenedTables > 0 && report.deepestTable <= MaxTableNesting)
+        return QStringLiteral("page: tables flattened that were not too deep");
+    // What the view gets is within bounds: bounding it again changes nothing.
+    PageBoundsReport again;
+    if (boundPageLayout(shown, &again) != shown || again.changed() || again.deepestTable > MaxTableNesting)
+        return QStringLiteral("page: the bounded page is not within bounds");
+    const QString sheet = pageStyleSheet(bytes);
+    if (boundStyleSheet(sheet) != sheet)
+        return QStringLiteral("page: the bounded style sheet is not within bounds");
 
     // A file name is outside input too; the note must show it as text.
     const QString name = decodeCp1251(bytes.first(qMin(bytes.size(), qsizetype(255)))).remove(u'/');

@@ -5,7 +5,9 @@
 #include "pages/PageLinks.h"
 #include "widgets/Fonts.h"
 
+#include <QBuffer>
 #include <QDesktopServices>
+#include <QImageReader>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -31,6 +33,8 @@ PageView::PageView(const QString &lessonDir, QWidget *parent) : QTextBrowser(par
     setWordWrapMode(QTextOption::WordWrap);
     setOpenLinks(false);
     setOpenExternalLinks(false);
+    m_nothing = QPixmap(1, 1);
+    m_nothing.fill(Qt::transparent);
     connect(this, &QTextBrowser::anchorClicked, this, &PageView::followLink);
 }
 
@@ -43,6 +47,10 @@ void PageView::navigate(const QString &fullPath)
         setLineWrapColumnOrWidth(qMax(1, width() - 2 * frameWidth() - bar));
     }
     m_page = fullPath;
+    m_pictures.clear();
+    m_budget.clear();
+    m_styleSheets.clear();
+    m_styleSheetBytes = 0;
     QByteArray bytes;
     const FileResult result = readWholeFile(fullPath, bytes, MaxPageBytes);
     if (!result.ok()) {
@@ -85,17 +93,53 @@ void PageView::resizeEvent(QResizeEvent *event)
 
 QVariant PageView::loadResource(int type, const QUrl &name)
 {
-    if (type != QTextDocument::ImageResource && type != QTextDocument::StyleSheetResource)
-        return {};
-    const QUrl url = name.isRelative() ? QUrl::fromLocalFile(m_page).resolved(name) : name;
-    if (!isLocalFileUrl(url))
-        return {}; // nothing from the network
-    QByteArray bytes;
-    if (!readWholeFile(url.toLocalFile(), bytes, MaxResourceBytes).ok())
-        return {};
+    // Nothing from the network; files as the page's own, query or not.
+    const QString file = pageResourceFile(name, m_page);
+    if (type == QTextDocument::ImageResource)
+        return picture(file);
     if (type == QTextDocument::StyleSheetResource)
-        return decodeStyleSheet(bytes);
-    return bytes;
+        return styleSheet(file);
+    return {};
+}
+
+QPixmap PageView::picture(const QString &file)
+{
+    if (file.isEmpty())
+        return m_nothing;
+    if (const auto known = m_pictures.constFind(file); known != m_pictures.cend())
+        return known.value();
+    QPixmap shown = m_nothing;
+    QByteArray bytes;
+    if (readWholeFile(file, bytes, MaxResourceBytes).ok()) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        // The header tells the size; a picture beyond the page's budget is
+        // never decoded.
+        if (m_budget.admit(file, reader.size())) {
+            const QImage image = reader.read();
+            if (!image.isNull())
+                shown = QPixmap::fromImage(image);
+        }
+    }
+    m_pictures.insert(file, shown);
+    return shown;
+}
+
+QString PageView::styleSheet(const QString &file)
+{
+    // A sheet applies once; again under another name it would only be
+    // parsed again. All of a page's sheets together stay within one bound.
+    // Empty, not null: a null sheet would have the document read the file.
+    static const QString none = QStringLiteral("");
+    if (file.isEmpty() || m_styleSheets.contains(file))
+        return none;
+    m_styleSheets.insert(file);
+    QByteArray bytes;
+    if (!readWholeFile(file, bytes, MaxResourceBytes - m_styleSheetBytes).ok())
+        return none;
+    m_styleSheetBytes += bytes.size();
+    return pageStyleSheet(bytes);
 }
 
 } // namespace urok

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "pages/PageBounds.h"
+
+#include <QHash>
+#include <QPixmap>
+#include <QSet>
 #include <QTextBrowser>
 
 namespace urok {
@@ -31,8 +36,20 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QPixmap picture(const QString &file);
+    QString styleSheet(const QString &file);
+
     const QString m_lessonDir;
     QString m_page;
+    // What the page shown has loaded, by file: every picture decoded once
+    // and shared by all the names that lead to it, within the page's budget.
+    QHash<QString, QPixmap> m_pictures;
+    PageImageBudget m_budget;
+    QSet<QString> m_styleSheets;
+    qint64 m_styleSheetBytes = 0;
+    // Shown for a picture that is not shown: an empty resource would make
+    // the text layout read the file itself, past every bound above.
+    QPixmap m_nothing;
 };
 
 } // namespace urok

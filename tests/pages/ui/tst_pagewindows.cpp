@@ -20,6 +20,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace urok;
 using namespace Qt::StringLiterals;
 
@@ -112,6 +114,9 @@ private slots:
     void imagesOnlyFromLocalFiles();
     void linksFollowThePolicy();
     void missingPageShowsItsNote();
+    void pagesBeyondTheLayoutsBoundsOpen_data();
+    void pagesBeyondTheLayoutsBoundsOpen();
+    void onePictureUnderManyNamesIsDecodedOnce();
 };
 
 void PageWindowsTest::design_data()
@@ -357,10 +362,13 @@ void PageWindowsTest::imagesOnlyFromLocalFiles()
                                                                 : QImage::fromData(picture.toByteArray()).size();
     QCOMPARE(size, QSize(4, 3));
 
-    // A web address or a network share yields nothing: nothing is fetched.
+    // A web address or a network share yields an empty picture (no resource
+    // at all would have the layout load the name itself): nothing is fetched.
     for (const QString &url : {u"http://127.0.0.1:9/x.png"_s, u"https://example.com/x.png"_s,
-                               u"file://server/share/x.png"_s})
-        QVERIFY2(document->resource(QTextDocument::ImageResource, QUrl(url)).isNull(), qPrintable(url));
+                               u"file://server/share/x.png"_s}) {
+        const QImage shown = qvariant_cast<QPixmap>(document->resource(QTextDocument::ImageResource, QUrl(url))).toImage();
+        QVERIFY2(shown.size() == QSize(1, 1) && qAlpha(shown.pixel(0, 0)) == 0, qPrintable(url));
+    }
 }
 
 void PageWindowsTest::linksFollowThePolicy()
@@ -421,6 +429,89 @@ void PageWindowsTest::missingPageShowsItsNote()
     QVERIFY(shownText(tables.WebBrowser1).contains(u"passive voice.htm"_s));
     QTest::mouseClick(tables.btn5, Qt::LeftButton);
     QVERIFY(shownText(tables.WebBrowser1).contains(u"Действительный залог."_s));
+}
+
+void PageWindowsTest::pagesBeyondTheLayoutsBoundsOpen_data()
+{
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("body"); // "DIR" stands for the lesson's folder in both
+    QTest::addColumn<QString>("phrase");
+
+    QTest::newRow("5000 nested tables")
+        << QString() << u"<table><tr><td>"_s.repeated(5000) + u"глубоко"_s + u"</td></tr></table>"_s.repeated(5000) << u"глубоко"_s;
+    QTest::newRow("cellpadding=40000000") << QString() << u"<table cellpadding=40000000><tr><td>поля</td></tr></table>"_s << u"поля"_s;
+    QTest::newRow("padding of 4e7 px in a style sheet")
+        << QString() << u"<style>td { padding: 4e7px }</style><table><tr><td>поля</td></tr></table>"_s << u"поля"_s;
+    // Neither a FIFO nor a device is ever opened for reading, by the view
+    // or by the text layout behind it.
+    QTest::newRow("FIFO as a picture") << QString() << u"<img src=fifo.png>рисунок"_s << u"рисунок"_s;
+    QTest::newRow("FIFO as a picture, by its full path") << QString() << u"<img src=\"DIR/fifo.png\">рисунок"_s << u"рисунок"_s;
+    QTest::newRow("FIFO as a background") << QString() << u"<table background=fifo.png><tr><td>фон</td></tr></table>"_s << u"фон"_s;
+    QTest::newRow("device as a picture") << QString() << u"<img src=zero.png><img src=\"/dev/zero\">рисунок"_s << u"рисунок"_s;
+    QTest::newRow("FIFO as a style sheet")
+        << u"<link rel=stylesheet type=\"text/css\" href=fifo.css>"_s << u"<p>стиль</p>"_s << u"стиль"_s;
+    QTest::newRow("FIFO as a style sheet, by its full path")
+        << u"<link rel=stylesheet type=\"text/css\" href=\"DIR/fifo.css\">"_s << u"<p>стиль</p>"_s << u"стиль"_s;
+    QTest::newRow("header claiming 100000 x 100000") << QString() << u"<img src=huge.png>рисунок"_s << u"рисунок"_s;
+}
+
+void PageWindowsTest::pagesBeyondTheLayoutsBoundsOpen()
+{
+    QFETCH(QString, head);
+    QFETCH(QString, body);
+    QFETCH(QString, phrase);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray fifo = QFile::encodeName(dir.filePath(u"fifo.png"_s));
+    const QByteArray fifoCss = QFile::encodeName(dir.filePath(u"fifo.css"_s));
+    QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+    QCOMPARE(mkfifo(fifoCss.constData(), 0600), 0);
+    QVERIFY(QFile::link(u"/dev/zero"_s, dir.filePath(u"zero.png"_s)));
+    writeFile(dir.filePath(u"huge.png"_s),
+        QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x01\x86\xa0\x00\x01\x86\xa0\x08\x06\x00\x00\x00\xa8\x52\x0b\xc8", 33));
+    QString html = u"<html><head>"_s + head + u"</head><body>"_s + body + u"</body></html>"_s;
+    html.replace(u"DIR"_s, dir.path());
+    writeFile(dir.filePath(u"slovar1.htm"_s), encodeCp1251(html));
+
+    frmSLOVAR window(dir.path());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    PageView *view = window.WebBrowser1;
+    QVERIFY2(shownText(view).contains(phrase), qPrintable(shownText(view).left(200)));
+    QVERIFY(!window.grab().isNull());
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QVERIFY(!window.grab().isNull());
+    // What was not shown is an empty picture, not a picture of the file.
+    for (const char *name : { "fifo.png", "zero.png", "huge.png" }) {
+        const QVariant shown = view->document()->resource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(name)));
+        QCOMPARE(qvariant_cast<QPixmap>(shown).size(), QSize(1, 1));
+    }
+}
+
+void PageWindowsTest::onePictureUnderManyNamesIsDecodedOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && copyLesson(dir.path()));
+    QString html = u"<html><body>"_s;
+    for (int n = 1; n <= 60; ++n)
+        html += u"<img src=\"slovar1_files/image001.png?%1\">"_s.arg(n);
+    html += u"<img src=\"slovar1_files/../slovar1_files/image001.png#x\"></body></html>"_s;
+    writeFile(dir.filePath(u"slovar1.htm"_s), html.toLatin1());
+
+    frmSLOVAR window(dir.path());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTextDocument *document = window.WebBrowser1->document();
+    QSet<qint64> pictures;
+    for (int n = 1; n <= 60; ++n) {
+        const QVariant shown
+            = document->resource(QTextDocument::ImageResource, QUrl(u"slovar1_files/image001.png?%1"_s.arg(n)));
+        QCOMPARE(shown.userType(), QMetaType::QPixmap);
+        QCOMPARE(qvariant_cast<QPixmap>(shown).size(), QSize(4, 3));
+        pictures.insert(qvariant_cast<QPixmap>(shown).cacheKey());
+    }
+    // One decoded picture behind every name.
+    QCOMPARE(pictures.size(), 1);
 }
 
 QTEST_MAIN(PageWindowsTest)

@@ -1,6 +1,7 @@
 // Every input kept in fixtures/regressions/<reader>/, and every lesson file
 // the fuzz targets start from, goes through the checks the fuzz targets make.
 
+#include "robustness/PageLayoutCheck.h"
 #include "robustness/ReaderChecks.h"
 
 #include <QDirIterator>
@@ -101,8 +102,10 @@ QString TestRegressions::check(const QString &reader, const QByteArray &bytes)
         return robustness::checkCardItems(bytes);
     if (reader == u"settings")
         return m_settings->check(bytes);
-    if (reader == u"pagehtml")
-        return robustness::checkPageHtml(bytes);
+    if (reader == u"pagehtml") {
+        const QString failure = robustness::checkPageHtml(bytes);
+        return failure.isEmpty() ? robustness::checkPageLayout(bytes) : failure;
+    }
     if (reader == u"lessoncheck")
         return robustness::checkLessonFiles(bytes);
     return m_links->check(bytes);
@@ -203,5 +206,6 @@ void TestRegressions::aPackedLessonUnpacksToItsFiles()
     QVERIFY2(lines.size() == 1 && lines.constFirst().startsWith(u"urok.ini: предупреждение: "), qPrintable(lines.join(u'\n')));
 }
 
-QTEST_GUILESS_MAIN(TestRegressions)
+// The pages are laid out, which takes a GUI application.
+QTEST_MAIN(TestRegressions)
 #include "tst_regressions.moc"

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QHash>
+#include <QSize>
+#include <QString>
+
+namespace urok {
+
+// What a page may ask of the rich text layout. Its table layout costs about
+// twice as much time for every level of nesting and recurses once per level
+// (25 levels take minutes, 5000 overflow the stack); a padding, spacing or
+// margin of millions of pixels makes it loop for ever. The pre-pass brings
+// every page within these bounds before it is laid out.
+inline constexpr int MaxTableNesting = 8;
+inline constexpr int MaxCellSpacingPx = 40; // cellpadding, cellspacing; CSS padding
+inline constexpr int MaxBorderPx = 20; // border; CSS border widths
+inline constexpr int MaxLengthPx = 4000; // width, height; CSS width, height, margins
+inline constexpr int MaxPercent = 100; // the same as a percentage
+inline constexpr int MaxColumnSpan = 100; // colspan: the layout makes every spanned column
+
+// What the pre-pass changed in a page, for the lesson check.
+struct PageBoundsReport
+{
+    int deepestTable = 0; // table nesting as written
+    int flattenedTables = 0; // tables shown flattened, beyond MaxTableNesting
+    int firstFlattenedLine = 0;
+    int clampedValues = 0; // attributes and declarations brought within bounds
+    int firstClampedLine = 0;
+    QString firstClamped; // that value, e.g. cellpadding=40000000
+
+    bool changed() const { return flattenedTables > 0 || clampedValues > 0; }
+};
+
+// The page's HTML as the view lays it out: tables nested deeper than
+// MaxTableNesting are shown flattened (their text stays, in reading order,
+// cells apart by a space and rows by a line break); cellpadding, cellspacing,
+// border, width, height and colspan, and the paddings, margins, border widths,
+// widths and heights of style attributes and style sheets, are clamped to
+// the bounds above. A page within bounds comes back unchanged. The tags are
+// read as the rich text parser reads them, entities and all, so that what is
+// checked here is what it sees.
+QString boundPageLayout(const QString &html, PageBoundsReport *report = nullptr);
+
+// A style sheet's text with its lengths clamped as in style attributes;
+// unchanged when within bounds.
+QString boundStyleSheet(const QString &css, PageBoundsReport *report = nullptr);
+
+// The pixels a page's pictures may take once decoded, all together: 64
+// megapixels, 256 MB as 32-bit colour. Each file counts once, however often
+// and under whatever query the page names it.
+inline constexpr qint64 MaxPagePixels = qint64(64) * 1024 * 1024;
+
+// A picture's size as the header of a PNG, GIF, BMP or JPEG file gives it,
+// without decoding; invalid for anything else or a header cut short.
+QSize pictureHeaderSize(QByteArrayView head);
+
+class PageImageBudget
+{
+public:
+    explicit PageImageBudget(qint64 maxPixels = MaxPagePixels) : m_max(maxPixels) { }
+
+    // Whether the picture in `file`, of `size` as its header gives it, may
+    // be decoded. A file is decided once: asking again gives the same
+    // answer and takes nothing more. A size its header does not give is
+    // refused, as is any picture beyond what is left.
+    bool admit(const QString &file, QSize size);
+
+    qint64 usedPixels() const { return m_used; }
+
+    // For the next page.
+    void clear();
+
+private:
+    qint64 m_max;
+    qint64 m_used = 0;
+    QHash<QString, bool> m_decided;
+};
+
+} // namespace urok

@@ -1,0 +1,259 @@
+#include "pages/PageBounds.h"
+#include "pages/PageHtml.h"
+#include "pages/PageLinks.h"
+
+#include "support/LessonFixture.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace urok;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// `levels` tables, each in a cell of the one around it, `inner` in the deepest.
+QString nested(int levels, const QString &inner, bool closed = true)
+{
+    QString html = u"<table><tr><td>"_s.repeated(levels) + inner;
+    if (closed)
+        html += u"</td></tr></table>"_s.repeated(levels);
+    return html;
+}
+
+int tableCount(const QString &html)
+{
+    return int(html.count(QRegularExpression(u"<table\\b"_s, QRegularExpression::CaseInsensitiveOption)));
+}
+
+// The words a reader meets, in order.
+QString textOf(QString html)
+{
+    return html.replace(QRegularExpression(u"<[^>]*>"_s), u" "_s).simplified();
+}
+
+} // namespace
+
+class PageBoundsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tablesNestedTooDeepAreFlattened_data();
+    void tablesNestedTooDeepAreFlattened();
+    void flattenedTablesKeepTheirReadingOrder();
+    void valuesAreClamped_data();
+    void valuesAreClamped();
+    void valuesWithinBoundsAreLeftAsWritten_data();
+    void valuesWithinBoundsAreLeftAsWritten();
+    void linkedStyleSheetsAreClamped();
+    void onePictureUnderManyNamesIsOneFile();
+    void picturesStayWithinThePageBudget();
+};
+
+void PageBoundsTest::tablesNestedTooDeepAreFlattened_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("deepest"); // as written
+    QTest::addColumn<int>("tablesKept"); // <table> tags left; -1 where they are not spelt so
+
+    QTest::newRow("8 levels: all kept") << nested(8, u"x"_s) << 8 << 8;
+    QTest::newRow("9 levels: the ninth flattened") << nested(9, u"x"_s) << 9 << 8;
+    QTest::newRow("25 levels in under 1 KB") << nested(25, u"x"_s) << 25 << 8;
+    QTest::newRow("5000 levels") << nested(5000, u"x"_s) << 5000 << 8;
+    QTest::newRow("5000 levels, never closed") << nested(5000, u"x"_s, false) << 5000 << 8;
+    QTest::newRow("siblings do not add up") << nested(8, u"x"_s).repeated(3) << 8 << 24;
+    QTest::newRow("upper case, attributes")
+        << u"<TABLE border=1><TR><TD>"_s.repeated(12) + u"x"_s << 12 << 8;
+    // A cell outside any row gets a table and a row of its own from the
+    // parser; a cell in a table without an open row is counted so too.
+    QTest::newRow("cells without rows") << u"<table><td>"_s.repeated(10) + u"x"_s << 20 << 4;
+    // The parser resolves entities in tag names.
+    QTest::newRow("tag name spelt with an entity") << u"<t&#97;ble><tr><td>"_s.repeated(10) + u"x"_s << 10 << -1;
+    QTest::newRow("tables in a comment do not count")
+        << u"<!--"_s + nested(20, u"x"_s) + u"-->"_s + nested(2, u"y"_s) << 2 << 22;
+}
+
+void PageBoundsTest::tablesNestedTooDeepAreFlattened()
+{
+    QFETCH(QString, html);
+    QFETCH(int, deepest);
+    QFETCH(int, tablesKept);
+    PageBoundsReport report;
+    const QString bounded = boundPageLayout(html, &report);
+    QCOMPARE(report.deepestTable, deepest);
+    QCOMPARE(report.flattenedTables > 0, deepest > MaxTableNesting);
+    if (tablesKept >= 0)
+        QCOMPARE(tableCount(bounded), tablesKept);
+    QVERIFY(textOf(bounded).contains(u'x'));
+    // Within bounds now: a second pass finds nothing to do.
+    PageBoundsReport again;
+    QCOMPARE(boundPageLayout(bounded, &again), bounded);
+    QVERIFY(!again.changed());
+    QVERIFY(again.deepestTable <= MaxTableNesting);
+    if (deepest <= MaxTableNesting)
+        QCOMPARE(bounded, html);
+}
+
+void PageBoundsTest::flattenedTablesKeepTheirReadingOrder()
+{
+    const QString inner = u"<table class=grid><tr><td>one</td><td>two</td></tr>"
+                          u"<tr><th>three</th><td><table><tr><td>four</td></tr></table></td></tr></table>"_s;
+    const QString html = u"<p>before</p>"_s + nested(MaxTableNesting, inner) + u"<p>after</p>"_s;
+    PageBoundsReport report;
+    const QString bounded = boundPageLayout(html, &report);
+    QCOMPARE(report.flattenedTables, 2);
+    QCOMPARE(report.firstFlattenedLine, 1);
+    // Cells a word apart, rows on lines of their own, nothing lost.
+    QCOMPARE(textOf(bounded), u"before one two three four after"_s);
+    QVERIFY2(bounded.contains(u"<br> one two<br> three <br> four</td>"_s), qPrintable(bounded));
+}
+
+void PageBoundsTest::valuesAreClamped_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("expected");
+
+    const auto row = [](const char *name, const QString &html, const QString &expected) {
+        QTest::newRow(name) << html << expected;
+    };
+    row("cellpadding", u"<table cellpadding=40000000>"_s, u"<table cellpadding=\"40\">"_s);
+    row("cellspacing in exponent form", u"<table cellspacing=\"1e9\">"_s, u"<table cellspacing=\"40\">"_s);
+    row("border", u"<table border=40000000>"_s, u"<table border=\"20\">"_s);
+    row("table width", u"<table width=40000000>"_s, u"<table width=\"4000\">"_s);
+    row("table height", u"<TABLE HEIGHT=40000000>"_s, u"<TABLE height=\"4000\">"_s);
+    row("cell width as a percentage", u"<td width='5000%'>"_s, u"<td width=\"100%\">"_s);
+    row("picture size", u"<img src=a.png width=40000000 height=-3>"_s,
+        u"<img src=a.png width=\"4000\" height=\"0\">"_s);
+    row("negative padding", u"<table cellpadding=-40000000>"_s, u"<table cellpadding=\"0\">"_s);
+    row("not a number", u"<table cellpadding=nan>"_s, u"<table cellpadding=\"0\">"_s);
+    row("infinite", u"<table cellspacing=inf>"_s, u"<table cellspacing=\"40\">"_s);
+    row("spelt with entities", u"<table cellpadding=\"&#52;0000000\">"_s, u"<table cellpadding=\"40\">"_s);
+    row("colspan", u"<td colspan=100000>"_s, u"<td colspan=\"100\">"_s);
+    row("style padding", u"<td style=\"padding:40000000px\">"_s, u"<td style=\"padding:40px\">"_s);
+    row("style padding in exponent form, single quotes", u"<td style='color:red; padding: 4e7px 1px'>"_s,
+        u"<td style=\"color:red; padding: 40px 1px\">"_s);
+    row("style margin both ways", u"<table style=\"margin-top:40000000px;margin-left:-40000000px\">"_s,
+        u"<table style=\"margin-top:4000px;margin-left:-40px\">"_s);
+    row("style border width", u"<table style=\"border:40000000px solid\">"_s,
+        u"<table style=\"border:20px solid\">"_s);
+    row("style width in centimetres", u"<td style=\"width:1000000cm\">"_s, u"<td style=\"width:4000px\">"_s);
+    row("style spelt with entities", u"<td style=\"padding:&#52;0000000px;font-family:&quot;Arial&quot;\">"_s,
+        u"<td style=\"padding:40px;font-family:&quot;Arial&quot;\">"_s);
+    row("a comment between name and value", u"<td style=\"padding/**/:40000000px\">"_s,
+        u"<td style=\"padding :40px\">"_s);
+    row("an escaped name is left out", u"<td style=\"color:red;pa\\64 ding:40000000px\">"_s,
+        u"<td style=\"color:red;\">"_s);
+    row("style element", u"<style>td { padding: 40000000px } p { color: red }</style>"_s,
+        u"<style>td { padding: 40px } p { color: red }</style>"_s);
+    row("style element spelt with entities", u"<style>td{padding:&#52;0000000px}</style>"_s,
+        u"<style>td{padding:40px}</style>"_s);
+}
+
+void PageBoundsTest::valuesAreClamped()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, expected);
+    const QString page = u"<html><body>\n"_s + html + u"x</body></html>"_s;
+    PageBoundsReport report;
+    QCOMPARE(boundPageLayout(page, &report), u"<html><body>\n"_s + expected + u"x</body></html>"_s);
+    QVERIFY(report.clampedValues >= 1);
+    QCOMPARE(report.firstClampedLine, 2);
+    QVERIFY(!report.firstClamped.isEmpty());
+}
+
+void PageBoundsTest::valuesWithinBoundsAreLeftAsWritten_data()
+{
+    QTest::addColumn<QString>("html");
+    // As a word processor writes them.
+    QTest::newRow("Word's table") << uR"(<table class=MsoTableGrid border=1 cellspacing=0 cellpadding=0
+ style='margin-left:-5.4pt;border-collapse:collapse;border:none;mso-padding-alt:0cm 5.4pt 0cm 5.4pt'>
+ <tr><td width=295 valign=top style='width:221.4pt;border:solid windowtext 1.0pt;
+  padding:0cm 5.4pt 0cm 5.4pt'><p class=MsoNormal>x</p></td></tr></table>)"_s;
+    QTest::newRow("percentages") << u"<table width=\"100%\" height=50%><tr><td width=\"33.3%\">x</td></tr></table>"_s;
+    QTest::newRow("style sheet") << u"<style>\np.MsoNormal {margin:0cm; font-size:12.0pt}\n"
+                                    u"td {border:solid windowtext 1.0pt; padding:0cm 5.4pt}\n</style>"_s;
+    QTest::newRow("colours and names with digits")
+        << u"<td style=\"border-color:#400000; background:url(p40000000.png)\" bgcolor=#400000>"_s;
+    // Not read by the parser at all, so nothing to bound.
+    QTest::newRow("after a slash") << u"<table / cellpadding=40000000>"_s;
+    QTest::newRow("in a comment") << u"<!-- <table cellpadding=40000000> -->"_s;
+    QTest::newRow("in text") << u"<p>cellpadding=40000000 padding:40000000px</p>"_s;
+    QTest::newRow("not a number to the parser") << u"<table cellpadding=40000000px>"_s;
+}
+
+void PageBoundsTest::valuesWithinBoundsAreLeftAsWritten()
+{
+    QFETCH(QString, html);
+    PageBoundsReport report;
+    QCOMPARE(boundPageLayout(html, &report), html);
+    QVERIFY(!report.changed());
+}
+
+void PageBoundsTest::linkedStyleSheetsAreClamped()
+{
+    QCOMPARE(boundStyleSheet(u"td { padding: 40000000px; color: red }"_s), u"td { padding: 40px; color: red }"_s);
+    const QString fine = u"/* sheet */ td { padding: 5.4pt }"_s;
+    QCOMPARE(boundStyleSheet(fine), fine);
+    // pageStyleSheet is what the view gets: decoded, then bounded.
+    QCOMPARE(pageStyleSheet("@charset \"utf-8\"; td{border-width:1e9px}"), u"@charset \"utf-8\"; td{border-width:20px}"_s);
+}
+
+void PageBoundsTest::onePictureUnderManyNamesIsOneFile()
+{
+    LessonFixture lesson;
+    QVERIFY(lesson.isValid());
+    QVERIFY(QDir(lesson.path()).mkpath(u"sub"_s));
+    QVERIFY(lesson.writeBytes(u"p.png"_s, "png"));
+    QVERIFY(QFile::link(lesson.path() + u"/p.png"_s, lesson.path() + u"/alias.png"_s));
+    const QString page = lesson.path() + u"/slovar1.htm"_s;
+    const QString file = QFileInfo(lesson.path() + u"/p.png"_s).canonicalFilePath();
+
+    QSet<QString> files;
+    for (int n = 1; n <= 60; ++n)
+        files.insert(pageResourceFile(QUrl(u"p.png?%1"_s.arg(n)), page));
+    for (const QString &name : { u"sub/../p.png#top"_s, u"alias.png"_s, u"./p.png"_s })
+        files.insert(pageResourceFile(QUrl(name), page));
+    files.insert(pageResourceFile(QUrl::fromLocalFile(file), page));
+    QCOMPARE(files, QSet<QString> { file });
+
+    for (const QString &name : { u"http://example.com/p.png"_s, u"file://server/share/p.png"_s, u"data:image/png;base64,AA=="_s })
+        QVERIFY2(pageResourceFile(QUrl(name), page).isEmpty(), qPrintable(name));
+
+    // However often it is named, the file takes its pixels once.
+    PageImageBudget budget;
+    for (int n = 0; n < 60; ++n)
+        QVERIFY(budget.admit(file, QSize(5000, 5000)));
+    QCOMPARE(budget.usedPixels(), qint64(5000) * 5000);
+}
+
+void PageBoundsTest::picturesStayWithinThePageBudget()
+{
+    PageImageBudget budget;
+    // A header claiming 100000 x 100000 is refused before any decoding.
+    QVERIFY(!budget.admit(u"/huge.png"_s, QSize(100000, 100000)));
+    QVERIFY(!budget.admit(u"/huge.png"_s, QSize(1, 1))); // decided once
+    // A size the header does not give, or a senseless one, is refused too.
+    QVERIFY(!budget.admit(u"/unknown.png"_s, QSize()));
+    QVERIFY(!budget.admit(u"/empty.png"_s, QSize(0, 10)));
+    QCOMPARE(budget.usedPixels(), 0);
+
+    // Pictures until the budget is spent; the one beyond it is refused,
+    // a smaller one that still fits is not.
+    const QSize large(4096, 4096); // 16 megapixels
+    for (int n = 0; n < 3; ++n)
+        QVERIFY(budget.admit(u"/large%1.png"_s.arg(n), large));
+    QVERIFY(!budget.admit(u"/large3.png"_s, QSize(4096, 4097)));
+    QVERIFY(budget.admit(u"/last.png"_s, large));
+    QCOMPARE(budget.usedPixels(), MaxPagePixels);
+    QVERIFY(!budget.admit(u"/tiny.png"_s, QSize(1, 1)));
+    QVERIFY(budget.admit(u"/large0.png"_s, large)); // admitted before: still shown
+
+    // The next page starts afresh.
+    budget.clear();
+    QCOMPARE(budget.usedPixels(), 0);
+    QVERIFY(budget.admit(u"/tiny.png"_s, QSize(1, 1)));
+}
+
+QTEST_GUILESS_MAIN(PageBoundsTest)
+#include "tst_pagebounds.moc"
