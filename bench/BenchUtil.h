@@ -17,8 +17,7 @@ inline double median(std::vector<double> values)
 }
 
 // Times `run` `count` times and returns the median in milliseconds.
-template <typename Run>
-double medianMs(int count, Run run)
+template <typename Run> double medianMs(int count, Run run)
 {
     std::vector<double> samples;
     samples.reserve(size_t(count));

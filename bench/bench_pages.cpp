@@ -23,9 +23,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -59,7 +59,8 @@ QByteArray dictionaryPage(Shape shape, qsizetype targetBytes)
             "  padding:0cm 5.4pt 0cm 5.4pt'>\r\n  <p class=MsoNormal><span lang=EN-US style='font-size:12.0pt;\r\n"
             "  font-family:\"Times New Roman\"'>locomotive %1<o:p></o:p></span></p>\r\n  </td>\r\n"
             "  <td width=295 valign=top style='width:221.4pt;border:solid windowtext 1.0pt;\r\n"
-            "  border-left:none;padding:0cm 5.4pt 0cm 5.4pt'>\r\n  <p class=MsoNormal><span style='font-size:12.0pt;\r\n"
+            "  border-left:none;padding:0cm 5.4pt 0cm 5.4pt'>\r\n  <p class=MsoNormal><span "
+            "style='font-size:12.0pt;\r\n"
             "  font-family:\"Times New Roman\"'>паровоз, локомотив %1<o:p></o:p></span></p>\r\n  </td>\r\n </tr>\r\n");
         tail.prepend(QStringLiteral("</table>\r\n"));
         break;
@@ -176,9 +177,9 @@ int main(int argc, char *argv[])
         const char *figure;
         Shape shape;
     } figures[] = {
-        {"open_page_ms", Shape::WordTable},
-        {"open_page_dense_table_ms", Shape::DenseTable},
-        {"open_page_paragraphs_ms", Shape::Paragraphs},
+        { "open_page_ms", Shape::WordTable },
+        { "open_page_dense_table_ms", Shape::DenseTable },
+        { "open_page_paragraphs_ms", Shape::Paragraphs },
     };
     for (const auto &figure : figures) {
         const double ms = medianOpening(dictionaryPage(figure.shape, 200 * 1024));
@@ -195,7 +196,7 @@ int main(int argc, char *argv[])
     // The slowest corpus page, opened as the dictionary.
     double slowest = 0;
     QString slowestName;
-    for (const QFileInfo &page : QDir(Corpus).entryInfoList({QStringLiteral("*.htm")}, QDir::Files)) {
+    for (const QFileInfo &page : QDir(Corpus).entryInfoList({ QStringLiteral("*.htm") }, QDir::Files)) {
         QByteArray bytes;
         if (!urok::readWholeFile(page.filePath(), bytes, urok::MaxPageBytes).ok())
             return 1;
@@ -216,7 +217,7 @@ int main(int argc, char *argv[])
         window.show();
         QCoreApplication::processEvents();
         bench::report("rss_tables_window_mib", rssMiB(), "MiB");
-        for (const QFileInfo &page : QDir(Corpus).entryInfoList({QStringLiteral("*.htm")}, QDir::Files)) {
+        for (const QFileInfo &page : QDir(Corpus).entryInfoList({ QStringLiteral("*.htm") }, QDir::Files)) {
             window.WebBrowser1->navigate(page.filePath());
             QCoreApplication::processEvents();
         }

@@ -24,14 +24,14 @@ struct Window
     QTemporaryDir dir;
     SharedState state;
     SystemRandomSource random;
-    AppContext context{state, random};
+    AppContext context { state, random };
     std::unique_ptr<frmTranslate> window;
 
     bool open(int lines)
     {
         QByteArray text = "The Words of the Benchmark\r\n";
-        const char *words[] = {"the", "bridge", "was", "built", "by", "workers", "who", "wanted", "to", "finish",
-                               "it", "quickly,", "#", "building", "stone", "bridges", "takes", "years."};
+        const char *words[] = { "the", "bridge", "was", "built", "by", "workers", "who", "wanted", "to", "finish", "it",
+            "quickly,", "#", "building", "stone", "bridges", "takes", "years." };
         for (int i = 1; i < lines; ++i)
             text += QByteArray(words[size_t(i) % std::size(words)]) + "\r\n";
         QFile file(QDir(dir.path()).filePath(QStringLiteral("tt.dll")));
@@ -53,7 +53,7 @@ struct Window
 // The repaint that follows is the toolkit's and is timed on its own.
 bool measureReflow(frmTranslate &window, double &reflowMs, double &repaintMs)
 {
-    const QSize sizes[] = {QSize(1280, 800), QSize(1000, 800)};
+    const QSize sizes[] = { QSize(1280, 800), QSize(1000, 800) };
     for (int i = 0; i < 10; ++i) {
         window.resize(sizes[i % 2]);
         QCoreApplication::processEvents();

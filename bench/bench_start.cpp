@@ -66,7 +66,7 @@ Sample runOnce(const QStringList &command)
     sample.ms = double(timer.nsecsElapsed()) / 1e6;
     close(out[0]);
     int status = 0;
-    rusage usage{};
+    rusage usage {};
     if (wait4(pid, &status, 0, &usage) != pid || !shown)
         return sample;
     sample.rssMiB = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
@@ -82,9 +82,9 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString binDir = QCoreApplication::applicationDirPath();
-    const QStringList urok = {QStringLiteral(UROK_EXECUTABLE), QStringLiteral("--exit-when-shown")};
-    const QStringList baseline = {QDir(binDir).filePath(QStringLiteral("baseline_widgets")),
-                                  QStringLiteral("--exit-when-shown")};
+    const QStringList urok = { QStringLiteral(UROK_EXECUTABLE), QStringLiteral("--exit-when-shown") };
+    const QStringList baseline
+        = { QDir(binDir).filePath(QStringLiteral("baseline_widgets")), QStringLiteral("--exit-when-shown") };
     const QStringList extra = app.arguments().mid(1); // e.g. --lesson DIR of a 1000-word lesson
     const int runs = 41;
 
@@ -100,7 +100,7 @@ int main(int argc, char *argv[])
         const Sample u = runOnce(urok);
         const Sample b = runOnce(baseline);
         const Sample e = runOnce(empty);
-        const Sample x = extra.isEmpty() ? Sample{0, 0, true} : runOnce(urok + extra);
+        const Sample x = extra.isEmpty() ? Sample { 0, 0, true } : runOnce(urok + extra);
         if (!u.ok || !b.ok || !e.ok || !x.ok) {
             std::fprintf(stderr, "bench_start: a run failed\n");
             return 1;

@@ -41,14 +41,14 @@ inline QByteArrayView bytesOf(const uint8_t *data, size_t size)
 
 // A target whose whole work is one check of robustness/ReaderChecks.h:
 // QString check(QByteArrayView).
-#define UROK_FUZZ_CHECK(check)                                                                                     \
-    extern "C" int LLVMFuzzerInitialize(int *, char ***)                                                           \
-    {                                                                                                              \
-        fuzz::quietQt();                                                                                           \
-        return 0;                                                                                                  \
-    }                                                                                                              \
-    extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)                                        \
-    {                                                                                                              \
-        fuzz::failOn(check(fuzz::bytesOf(data, size)));                                                            \
-        return 0;                                                                                                  \
+#define UROK_FUZZ_CHECK(check)                                                                                         \
+    extern "C" int LLVMFuzzerInitialize(int *, char ***)                                                               \
+    {                                                                                                                  \
+        fuzz::quietQt();                                                                                               \
+        return 0;                                                                                                      \
+    }                                                                                                                  \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)                                            \
+    {                                                                                                                  \
+        fuzz::failOn(check(fuzz::bytesOf(data, size)));                                                                \
+        return 0;                                                                                                      \
     }

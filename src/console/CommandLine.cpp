@@ -14,64 +14,55 @@ namespace urok {
 CommandLine parseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("urok — упражнения одного урока английского языка.\n"
-                       "urok — exercises for one lesson of an English course."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Показать эту справку.\nShow this help."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Показать версию.\nShow the version."));
-    const QCommandLineOption lesson(
-        QStringLiteral("lesson"),
+    parser.setApplicationDescription(QStringLiteral("urok — упражнения одного урока английского языка.\n"
+                                                    "urok — exercises for one lesson of an English course."));
+    const QCommandLineOption help(
+        { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Показать эту справку.\nShow this help."));
+    const QCommandLineOption version(
+        { QStringLiteral("v"), QStringLiteral("version") }, QStringLiteral("Показать версию.\nShow the version."));
+    const QCommandLineOption lesson(QStringLiteral("lesson"),
         QStringLiteral("Папка урока. Без ключа: папка программы, если в ней есть tt.dll, иначе установленный "
                        "урок-образец.\nLesson directory. Without it: the program's directory when it holds tt.dll, "
                        "else the installed sample lesson."),
         QStringLiteral("DIR"));
-    const QCommandLineOption settings(
-        QStringLiteral("settings"),
+    const QCommandLineOption settings(QStringLiteral("settings"),
         QStringLiteral("Файл настроек вместо пользовательского.\nSettings file in place of the user's."),
         QStringLiteral("FILE"));
-    const QCommandLineOption author(
-        QStringLiteral("author"),
+    const QCommandLineOption author(QStringLiteral("author"),
         QStringLiteral("Показать кнопки автора урока. Сначала спрашивает пароль задания 4.\n"
                        "Show the lesson author's buttons. Asks for the Task 4 password first."));
-    const QCommandLineOption setPassword(
-        QStringLiteral("set-password"),
-        QStringLiteral("Задать пароль учителя (translation или task4).\nSet a teacher's password (translation or task4)."),
+    const QCommandLineOption setPassword(QStringLiteral("set-password"),
+        QStringLiteral(
+            "Задать пароль учителя (translation или task4).\nSet a teacher's password (translation or task4)."),
         QStringLiteral("KIND"));
-    const QCommandLineOption system(
-        QStringLiteral("system"),
+    const QCommandLineOption system(QStringLiteral("system"),
         QStringLiteral("С --set-password: записать пароль в общий файл всех пользователей (нужны права "
                        "администратора).\nWith --set-password: write the system-wide file (needs an administrator)."));
-    const QCommandLineOption checkLesson(
-        QStringLiteral("check-lesson"),
+    const QCommandLineOption checkLesson(QStringLiteral("check-lesson"),
         QStringLiteral("Проверить файлы урока в папке DIR (по умолчанию в папке урока).\nCheck the lesson in DIR "
                        "(default: the lesson directory)."));
-    const QCommandLineOption chooseLesson(
-        QStringLiteral("choose-lesson"),
+    const QCommandLineOption chooseLesson(QStringLiteral("choose-lesson"),
         QStringLiteral("Открыть урок из папки DIR, а без DIR выбрать папку урока в окне.\nOpen the lesson in DIR; "
                        "without DIR, choose the lesson's folder in a dialog."));
-    const QCommandLineOption newLesson(
-        QStringLiteral("new-lesson"),
+    const QCommandLineOption newLesson(QStringLiteral("new-lesson"),
         QStringLiteral("Сделать урок в папке DIR из текста TEXTFILE (UTF-8 или Windows-1251).\nMake a lesson in DIR "
                        "from the text in TEXTFILE (UTF-8 or Windows-1251)."));
-    const QCommandLineOption sampleLesson(
-        QStringLiteral("sample-lesson"),
+    const QCommandLineOption sampleLesson(QStringLiteral("sample-lesson"),
         QStringLiteral("Открыть установленный урок-образец.\nOpen the installed sample lesson."));
-    QCommandLineOption exitWhenShown(QStringLiteral("exit-when-shown"),
-                                     QStringLiteral("Exit once the main window is shown (tests)."));
+    QCommandLineOption exitWhenShown(
+        QStringLiteral("exit-when-shown"), QStringLiteral("Exit once the main window is shown (tests)."));
     exitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, lesson, settings, author, setPassword, system, checkLesson, chooseLesson,
-                       newLesson, sampleLesson, exitWhenShown});
+    parser.addOptions({ help, version, lesson, settings, author, setPassword, system, checkLesson, chooseLesson,
+        newLesson, sampleLesson, exitWhenShown });
     parser.addPositionalArgument(QStringLiteral("DIR"),
-                                 QStringLiteral("Папка урока, как у --lesson; папка для --check-lesson, --choose-lesson "
-                                                "и --new-lesson.\nThe lesson directory, as --lesson gives it; the "
-                                                "directory of --check-lesson, --choose-lesson and --new-lesson."),
-                                 QStringLiteral("[DIR]"));
+        QStringLiteral("Папка урока, как у --lesson; папка для --check-lesson, --choose-lesson "
+                       "и --new-lesson.\nThe lesson directory, as --lesson gives it; the "
+                       "directory of --check-lesson, --choose-lesson and --new-lesson."),
+        QStringLiteral("[DIR]"));
     parser.addPositionalArgument(QStringLiteral("TEXTFILE"),
-                                 QStringLiteral("Текст нового урока для --new-lesson.\nThe text of a new lesson, for "
-                                                "--new-lesson."),
-                                 QStringLiteral("[TEXTFILE]"));
+        QStringLiteral("Текст нового урока для --new-lesson.\nThe text of a new lesson, for "
+                       "--new-lesson."),
+        QStringLiteral("[TEXTFILE]"));
 
     CommandLine result;
     const bool parsed = parser.parse(arguments);
@@ -84,10 +75,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
     result.sampleLesson = parser.isSet(sampleLesson);
     result.lessonDir = parser.value(lesson);
     QStringList commands;
-    for (const auto &[set, name] : {std::pair{result.checkLesson, "--check-lesson"},
-                                    std::pair{result.chooseLesson, "--choose-lesson"},
-                                    std::pair{result.newLesson, "--new-lesson"},
-                                    std::pair{result.sampleLesson, "--sample-lesson"}}) {
+    for (const auto &[set, name] :
+        { std::pair { result.checkLesson, "--check-lesson" }, std::pair { result.chooseLesson, "--choose-lesson" },
+            std::pair { result.newLesson, "--new-lesson" }, std::pair { result.sampleLesson, "--sample-lesson" } }) {
         if (set)
             commands << QString::fromLatin1(name);
     }
@@ -134,7 +124,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
     body.replace(QStringLiteral("\nOptions:\n"), QStringLiteral("\nКлючи / Options:\n"));
     body.replace(QStringLiteral("\nArguments:\n"), QStringLiteral("\nАргументы / Arguments:\n"));
     result.helpText = QStringLiteral("Использование: %1 [ключи] [DIR]\nUsage: %1 [options] [DIR]\n"
-                                      "       %1 --new-lesson DIR TEXTFILE\n\n").arg(program) + body;
+                                     "       %1 --new-lesson DIR TEXTFILE\n\n")
+                          .arg(program)
+        + body;
     return result;
 }
 

@@ -7,24 +7,24 @@ namespace urok {
 
 struct CommandLine
 {
-    QString lessonDir;    // --lesson DIR, or DIR alone; empty: the executable's directory
+    QString lessonDir; // --lesson DIR, or DIR alone; empty: the executable's directory
     bool sampleLesson = false; // --sample-lesson: the installed sample, wherever urok is installed
     QString settingsFile; // --settings FILE
-    bool author = false;  // --author
+    bool author = false; // --author
     bool setPassword = false; // --set-password KIND
     QString passwordKind;
-    bool system = false;      // --system: with --set-password, the system-wide file
+    bool system = false; // --system: with --set-password, the system-wide file
     bool checkLesson = false; // --check-lesson [DIR]
-    QString checkLessonDir;   // DIR; empty: the lesson directory
+    QString checkLessonDir; // DIR; empty: the lesson directory
     bool chooseLesson = false; // --choose-lesson [DIR]
-    QString chooseLessonDir;   // DIR; empty: ask in the folder dialog
-    bool newLesson = false;    // --new-lesson DIR TEXTFILE
+    QString chooseLessonDir; // DIR; empty: ask in the folder dialog
+    bool newLesson = false; // --new-lesson DIR TEXTFILE
     QString newLessonDir;
     QString newLessonTextFile;
     bool exitWhenShown = false;
     bool help = false;
     bool version = false;
-    QString error;        // a bad command line, to print with the usage
+    QString error; // a bad command line, to print with the usage
     QString helpText;
 };
 

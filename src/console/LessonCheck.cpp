@@ -620,16 +620,17 @@ private:
         if (bounds.flattenedTables > 0)
             warning(file, bounds.firstFlattenedLine,
                 u"таблицы вложены друг в друга на %1 уровней, а окно страниц показывает не больше %2: "
-                u"более глубокие показаны без рамок, текстом подряд"_s.arg(bounds.deepestTable).arg(MaxTableNesting)
+                u"более глубокие показаны без рамок, текстом подряд"_s.arg(bounds.deepestTable)
+                        .arg(MaxTableNesting)
                     + andMore(bounds.flattenedTables, u"таких таблиц"));
         if (bounds.clampedValues > 0)
             warning(file, bounds.firstClampedLine,
                 u"«%1»: окно страниц ограничивает поля и промежутки ячеек до %2 пикселей, рамки до %3, ширину и "
                 u"высоту до %4 пикселей или %5 %"_s.arg(bounds.firstClamped.simplified())
-                    .arg(MaxCellSpacingPx)
-                    .arg(MaxBorderPx)
-                    .arg(MaxLengthPx)
-                    .arg(MaxPercent)
+                        .arg(MaxCellSpacingPx)
+                        .arg(MaxBorderPx)
+                        .arg(MaxLengthPx)
+                        .arg(MaxPercent)
                     + andMore(bounds.clampedValues, u"таких значений"));
 
         PageImageBudget budget;
@@ -651,9 +652,15 @@ private:
             error(file, reference.line,
                 qint64(size.width()) * size.height() > MaxPagePixels
                     ? u"картинка «%1» (%2×%3) не будет показана: окно страниц показывает картинки не больше %4 "
-                      u"мегапикселей"_s.arg(reference.value).arg(size.width()).arg(size.height()).arg(megapixels)
+                      u"мегапикселей"_s.arg(reference.value)
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(megapixels)
                     : u"картинка «%1» (%2×%3) не будет показана: вместе с предыдущими картинки страницы больше %4 "
-                      u"мегапикселей"_s.arg(reference.value).arg(size.width()).arg(size.height()).arg(megapixels));
+                      u"мегапикселей"_s.arg(reference.value)
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(megapixels));
         }
     }
 

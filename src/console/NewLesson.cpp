@@ -81,13 +81,13 @@ QString badCharacter(QStringView line, int lineNumber)
         if (isControl(c))
             return u"строка %1, столбец %2: управляющий символ %3; в тексте урока могут быть только буквы, цифры, "
                    u"знаки, пробелы и табуляции"_s.arg(lineNumber)
-                .arg(column)
-                .arg(codePoint(c));
+                       .arg(column)
+                       .arg(codePoint(c));
         if (!inCp1251(c))
             return u"строка %1, столбец %2: символа «%3» (%4) нет в кодировке Windows-1251, в которой программа "
                    u"читает урок; уберите или замените его"_s.arg(lineNumber)
-                .arg(column)
-                .arg(QString::fromUcs4(&c, 1), codePoint(c));
+                       .arg(column)
+                       .arg(QString::fromUcs4(&c, 1), codePoint(c));
     }
     return {};
 }
@@ -180,8 +180,7 @@ QByteArray translationTemplate(const QString &title, const QList<QStringList> &p
         QString start = words.mid(0, StartWords).join(u' ');
         if (words.size() > StartWords)
             start += u" …"_s;
-        html += u"<tr><td align=\"right\">%1</td><td>%2</td><td>&nbsp;</td></tr>\n"_s.arg(i + 1).arg(
-            escapeHtml(start));
+        html += u"<tr><td align=\"right\">%1</td><td>%2</td><td>&nbsp;</td></tr>\n"_s.arg(i + 1).arg(escapeHtml(start));
     }
     html += u"</table>\n</body>\n</html>\n"_s;
     return pageBytes(html);
@@ -189,7 +188,7 @@ QByteArray translationTemplate(const QString &title, const QList<QStringList> &p
 
 QByteArray questionsTemplate(const QString &title)
 {
-    QStringList lines{u"Вопросы к тексту «%1»"_s.arg(title)};
+    QStringList lines { u"Вопросы к тексту «%1»"_s.arg(title) };
     for (int n = 1; n <= QuestionSlots; ++n)
         lines << (n <= 10 ? u"%1 вопрос %2 к тексту, по-английски (в задании 2 выпадают вопросы 1–10)"_s
                           : u"%1 вопрос %2 к тексту, по-английски (запасной: в задании 2 не выпадает)"_s)
@@ -200,7 +199,7 @@ QByteArray questionsTemplate(const QString &title)
 
 QByteArray sentencesTemplate()
 {
-    QStringList lines{u"Предложения для перевода на английский язык"_s};
+    QStringList lines { u"Предложения для перевода на английский язык"_s };
     for (int n = 1; n <= QuestionSlots; ++n)
         lines << (n <= 10 ? u"%1 предложение %2 по-русски, для перевода на английский (выпадает первым или вторым)"_s
                           : u"%1 предложение %2 по-русски, для перевода на английский (выпадает только вторым)"_s)
@@ -239,7 +238,7 @@ QString shellQuoted(const QString &path)
     return u"'"_s + quoted + u"'"_s;
 }
 
-const char *const GrammarPages[] = {InfinitivePage, GerundPage, ParticiplePage, ActiveVoicePage, PassiveVoicePage};
+const char *const GrammarPages[] = { InfinitivePage, GerundPage, ParticiplePage, ActiveVoicePage, PassiveVoicePage };
 
 } // namespace
 
@@ -292,7 +291,7 @@ NewLessonPlan planNewLesson(QByteArrayView text, const QList<NewLessonFile> &gra
         return plan;
     }
 
-    QStringList lessonText{plan.title};
+    QStringList lessonText { plan.title };
     for (const QStringList &paragraph : std::as_const(paragraphs)) {
         lessonText << u"#"_s << paragraph;
         plan.words += int(paragraph.size());
@@ -303,26 +302,26 @@ NewLessonPlan planNewLesson(QByteArrayView text, const QList<NewLessonFile> &gra
         plan.refusal = u"из текста получилось бы %1 в tt.dll (заголовок, %2 и по строке «#» на каждый из %3), а "
                        u"программа читает не больше %4; сократите текст на %5"_s
                            .arg(countOf(plan.lines, u"строка", u"строки", u"строк"),
-                                countOf(plan.words, u"слово", u"слова", u"слов"),
-                                countOf(plan.paragraphs, u"абзаца", u"абзацев", u"абзацев"))
+                               countOf(plan.words, u"слово", u"слова", u"слов"),
+                               countOf(plan.paragraphs, u"абзаца", u"абзацев", u"абзацев"))
                            .arg(MaxLessonLines)
                            .arg(countOf(plan.lines - MaxLessonLines, u"слово", u"слова", u"слов"));
         return plan;
     }
 
-    plan.files.append({QString::fromLatin1(LessonTextFileName), cp1251Lines(lessonText)});
+    plan.files.append({ QString::fromLatin1(LessonTextFileName), cp1251Lines(lessonText) });
     // An empty header and a 0 for every label 0 to WordCount: Task 4 runs,
     // and the author marks each key with --author.
-    QStringList key{QString()};
+    QStringList key { QString() };
     for (int label = 0; label <= plan.lines; ++label)
         key << u"0"_s;
     const QByteArray keyBytes = cp1251Lines(key);
     for (int category = 1; category <= 5; ++category)
-        plan.files.append({answerKeyFileName(category), keyBytes});
-    plan.files.append({QString::fromLatin1(QuestionFileName), questionsTemplate(plan.title)});
-    plan.files.append({QString::fromLatin1(SentenceFileName), sentencesTemplate()});
-    plan.files.append({QString::fromLatin1(DictionaryPage), dictionaryTemplate(plan.title)});
-    plan.files.append({QString::fromLatin1(TranslationPage), translationTemplate(plan.title, paragraphs)});
+        plan.files.append({ answerKeyFileName(category), keyBytes });
+    plan.files.append({ QString::fromLatin1(QuestionFileName), questionsTemplate(plan.title) });
+    plan.files.append({ QString::fromLatin1(SentenceFileName), sentencesTemplate() });
+    plan.files.append({ QString::fromLatin1(DictionaryPage), dictionaryTemplate(plan.title) });
+    plan.files.append({ QString::fromLatin1(TranslationPage), translationTemplate(plan.title, paragraphs) });
     plan.files << grammarPages;
     return plan;
 }
@@ -354,7 +353,7 @@ NewLessonOutcome createNewLesson(const QString &directory, const QString &textFi
         if (!pageRead.ok())
             return refuse(u"таблица грамматики урока-образца %1 не читается: %2"_s.arg(
                 QDir::toNativeSeparators(path), pageRead.reason));
-        grammar.append({QString::fromLatin1(page), bytes});
+        grammar.append({ QString::fromLatin1(page), bytes });
     }
 
     outcome.plan = planNewLesson(text, grammar);
@@ -404,8 +403,8 @@ NewLessonOutcome createNewLesson(const QString &directory, const QString &textFi
         written << path;
     }
     outcome.code = NewLessonOutcome::Code::Created;
-    outcome.message = u"Урок «%1» создан в папке %2: в tt.dll %3 (заголовок, %4, %5)."_s.arg(
-        outcome.plan.title, dirName, countOf(outcome.plan.lines, u"строка", u"строки", u"строк"),
+    outcome.message = u"Урок «%1» создан в папке %2: в tt.dll %3 (заголовок, %4, %5)."_s.arg(outcome.plan.title,
+        dirName, countOf(outcome.plan.lines, u"строка", u"строки", u"строк"),
         countOf(outcome.plan.words, u"слово", u"слова", u"слов"),
         countOf(outcome.plan.paragraphs, u"абзац", u"абзаца", u"абзацев"));
     return outcome;
@@ -424,8 +423,8 @@ QString newLessonNextSteps(const NewLessonOutcome &outcome)
            u"  4. Проверьте урок: urok --check-lesson %2\n"_s.arg(unfilledTemplateMarker(), dir);
 }
 
-int runNewLesson(const QString &directory, const QString &textFile, const QString &sampleDir, QTextStream &out,
-                 QTextStream &errors)
+int runNewLesson(
+    const QString &directory, const QString &textFile, const QString &sampleDir, QTextStream &out, QTextStream &errors)
 {
     const NewLessonOutcome outcome = createNewLesson(directory, textFile, sampleDir);
     switch (outcome.code) {

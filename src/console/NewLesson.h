@@ -69,7 +69,7 @@ QString newLessonNextSteps(const NewLessonOutcome &outcome);
 // `urok --new-lesson DIR TEXTFILE`: the summary and the next steps on `out`.
 // Returns 0 when made, 2 when refused and 1 when a write failed, with the
 // reason on `errors`.
-int runNewLesson(const QString &directory, const QString &textFile, const QString &sampleDir, QTextStream &out,
-                 QTextStream &errors);
+int runNewLesson(
+    const QString &directory, const QString &textFile, const QString &sampleDir, QTextStream &out, QTextStream &errors);
 
 } // namespace urok

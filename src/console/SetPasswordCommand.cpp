@@ -202,10 +202,14 @@ HiddenTerminalInput::HiddenTerminalInput(int fd)
     hiddenSaved = saved;
     hiddenFd = fd;
     for (size_t i = 0; i < std::size(RestoringSignals); ++i) {
-        struct sigaction action {};
+        struct sigaction action
+        {
+        };
         action.sa_handler = restoreEchoAndPassOn;
         sigemptyset(&action.sa_mask);
-        struct sigaction former {};
+        struct sigaction former
+        {
+        };
         if (sigaction(RestoringSignals[i], nullptr, &former) != 0 || former.sa_handler == SIG_IGN)
             continue; // an ignored signal ends nothing
         formerActions[i] = former;
@@ -267,7 +271,8 @@ int runSetPassword(const QString &kindName, const SetPasswordTarget &target, Pas
     // be read would lose what else it holds.
     if (QFileInfo(path).isSymLink())
         return refuse(console,
-            QStringLiteral("файл настроек %1 — ссылка, а не обычный файл; ничего не изменено").arg(path), ExitFileError);
+            QStringLiteral("файл настроек %1 — ссылка, а не обычный файл; ничего не изменено").arg(path),
+            ExitFileError);
     QByteArray before;
     const FileResult read = readWholeFile(path, before, MaxLineFileBytes);
     if (!read.ok() && read.code != FileResult::Code::Missing)
@@ -321,8 +326,7 @@ int runSetPassword(const QString &kindName, const SetPasswordTarget &target, Pas
 #endif
     if (!makeFolders(QFileInfo(path).absolutePath(), folderMode))
         return unwritten(QStringLiteral("папка не создаётся"));
-    const FileResult written
-        = writeFileAtomically(path, after, target.system ? FileMode::Default : FileMode::Private);
+    const FileResult written = writeFileAtomically(path, after, target.system ? FileMode::Default : FileMode::Private);
     if (!written.ok())
         return unwritten(written.reason);
 #ifndef Q_OS_WIN
@@ -333,8 +337,8 @@ int runSetPassword(const QString &kindName, const SetPasswordTarget &target, Pas
 #endif
     const PasswordFile stored = readPasswordFile(path);
     if (!stored.read.ok() || stored.value(kind) != hash)
-        return refuse(console,
-            QStringLiteral("файл настроек %1 после записи не содержит нового пароля").arg(path), ExitFileError);
+        return refuse(console, QStringLiteral("файл настроек %1 после записи не содержит нового пароля").arg(path),
+            ExitFileError);
 
     if (console.out) {
         *console.out << (kind == PasswordKind::Translation ? QStringLiteral("Пароль перевода")
@@ -375,7 +379,7 @@ SetPasswordTarget setPasswordTarget(const CommandLine &options, const QString &e
 {
     SetPasswordTarget target;
     target.system = options.system;
-    target.file = options.system ? systemSettingsFilePath()
+    target.file = options.system         ? systemSettingsFilePath()
         : options.settingsFile.isEmpty() ? userSettingsFilePath()
                                          : options.settingsFile;
     const QString named = locateLessonDirectory(options.lessonDir, executableDir).directory;

@@ -19,8 +19,8 @@ struct ListFields
 ListFields fieldsOf(CardList list)
 {
     if (list == CardList::Questions)
-        return {&SharedState::Questions, &SharedState::QuestionPick1, &SharedState::QuestionPick2};
-    return {&SharedState::Sentences, &SharedState::SentencePick1, &SharedState::SentencePick2};
+        return { &SharedState::Questions, &SharedState::QuestionPick1, &SharedState::QuestionPick2 };
+    return { &SharedState::Sentences, &SharedState::SentencePick1, &SharedState::SentencePick2 };
 }
 
 TeacherWarning loadListFile(CardList list, const QString &lessonDir, SharedState &state)
@@ -36,7 +36,8 @@ TeacherWarning loadListFile(CardList list, const QString &lessonDir, SharedState
     const QString what = questions ? QStringLiteral("вопросов") : QStringLiteral("предложений");
     TeacherWarning warning;
     warning.cause = path;
-    warning.line = QStringLiteral("%1: файл %2 не прочитан: %3").arg(QDir::toNativeSeparators(path), what, result.reason);
+    warning.line
+        = QStringLiteral("%1: файл %2 не прочитан: %3").arg(QDir::toNativeSeparators(path), what, result.reason);
     warning.notice = QStringLiteral("Не удалось прочитать файл %1 %2 (%3).\n\nВ задании №%4 вместо %1 будут пустые "
                                     "строки.\n\nФайл: %5")
                          .arg(what, QFileInfo(path).fileName(), result.reason,
@@ -104,8 +105,8 @@ TeacherWarning drawCards(CardList list, SharedState &state, const QString &lesso
     const ListFields f = fieldsOf(list);
     if (state.*f.pick1 != 0 && state.*f.pick2 != 0)
         return {};
-    const TeacherWarning warning = list == CardList::Questions ? loadQuestionsFile(lessonDir, state)
-                                                        : loadSentencesFile(lessonDir, state);
+    const TeacherWarning warning
+        = list == CardList::Questions ? loadQuestionsFile(lessonDir, state) : loadSentencesFile(lessonDir, state);
     random.seed(secondsSinceMidnight());
     state.*f.pick1 = qint16(drawNumber(random, firstPickRange(list)));
     do

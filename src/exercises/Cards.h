@@ -1,7 +1,7 @@
 #pragma once
 
-#include "io/FileAccess.h"
 #include "exercises/TeacherWarning.h"
+#include "io/FileAccess.h"
 #include "io/LessonFileNames.h"
 #include "state/RandomSource.h"
 #include "state/SharedState.h"

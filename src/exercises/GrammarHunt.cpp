@@ -50,10 +50,11 @@ HuntStart startGrammarHunt(SharedState &state, RandomSource &random, const QStri
     if (!key.ok()) {
         start.warning.cause = key.path;
         start.warning.line = key.warningLine() + QStringLiteral("; ни одно слово не будет оценено");
-        start.warning.notice =
-            QStringLiteral("Не удалось прочитать файл ответов %1 (%2).\n\nВ задании №4 ни одно слово не будет оценено "
-                           "как верное.\n\nФайл: %3")
-                .arg(QFileInfo(key.path).fileName(), key.file.reason, QDir::toNativeSeparators(key.path));
+        start.warning.notice
+            = QStringLiteral(
+                "Не удалось прочитать файл ответов %1 (%2).\n\nВ задании №4 ни одно слово не будет оценено "
+                "как верное.\n\nФайл: %3")
+                  .arg(QFileInfo(key.path).fileName(), key.file.reason, QDir::toNativeSeparators(key.path));
     }
     return start;
 }

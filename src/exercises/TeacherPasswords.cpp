@@ -155,7 +155,8 @@ QString unreadableWarning(const QString &path, const QString &reason, PasswordKi
 // How the teacher sets the password again, for the on-screen notices.
 QString howToSet(PasswordKind kind)
 {
-    return QStringLiteral("Учитель задаёт пароль в терминале командой\n    urok --set-password %1").arg(passwordKindName(kind));
+    return QStringLiteral("Учитель задаёт пароль в терминале командой\n    urok --set-password %1")
+        .arg(passwordKindName(kind));
 }
 
 // "Пароль задания 4" at the start of a sentence.
@@ -179,8 +180,7 @@ std::optional<quint64> decimal(QStringView text)
 }
 
 // Each character mapped on its own (no character becomes two).
-template <typename Map>
-QString mapEachCharacter(const QString &text, Map map)
+template <typename Map> QString mapEachCharacter(const QString &text, Map map)
 {
     QList<uint> codePoints = text.toUcs4();
     for (uint &c : codePoints)
@@ -353,9 +353,10 @@ PasswordSetting lookUpPasswordHash(const PasswordSettings &settings, PasswordKin
         // teacher's file never lets a file further down answer.
         if (!file.read.ok()) {
             setting.warning = unreadableWarning(path, file.read.reason, kind);
-            setting.notice = QStringLiteral("Файл настроек %1 не читается (%2), поэтому %3 не принимается.\n\n"
-                                            "Исправьте или удалите этот файл. %4")
-                                 .arg(QDir::toNativeSeparators(path), file.read.reason, kindInRussian(kind), howToSet(kind));
+            setting.notice
+                = QStringLiteral("Файл настроек %1 не читается (%2), поэтому %3 не принимается.\n\n"
+                                 "Исправьте или удалите этот файл. %4")
+                      .arg(QDir::toNativeSeparators(path), file.read.reason, kindInRussian(kind), howToSet(kind));
             return setting;
         }
         if (path == settings.lessonFile && file.demo && !settings.lessonIsSample) {
@@ -366,11 +367,12 @@ PasswordSetting lookUpPasswordHash(const PasswordSettings &settings, PasswordKin
             continue;
         const std::optional<QString> &value = file.value(kind);
         if (!value) {
-            setting.warning
-                = QStringLiteral("%1: %2 не задан в этом файле настроек (там задан только другой пароль); он не принимается")
-                      .arg(QDir::toNativeSeparators(path), kindInRussian(kind));
-            setting.notice = QStringLiteral("%1 не задан: в файле настроек %2 задан только другой пароль учителя.\n\n%3")
-                                 .arg(capitalised(kindInRussian(kind)), QDir::toNativeSeparators(path), howToSet(kind));
+            setting.warning = QStringLiteral(
+                "%1: %2 не задан в этом файле настроек (там задан только другой пароль); он не принимается")
+                                  .arg(QDir::toNativeSeparators(path), kindInRussian(kind));
+            setting.notice
+                = QStringLiteral("%1 не задан: в файле настроек %2 задан только другой пароль учителя.\n\n%3")
+                      .arg(capitalised(kindInRussian(kind)), QDir::toNativeSeparators(path), howToSet(kind));
             return setting;
         }
         if (!isWellFormedPasswordHash(*value)) {

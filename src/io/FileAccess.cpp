@@ -78,7 +78,9 @@ FileResult statRegular(const QString &path, qint64 maxBytes, QByteArray &name)
 {
     if (!encodePath(path, name))
         return unreadable(encodingReason());
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(name.constData(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return missingOrLost(path);
@@ -111,8 +113,10 @@ FileResult readRegular(const QString &path, QByteArray &bytes, qint64 maxBytes)
     {
         int fd;
         ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
+    } closer { fd };
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0)
         return unreadable(QStringLiteral("ошибка чтения (%1)").arg(systemError(errno)));
     if (!S_ISREG(st.st_mode))
@@ -200,7 +204,9 @@ QString writeRefusal(const QString &path)
     QByteArray name;
     if (!encodePath(path, name))
         return encodingReason();
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::lstat(name.constData(), &st) != 0)
         return {};
     if (S_ISLNK(st.st_mode))
@@ -240,7 +246,9 @@ bool isLostInEncoding(const QString &path)
     QString reached = QStringLiteral("/");
     for (const QString &part : parts) {
         const QString next = QDir(reached).filePath(part);
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::lstat(QFile::encodeName(next).constData(), &st) == 0) {
             reached = next;
             continue;

@@ -16,7 +16,7 @@ struct FileResult
 
     bool ok() const { return code == Code::Ok; }
     static FileResult success() { return {}; }
-    static FileResult failure(Code code, const QString &reason) { return {code, reason}; }
+    static FileResult failure(Code code, const QString &reason) { return { code, reason }; }
 };
 
 // The most urok reads of one file. A lesson's line files are a few kilobytes;

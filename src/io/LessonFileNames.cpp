@@ -17,7 +17,9 @@ namespace {
 bool standsThere(const QString &path)
 {
 #ifdef Q_OS_UNIX
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 #else
     return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
@@ -28,11 +30,11 @@ bool standsThere(const QString &path)
 
 QStringList lessonFileNames()
 {
-    QStringList names{QString::fromLatin1(LessonTextFileName)};
+    QStringList names { QString::fromLatin1(LessonTextFileName) };
     for (int category = 1; category <= 5; ++category)
         names << answerKeyFileName(category);
-    for (const char *name : {QuestionFileName, SentenceFileName, DictionaryPage, TranslationPage, InfinitivePage,
-             GerundPage, ParticiplePage, PassiveVoicePage, ActiveVoicePage, LessonSettingsFileName})
+    for (const char *name : { QuestionFileName, SentenceFileName, DictionaryPage, TranslationPage, InfinitivePage,
+             GerundPage, ParticiplePage, PassiveVoicePage, ActiveVoicePage, LessonSettingsFileName })
         names << QString::fromLatin1(name);
     return names;
 }
@@ -44,8 +46,8 @@ LessonFileLookup findLessonFile(const QString &directory, const QString &fileNam
     result.path = dir.filePath(fileName);
     if (standsThere(result.path))
         return result;
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    const QStringList entries
+        = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString &entry : entries) {
         if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
             result.spellings << entry;

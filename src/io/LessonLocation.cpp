@@ -59,8 +59,8 @@ QString sampleLessonDirectory(const QString &executableDir)
 {
     const QDir programDir(executableDir);
     for (const QString &candidate :
-         {QDir::cleanPath(programDir.absoluteFilePath(QString::fromLatin1(InstalledSampleLessonPath))),
-          programDir.absolutePath()}) {
+        { QDir::cleanPath(programDir.absoluteFilePath(QString::fromLatin1(InstalledSampleLessonPath))),
+            programDir.absolutePath() }) {
         if (QFileInfo::exists(lessonTextPath(candidate)))
             return candidate;
     }

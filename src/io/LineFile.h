@@ -11,7 +11,10 @@ namespace urok {
 class LineReader
 {
 public:
-    explicit LineReader(QByteArrayView bytes) : m_bytes(bytes) {}
+    explicit LineReader(QByteArrayView bytes)
+        : m_bytes(bytes)
+    {
+    }
 
     bool atEnd() const { return m_pos >= m_bytes.size(); }
     // The next line's bytes without its line end. Call only when !atEnd().

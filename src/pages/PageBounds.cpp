@@ -159,7 +159,11 @@ struct Range
 class Bounder
 {
 public:
-    Bounder(QStringView html, PageBoundsReport *report) : m_html(html), m_report(report) { }
+    Bounder(QStringView html, PageBoundsReport *report)
+        : m_html(html)
+        , m_report(report)
+    {
+    }
 
     void noteClamped(qsizetype at, const QString &what)
     {
@@ -271,8 +275,9 @@ private:
             const QChar c = value.at(i);
             const bool digitNext = i + 1 < n && (value.at(i + 1).isDigit() || value.at(i + 1) == u'.');
             if (c.isLetter() || c == u'_' || c == u'#' || (c == u'-' && !digitNext)) {
-                while (i < n && (value.at(i).isLetterOrNumber() || value.at(i) == u'-' || value.at(i) == u'_'
-                           || value.at(i) == u'#'))
+                while (i < n
+                    && (value.at(i).isLetterOrNumber() || value.at(i) == u'-' || value.at(i) == u'_'
+                        || value.at(i) == u'#'))
                     ++i;
                 continue;
             }
@@ -345,7 +350,7 @@ private:
                 return std::nullopt;
             return QString::number(qBound(1, span, MaxColumnSpan));
         }
-        const double high = key == u"border" ? MaxBorderPx
+        const double high = key == u"border"                   ? MaxBorderPx
             : (key == u"cellpadding" || key == u"cellspacing") ? MaxCellSpacingPx
                                                                : MaxLengthPx;
         const double number = value.toDouble(&ok);
@@ -578,7 +583,8 @@ QSize pictureHeaderSize(QByteArrayView head)
     const auto big32 = [&](qsizetype at) { return qint64(big16(at)) << 16 | big16(at + 2); };
     const auto little32 = [&](qsizetype at) { return qint32(quint32(little16(at)) | quint32(little16(at + 2)) << 16); };
     const auto size = [](qint64 width, qint64 height) {
-        return width > 0 && height > 0 && width <= INT_MAX && height <= INT_MAX ? QSize(int(width), int(height)) : QSize();
+        return width > 0 && height > 0 && width <= INT_MAX && height <= INT_MAX ? QSize(int(width), int(height))
+                                                                                : QSize();
     };
     if (head.size() >= 24 && head.startsWith("\x89PNG\r\n\x1a\n") && head.sliced(12, 4) == "IHDR")
         return size(big32(16), big32(20));

@@ -58,7 +58,10 @@ QSize pictureHeaderSize(QByteArrayView head);
 class PageImageBudget
 {
 public:
-    explicit PageImageBudget(qint64 maxPixels = MaxPagePixels) : m_max(maxPixels) { }
+    explicit PageImageBudget(qint64 maxPixels = MaxPagePixels)
+        : m_max(maxPixels)
+    {
+    }
 
     // Whether the picture in `file`, of `size` as its header gives it, may
     // be decoded. A file is decided once: asking again gives the same

@@ -48,11 +48,12 @@ QByteArray declaredCharset(QByteArrayView page)
     const qsizetype body = head.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive);
     if (body >= 0)
         head.truncate(body);
-    static const QRegularExpression comment(QStringLiteral("<!--.*?(-->|$)"),
-                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression comment(
+        QStringLiteral("<!--.*?(-->|$)"), QRegularExpression::DotMatchesEverythingOption);
     head.remove(comment);
-    static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*?\\bcharset\\s*=\\s*[\"']?\\s*([A-Za-z0-9._:-]+)"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression meta(
+        QStringLiteral("<meta\\b[^>]*?\\bcharset\\s*=\\s*[\"']?\\s*([A-Za-z0-9._:-]+)"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = meta.match(head);
     if (!match.hasMatch())
         return {};
@@ -86,7 +87,7 @@ QString unwrapStyleSheets(const QString &html)
         }
         const QStringView rest = QStringView(html).sliced(at);
         const bool style = rest.startsWith(QLatin1String("<style"), Qt::CaseInsensitive)
-                           && (rest.size() == 6 || rest.at(6) == u'>' || rest.at(6).isSpace() || rest.at(6) == u'/');
+            && (rest.size() == 6 || rest.at(6) == u'>' || rest.at(6).isSpace() || rest.at(6) == u'/');
         if (!style) {
             ++at;
             continue;
@@ -134,8 +135,8 @@ QString pageStyleSheet(QByteArrayView css)
 
 QString pageNote(const QString &pagePath, const FileResult &failure)
 {
-    const QString line = QStringLiteral("Страница «%1» не открывается: %2.")
-                             .arg(QFileInfo(pagePath).fileName(), failure.reason);
+    const QString line
+        = QStringLiteral("Страница «%1» не открывается: %2.").arg(QFileInfo(pagePath).fileName(), failure.reason);
     return QStringLiteral("<p>") + line.toHtmlEscaped() + QStringLiteral("</p>");
 }
 

@@ -65,7 +65,9 @@ bool isTranslationPage(const QString &path, const QString &lessonDir)
         return true;
     const QString translation = QDir(root).filePath(QLatin1String(TranslationPage));
 #ifdef Q_OS_UNIX
-    struct stat a {}, b {};
+    struct stat a
+    {
+    }, b {};
     if (::stat(QFile::encodeName(target).constData(), &a) == 0
         && ::stat(QFile::encodeName(translation).constData(), &b) == 0)
         return a.st_dev == b.st_dev && a.st_ino == b.st_ino;

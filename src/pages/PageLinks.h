@@ -9,16 +9,16 @@ namespace urok {
 struct PageLink
 {
     enum class Action {
-        Ignore,        // not followed; nothing is opened or run
-        ShowPage,      // another page of the lesson, in the same view
-        ShowAnchor,    // a place on the page shown
+        Ignore, // not followed; nothing is opened or run
+        ShowPage, // another page of the lesson, in the same view
+        ShowAnchor, // a place on the page shown
         OpenInBrowser, // a web address, in the desktop's browser
     };
 
     Action action = Action::Ignore;
-    QString page;   // ShowPage: the page's full path
+    QString page; // ShowPage: the page's full path
     QString anchor; // ShowPage, ShowAnchor: the place on the page, if any
-    QUrl url;       // OpenInBrowser
+    QUrl url; // OpenInBrowser
 };
 
 // Decides a link of the page at `currentPage`: only HTML pages inside the

@@ -32,19 +32,63 @@ using Declarations = QList<Declaration>;
 bool viewReads(const QString &name)
 {
     static const QSet<QString> names = {
-        u"font"_qs, u"font-family"_qs, u"font-size"_qs, u"font-style"_qs, u"font-weight"_qs, u"font-variant"_qs,
-        u"color"_qs, u"background"_qs, u"background-color"_qs, u"background-image"_qs,
-        u"text-align"_qs, u"text-indent"_qs, u"text-decoration"_qs, u"text-transform"_qs,
-        u"letter-spacing"_qs, u"word-spacing"_qs, u"vertical-align"_qs, u"white-space"_qs, u"line-height"_qs,
-        u"margin"_qs, u"margin-top"_qs, u"margin-right"_qs, u"margin-bottom"_qs, u"margin-left"_qs,
-        u"padding"_qs, u"padding-top"_qs, u"padding-right"_qs, u"padding-bottom"_qs, u"padding-left"_qs,
-        u"border"_qs, u"border-top"_qs, u"border-right"_qs, u"border-bottom"_qs, u"border-left"_qs,
-        u"border-width"_qs, u"border-style"_qs, u"border-color"_qs,
-        u"border-top-width"_qs, u"border-right-width"_qs, u"border-bottom-width"_qs, u"border-left-width"_qs,
-        u"border-top-style"_qs, u"border-right-style"_qs, u"border-bottom-style"_qs, u"border-left-style"_qs,
-        u"border-top-color"_qs, u"border-right-color"_qs, u"border-bottom-color"_qs, u"border-left-color"_qs,
-        u"border-collapse"_qs, u"width"_qs, u"height"_qs, u"list-style"_qs, u"list-style-type"_qs, u"float"_qs,
-        u"page-break-before"_qs, u"page-break-after"_qs,
+        u"font"_qs,
+        u"font-family"_qs,
+        u"font-size"_qs,
+        u"font-style"_qs,
+        u"font-weight"_qs,
+        u"font-variant"_qs,
+        u"color"_qs,
+        u"background"_qs,
+        u"background-color"_qs,
+        u"background-image"_qs,
+        u"text-align"_qs,
+        u"text-indent"_qs,
+        u"text-decoration"_qs,
+        u"text-transform"_qs,
+        u"letter-spacing"_qs,
+        u"word-spacing"_qs,
+        u"vertical-align"_qs,
+        u"white-space"_qs,
+        u"line-height"_qs,
+        u"margin"_qs,
+        u"margin-top"_qs,
+        u"margin-right"_qs,
+        u"margin-bottom"_qs,
+        u"margin-left"_qs,
+        u"padding"_qs,
+        u"padding-top"_qs,
+        u"padding-right"_qs,
+        u"padding-bottom"_qs,
+        u"padding-left"_qs,
+        u"border"_qs,
+        u"border-top"_qs,
+        u"border-right"_qs,
+        u"border-bottom"_qs,
+        u"border-left"_qs,
+        u"border-width"_qs,
+        u"border-style"_qs,
+        u"border-color"_qs,
+        u"border-top-width"_qs,
+        u"border-right-width"_qs,
+        u"border-bottom-width"_qs,
+        u"border-left-width"_qs,
+        u"border-top-style"_qs,
+        u"border-right-style"_qs,
+        u"border-bottom-style"_qs,
+        u"border-left-style"_qs,
+        u"border-top-color"_qs,
+        u"border-right-color"_qs,
+        u"border-bottom-color"_qs,
+        u"border-left-color"_qs,
+        u"border-collapse"_qs,
+        u"width"_qs,
+        u"height"_qs,
+        u"list-style"_qs,
+        u"list-style-type"_qs,
+        u"float"_qs,
+        u"page-break-before"_qs,
+        u"page-break-after"_qs,
     };
     return names.contains(name);
 }
@@ -52,8 +96,8 @@ bool viewReads(const QString &name)
 // Lengths in the view's one sure unit, whole pixels at 96 per inch.
 QString toPixels(const QString &value)
 {
-    static const QRegularExpression length(QStringLiteral("(-?(?:\\d+\\.?\\d*|\\.\\d+))(pt|pc|cm|mm|in)\\b"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression length(
+        QStringLiteral("(-?(?:\\d+\\.?\\d*|\\.\\d+))(pt|pc|cm|mm|in)\\b"), QRegularExpression::CaseInsensitiveOption);
     // Most values hold no such length; the expression is the slow part.
     bool hasUnit = false;
     for (qsizetype i = 1; i + 1 < value.size() && !hasUnit; ++i) {
@@ -69,8 +113,11 @@ QString toPixels(const QString &value)
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         const QString unit = m.captured(2).toLower();
-        const double perUnit = unit == u"pt" ? 96.0 / 72 : unit == u"pc" ? 16.0 : unit == u"in" ? 96.0
-                             : unit == u"cm" ? 96.0 / 2.54 : 96.0 / 25.4;
+        const double perUnit = unit == u"pt" ? 96.0 / 72
+            : unit == u"pc"                  ? 16.0
+            : unit == u"in"                  ? 96.0
+            : unit == u"cm"                  ? 96.0 / 2.54
+                                             : 96.0 / 25.4;
         const double px = m.captured(1).toDouble() * perUnit;
         out += QStringView(value).sliced(pos, m.capturedStart() - pos);
         out += QString::number(std::isfinite(px) ? qRound64(qBound(-1e6, px, 1e6)) : 0) + u"px"_qs;
@@ -82,8 +129,8 @@ QString toPixels(const QString &value)
 
 bool isBorderStyle(const QString &token)
 {
-    static const QSet<QString> styles = {u"none"_qs, u"hidden"_qs, u"solid"_qs, u"dotted"_qs, u"dashed"_qs,
-                                         u"double"_qs, u"groove"_qs, u"ridge"_qs, u"inset"_qs, u"outset"_qs};
+    static const QSet<QString> styles = { u"none"_qs, u"hidden"_qs, u"solid"_qs, u"dotted"_qs, u"dashed"_qs,
+        u"double"_qs, u"groove"_qs, u"ridge"_qs, u"inset"_qs, u"outset"_qs };
     return styles.contains(token);
 }
 
@@ -134,8 +181,8 @@ bool normalise(Declaration &decl)
     if (!viewReads(decl.name) || decl.value.contains(u'<') || decl.value.contains(u'>'))
         return false;
     QString value = decl.value;
-    static const QRegularExpression important(QStringLiteral("\\s*!\\s*important\\s*$"),
-                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression important(
+        QStringLiteral("\\s*!\\s*important\\s*$"), QRegularExpression::CaseInsensitiveOption);
     if (value.contains(u'!'))
         value.remove(important);
     value.replace(QLatin1String("windowtext"), QLatin1String("black"), Qt::CaseInsensitive);
@@ -147,9 +194,9 @@ bool normalise(Declaration &decl)
             }))
             return false;
     }
-    if (decl.name == u"border" || (decl.name.startsWith(u"border-") && decl.name.count(u'-') == 1
-                                   && decl.name != u"border-collapse" && decl.name != u"border-width"
-                                   && decl.name != u"border-style" && decl.name != u"border-color"))
+    if (decl.name == u"border"
+        || (decl.name.startsWith(u"border-") && decl.name.count(u'-') == 1 && decl.name != u"border-collapse"
+            && decl.name != u"border-width" && decl.name != u"border-style" && decl.name != u"border-color"))
         value = normalBorder(value);
     else if (!decl.name.startsWith(u"font"))
         value = toPixels(value);
@@ -192,7 +239,8 @@ Declarations parseDeclarations(QStringView css)
         const qsizetype colon = part.indexOf(u':');
         if (colon <= 0 || part.size() - colon > MaxValueLength)
             continue;
-        Declaration decl{part.first(colon).trimmed().toString().toLower(), part.sliced(colon + 1).trimmed().toString()};
+        Declaration decl { part.first(colon).trimmed().toString().toLower(),
+            part.sliced(colon + 1).trimmed().toString() };
         if (normalise(decl))
             out.append(decl);
     }
@@ -353,7 +401,7 @@ struct Sheet
 struct Attribute
 {
     QString name; // lower case
-    QString raw;  // as written, with its value
+    QString raw; // as written, with its value
     QString value;
     bool hasValue = false;
 };
@@ -391,7 +439,7 @@ StartTag parseStartTag(const QString &html, qsizetype at)
         }
         const qsizetype nameStart = i;
         while (i < html.size() && !html.at(i).isSpace() && html.at(i) != u'>' && html.at(i) != u'='
-               && !(html.at(i) == u'/' && i + 1 < html.size() && html.at(i + 1) == u'>'))
+            && !(html.at(i) == u'/' && i + 1 < html.size() && html.at(i + 1) == u'>'))
             ++i;
         Attribute attribute;
         attribute.name = html.sliced(nameStart, i - nameStart).toLower();
@@ -440,7 +488,7 @@ void setAttribute(StartTag &tag, const QString &name, const QString &value)
     tag.attributes.removeIf([&](const Attribute &a) { return a.name == name; });
     QString quoted = value;
     quoted.replace(u'"', QLatin1String("&quot;"));
-    tag.attributes.append({name, name + QLatin1String("=\"") + quoted + u'"', value, true});
+    tag.attributes.append({ name, name + QLatin1String("=\"") + quoted + u'"', value, true });
 }
 
 void removeAttribute(StartTag &tag, QLatin1String name)
@@ -463,7 +511,8 @@ struct HeadingLook
     double sizePt;
     double marginEm;
 };
-constexpr HeadingLook Headings[6] = {{24, 0.67}, {18, 0.83}, {14.04, 1}, {12, 1.33}, {9.96, 1.67}, {8.04, 2.33}};
+constexpr HeadingLook Headings[6]
+    = { { 24, 0.67 }, { 18, 0.83 }, { 14.04, 1 }, { 12, 1.33 }, { 9.96, 1.67 }, { 8.04, 2.33 } };
 
 // A font size in points when it is given in pt or px, else 0.
 double pointSize(const Declarations &decls)
@@ -471,8 +520,8 @@ double pointSize(const Declarations &decls)
     const Declaration *size = find(decls, QLatin1String("font-size"));
     if (!size)
         return 0;
-    static const QRegularExpression number(QStringLiteral("^\\s*(\\d+\\.?\\d*|\\.\\d+)\\s*(pt|px)\\s*$"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*(\\d+\\.?\\d*|\\.\\d+)\\s*(pt|px)\\s*$"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = number.match(size->value);
     if (!m.hasMatch())
         return 0;
@@ -514,7 +563,7 @@ qsizetype rawEnd(const QString &html, qsizetype from, QLatin1String closeTag)
 bool isHeadElement(const QString &lower)
 {
     return lower == u"html" || lower == u"head" || lower == u"meta" || lower == u"title" || lower == u"link"
-           || lower == u"base" || lower == u"style" || lower == u"script";
+        || lower == u"base" || lower == u"style" || lower == u"script";
 }
 
 } // namespace
@@ -554,7 +603,8 @@ QString browserLikeHtml(const QString &html)
             break;
         const QString lower = tag.name.toLower();
         if (lower == u"style" || lower == u"script") {
-            const qsizetype end = rawEnd(html, tag.end, lower == u"style" ? QLatin1String("</style") : QLatin1String("</script"));
+            const qsizetype end
+                = rawEnd(html, tag.end, lower == u"style" ? QLatin1String("</style") : QLatin1String("</script"));
             if (lower == u"style")
                 keptSheets.append(sheet.add(QStringView(html).sliced(tag.end, end - tag.end)));
             at = end;
@@ -617,7 +667,8 @@ QString browserLikeHtml(const QString &html)
             break;
         const QString lower = tag.name.toLower();
         if (lower == u"style" || lower == u"script") {
-            const qsizetype end = rawEnd(html, tag.end, lower == u"style" ? QLatin1String("</style") : QLatin1String("</script"));
+            const qsizetype end
+                = rawEnd(html, tag.end, lower == u"style" ? QLatin1String("</style") : QLatin1String("</script"));
             if (lower == u"style") {
                 out += QStringView(html).sliced(pos, tag.end - pos);
                 out += keptSheets.value(sheetIndex++);
@@ -660,13 +711,14 @@ QString browserLikeHtml(const QString &html)
             changed = true;
         }
         const int level = lower.size() == 2 && lower.at(0) == u'h' && lower.at(1) >= u'1' && lower.at(1) <= u'6'
-                            ? lower.at(1).unicode() - u'0'
-                            : 0;
+            ? lower.at(1).unicode() - u'0'
+            : 0;
         if (level > 0 && declaresFontSize(decls) && !tag.selfClosing) {
             const HeadingLook look = Headings[level - 1];
             const double size = pointSize(decls) > 0 ? pointSize(decls) : look.sizePt;
             const QString margin = QString::number(qRound(look.marginEm * size * 4 / 3)) + u"px"_qs;
-            Declarations heading{{u"font-weight"_qs, u"bold"_qs}, {u"margin-top"_qs, margin}, {u"margin-bottom"_qs, margin}};
+            Declarations heading { { u"font-weight"_qs, u"bold"_qs }, { u"margin-top"_qs, margin },
+                { u"margin-bottom"_qs, margin } };
             mergeInto(heading, decls);
             decls = heading;
             tag.name = u"p"_qs;
@@ -687,7 +739,7 @@ QString browserLikeHtml(const QString &html)
         }
         if ((lower == u"td" || lower == u"th") && !tables.isEmpty() && tables.last().gridFromAttribute
             && !hasBorder(decls)) {
-            decls.append({u"border"_qs, u"1px inset gray"_qs});
+            decls.append({ u"border"_qs, u"1px inset gray"_qs });
             changed = true;
         }
         if (!changed) {

@@ -12,8 +12,8 @@ FileResult readLessonText(QByteArrayView bytes, SharedState &state)
         ++n;
         const QString line = trimSpaces(reader.next());
         if (n - 1 >= SharedState::MaxWords)
-            return FileResult::failure(FileResult::Code::Invalid,
-                                       QStringLiteral("в файле больше %1 строк").arg(SharedState::MaxWords));
+            return FileResult::failure(
+                FileResult::Code::Invalid, QStringLiteral("в файле больше %1 строк").arg(SharedState::MaxWords));
         state.Words[n - 1] = line;
     }
     state.WordCount = qint16(n);

@@ -9,8 +9,8 @@ WordLabelModel::WordLabelModel(Measure measure, int gridTwips)
     , m_grid(float(gridTwips))
 {
     const QString design = QStringLiteral("Метка2");
-    m_labels.push_back({design, snap(240), snap(flow::TextTop), snap(960), true});
-    m_labels.push_back({design, snap(1200), snap(flow::TextTop), snap(960), true});
+    m_labels.push_back({ design, snap(240), snap(flow::TextTop), snap(960), true });
+    m_labels.push_back({ design, snap(1200), snap(flow::TextTop), snap(960), true });
 }
 
 float WordLabelModel::snap(float twips) const
@@ -150,7 +150,7 @@ TextBeyondBand keepTextInReach(WordLabelModel &labels, int wordCount, float oute
                 labels.setTop(i, labels.top(i) + by);
         }
     }
-    return {labels.top(1) < flow::BandTop, labels.top(wordCount) > bottom};
+    return { labels.top(1) < flow::BandTop, labels.top(wordCount) > bottom };
 }
 
 int WheelNotches::add(int angleDelta)

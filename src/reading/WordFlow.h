@@ -52,7 +52,6 @@ public:
     float snap(float twips) const;
 
 private:
-
     Measure m_measure;
     float m_grid;
     std::vector<Label> m_labels;
@@ -94,7 +93,7 @@ void applyVisibleBand(WordLabelModel &labels, int wordCount, float outerHeight);
 // label, or the title, is shown): then nothing has moved and the button is
 // to be disabled; true when the text moved and the other button is to be
 // enabled.
-bool scrollTextUp(WordLabelModel &labels, int wordCount, float outerHeight);   // btnDown
+bool scrollTextUp(WordLabelModel &labels, int wordCount, float outerHeight); // btnDown
 bool scrollTextDown(WordLabelModel &labels, int wordCount, float outerHeight); // btnUP
 
 // Whether text lies beyond the band in either scroll direction: a label above

@@ -15,7 +15,11 @@ namespace urok {
 // lives, where draws come from, and how the run ends.
 struct AppContext
 {
-    AppContext(SharedState &runState, RandomSource &runRandom) : state(runState), random(runRandom) {}
+    AppContext(SharedState &runState, RandomSource &runRandom)
+        : state(runState)
+        , random(runRandom)
+    {
+    }
 
     SharedState &state;
     RandomSource &random;

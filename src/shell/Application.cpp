@@ -1,7 +1,7 @@
 #include "shell/Application.h"
 
-#include "console/NewLesson.h"
 #include "console/LessonCheck.h"
+#include "console/NewLesson.h"
 #include "console/SetPasswordCommand.h"
 #include "exercises/ui/frmPASS4.h"
 #include "io/LessonLocation.h"
@@ -42,7 +42,7 @@ bool haveDisplay()
 {
 #if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
-           || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+        || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
 #else
     return true;
 #endif
@@ -59,10 +59,10 @@ bool askAuthorPassword(const PasswordSettings &passwords, const std::function<vo
 {
     const PasswordSetting setting = lookUpPasswordHash(passwords, PasswordKind::Task4);
     if (tell && !setting.warning.isEmpty())
-        tell({QString(), setting.warning, QString()});
+        tell({ QString(), setting.warning, QString() });
     std::function<void()> note;
     if (tell && setting.hash.isEmpty() && !setting.notice.isEmpty())
-        note = [&tell, &setting] { tell({QStringLiteral("task4:") + setting.notice, QString(), setting.notice}); };
+        note = [&tell, &setting] { tell({ QStringLiteral("task4:") + setting.notice, QString(), setting.notice }); };
     return frmPASS4::grantsAuthoring(setting.hash, nullptr, note);
 }
 
@@ -79,8 +79,8 @@ void installTranslations()
         return;
     installed = true;
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    const QStringList places = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
-                                QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
+    const QStringList places = { QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+        QCoreApplication::applicationDirPath() + QStringLiteral("/translations") };
     for (const QString &place : places) {
         auto *translator = new QTranslator(qApp);
         if (translator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"), place)) {
@@ -104,9 +104,9 @@ int runLesson(const CommandLine &options, QTextStream &errors)
     };
     if (options.sampleLesson && lessonDirectory(options).isEmpty())
         return fail(QStringLiteral("Урок-образец не найден: его нет ни в %1, ни в папке программы.")
-                        .arg(QDir::toNativeSeparators(QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
-                                                                          .filePath(QString::fromLatin1(
-                                                                              InstalledSampleLessonPath))))));
+                        .arg(QDir::toNativeSeparators(
+                            QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
+                                                .filePath(QString::fromLatin1(InstalledSampleLessonPath))))));
     const LessonLocation location = locateLessonDirectory(
         options.sampleLesson ? lessonDirectory(options) : options.lessonDir, QCoreApplication::applicationDirPath());
     if (!location.found)
@@ -141,7 +141,8 @@ int runLesson(const CommandLine &options, QTextStream &errors)
     frmTranslate window(context);
     const FileResult loaded = window.Form_Load();
     if (!loaded.ok()) {
-        const QString path = QDir::toNativeSeparators(lessonFilePath(lessonDir, QString::fromLatin1(LessonTextFileName)));
+        const QString path
+            = QDir::toNativeSeparators(lessonFilePath(lessonDir, QString::fromLatin1(LessonTextFileName)));
         return fail(QStringLiteral("Не удалось прочитать текст урока %1: %2.").arg(path, loaded.reason));
     }
     window.showAtStart();
@@ -236,20 +237,20 @@ int runApplication(int argc, char *argv[])
     if (options.setPassword) {
         // A console command: no display needed.
         QCoreApplication app(argc, argv);
-        return runSetPasswordOnConsole(options.passwordKind,
-                                       setPasswordTarget(options, QCoreApplication::applicationDirPath()));
+        return runSetPasswordOnConsole(
+            options.passwordKind, setPasswordTarget(options, QCoreApplication::applicationDirPath()));
     }
     if (options.checkLesson) {
         // A console command too; it only reads the lesson.
         QCoreApplication app(argc, argv);
-        return runLessonCheck(options.checkLessonDir.isEmpty() ? lessonDirectory(options) : options.checkLessonDir, out,
-                              errors);
+        return runLessonCheck(
+            options.checkLessonDir.isEmpty() ? lessonDirectory(options) : options.checkLessonDir, out, errors);
     }
     if (options.newLesson) {
         // A console command: it writes only into the new lesson's folder.
         QCoreApplication app(argc, argv);
         return runNewLesson(options.newLessonDir, options.newLessonTextFile,
-                            sampleLessonDirectory(QCoreApplication::applicationDirPath()), out, errors);
+            sampleLessonDirectory(QCoreApplication::applicationDirPath()), out, errors);
     }
     if (!haveDisplay()) {
         errors << "urok: нужен графический сеанс (DISPLAY не задан); виртуальный даёт xvfb-run ./run.sh" << Qt::endl;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "console/CommandLine.h"
 #include "console/SetPasswordCommand.h"
 #include "exercises/TeacherWarning.h"
-#include "console/CommandLine.h"
 
 #include <QIcon>
 #include <QTextStream>

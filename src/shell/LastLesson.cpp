@@ -64,7 +64,7 @@ FileResult rememberLastLesson(const QString &lessonDir, const QString &stateFile
     const QString folder = QFileInfo(stateFile).absolutePath();
     if (!QDir().mkpath(folder))
         return FileResult::failure(FileResult::Code::Unwritable,
-                                   QStringLiteral("папка %1 не создаётся").arg(QDir::toNativeSeparators(folder)));
+            QStringLiteral("папка %1 не создаётся").arg(QDir::toNativeSeparators(folder)));
     return writeFileAtomically(stateFile, bytes);
 }
 

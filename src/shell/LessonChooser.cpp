@@ -28,8 +28,8 @@ QString notALessonMessage(const QString &directory)
         .arg(QDir::toNativeSeparators(directory), QString::fromLatin1(LessonTextFileName));
 }
 
-QString chooseLessonDirectory(const QString &startDir, const std::function<bool(const QString &)> &holdsLessonText,
-                              QWidget *parent)
+QString chooseLessonDirectory(
+    const QString &startDir, const std::function<bool(const QString &)> &holdsLessonText, QWidget *parent)
 {
     QString start = startDir;
     for (;;) {

@@ -22,8 +22,8 @@ QString chooserStartDirectory(const QString &lastLesson, const QString &sampleDi
 // desktop, and driveable offscreen), starting in `startDir`. A folder that
 // `holdsLessonText` refuses is said so in a message, and the dialog opens
 // again there. Returns the folder chosen; empty on Cancel.
-QString chooseLessonDirectory(const QString &startDir, const std::function<bool(const QString &)> &holdsLessonText,
-                              QWidget *parent = nullptr);
+QString chooseLessonDirectory(
+    const QString &startDir, const std::function<bool(const QString &)> &holdsLessonText, QWidget *parent = nullptr);
 
 // The message for a folder without a lesson text.
 QString notALessonMessage(const QString &directory);

@@ -11,13 +11,15 @@ namespace urok {
 // the window's load) and shows it; while it is open, open() only brings it
 // forward. Closing the window, by its own button or its close box, deletes
 // it, so the next open() creates it afresh.
-template <typename Window>
-class OpenOnce
+template <typename Window> class OpenOnce
 {
 public:
     using Factory = std::function<Window *()>;
 
-    explicit OpenOnce(Factory factory) : m_factory(std::move(factory)) {}
+    explicit OpenOnce(Factory factory)
+        : m_factory(std::move(factory))
+    {
+    }
 
     Window *open()
     {

@@ -21,8 +21,8 @@
 #include "widgets/WrapButton.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -45,24 +45,30 @@ struct ButtonDesign
 
 // The buttons with a caption, as designed (twips).
 const ButtonDesign buttonDesigns[] = {
-    {&frmTranslate::Комманда1, "Комманда1", "настройка", 9120, 2640, 975, 735, true, false},
-    {&frmTranslate::Комманда2, "Комманда2", "сбросить все флаги", 9120, 3480, 975, 735, true, false},
-    {&frmTranslate::btn1, "btn1", "Задание 1", 120, 6240, 975, 615, false, true},
-    {&frmTranslate::btnSlovar, "btnSlovar", "словарь", 1200, 6240, 975, 615, false, true},
-    {&frmTranslate::btnGOOD, "btnGOOD", "показать перевод", 2280, 6240, 975, 615, false, true},
-    {&frmTranslate::btnVOPenglish, "btnVOPenglish", "Задание 2", 3480, 6240, 975, 615, false, true},
-    {&frmTranslate::btnTRANSengl, "btnTRANSengl", "Задание 3", 4560, 6240, 975, 615, false, true},
-    {&frmTranslate::btn4, "btn4", "Задание 4", 5760, 6240, 975, 615, false, true},
-    {&frmTranslate::btnTAB, "btnTAB", "таблицы", 6840, 6240, 975, 615, false, true},
-    {&frmTranslate::btnEND4, "btnEND4", "я закончил 4 задание", 7920, 6240, 975, 615, true, true},
-    {&frmTranslate::btnexit, "btnexit", "Выход", 9240, 6240, 855, 615, false, true},
+    { &frmTranslate::Комманда1, "Комманда1", "настройка", 9120, 2640, 975, 735, true, false },
+    { &frmTranslate::Комманда2, "Комманда2", "сбросить все флаги", 9120, 3480, 975, 735, true, false },
+    { &frmTranslate::btn1, "btn1", "Задание 1", 120, 6240, 975, 615, false, true },
+    { &frmTranslate::btnSlovar, "btnSlovar", "словарь", 1200, 6240, 975, 615, false, true },
+    { &frmTranslate::btnGOOD, "btnGOOD", "показать перевод", 2280, 6240, 975, 615, false, true },
+    { &frmTranslate::btnVOPenglish, "btnVOPenglish", "Задание 2", 3480, 6240, 975, 615, false, true },
+    { &frmTranslate::btnTRANSengl, "btnTRANSengl", "Задание 3", 4560, 6240, 975, 615, false, true },
+    { &frmTranslate::btn4, "btn4", "Задание 4", 5760, 6240, 975, 615, false, true },
+    { &frmTranslate::btnTAB, "btnTAB", "таблицы", 6840, 6240, 975, 615, false, true },
+    { &frmTranslate::btnEND4, "btnEND4", "я закончил 4 задание", 7920, 6240, 975, 615, true, true },
+    { &frmTranslate::btnexit, "btnexit", "Выход", 9240, 6240, 855, 615, false, true },
 };
 
 // The order in which the resize sequence places the command bar.
 WrapButton *frmTranslate::*const commandBarOrder[] = {
-    &frmTranslate::btnSlovar, &frmTranslate::btnVOPenglish, &frmTranslate::btnTRANSengl,
-    &frmTranslate::btn4,      &frmTranslate::btnGOOD,       &frmTranslate::btnexit,
-    &frmTranslate::btn1,      &frmTranslate::btnTAB,        &frmTranslate::btnEND4,
+    &frmTranslate::btnSlovar,
+    &frmTranslate::btnVOPenglish,
+    &frmTranslate::btnTRANSengl,
+    &frmTranslate::btn4,
+    &frmTranslate::btnGOOD,
+    &frmTranslate::btnexit,
+    &frmTranslate::btn1,
+    &frmTranslate::btnTAB,
+    &frmTranslate::btnEND4,
 };
 
 constexpr int LabelHeightTwips = 300;
@@ -92,22 +98,37 @@ frmTranslate::frmTranslate(AppContext &context, QWidget *parent)
 
 frmTranslate::~frmTranslate() = default;
 
-frm2 *frmTranslate::task2Window() const { return m_task2.window(); }
-frm3 *frmTranslate::task3Window() const { return m_task3.window(); }
-frmSLOVAR *frmTranslate::dictionaryWindow() const { return m_dictionary.window(); }
-frmGOODtrans *frmTranslate::translationWindow() const { return m_translation.window(); }
-frmTAB *frmTranslate::tablesWindow() const { return m_tables.window(); }
+frm2 *frmTranslate::task2Window() const
+{
+    return m_task2.window();
+}
+frm3 *frmTranslate::task3Window() const
+{
+    return m_task3.window();
+}
+frmSLOVAR *frmTranslate::dictionaryWindow() const
+{
+    return m_dictionary.window();
+}
+frmGOODtrans *frmTranslate::translationWindow() const
+{
+    return m_translation.window();
+}
+frmTAB *frmTranslate::tablesWindow() const
+{
+    return m_tables.window();
+}
 
 void frmTranslate::buildControls()
 {
     QLabel *instruction = new QLabel(this);
     makeHeading(instruction, QStringLiteral("met1"),
-                QStringLiteral("Пользуясь словарем новых слов, переведите текст на экране."), QRect(555, 0, 8655, 615));
+        QStringLiteral("Пользуясь словарем новых слов, переведите текст на экране."), QRect(555, 0, 8655, 615));
     instruction->setProperty("index", 0);
     met1[0] = instruction;
 
-    lineUp = {960, 720, 8760, 720};
-    LineDown = {960, 6000, 8760, 6000};
+    lineUp = { 960, 720, 8760, 720 };
+    LineDown = { 960, 6000, 8760, 6000 };
 
     // Labels 0 and 1 of the collection are part of the design.
     for (int i = 0; i < 2; ++i) {
@@ -163,8 +184,8 @@ void frmTranslate::buildControls()
     connect(Комманда2, &QPushButton::clicked, this, &frmTranslate::Комманда2_Click);
 
     // Focus order among the buttons; hidden ones take no focus.
-    QWidget *const focusOrder[] = {btnUP, btnDown, btnexit, btnSlovar, btnGOOD, btnVOPenglish, btnTRANSengl,
-                                   btn4,  btn1,    btnTAB,  Комманда1, Комманда2, btnEND4};
+    QWidget *const focusOrder[] = { btnUP, btnDown, btnexit, btnSlovar, btnGOOD, btnVOPenglish, btnTRANSengl, btn4,
+        btn1, btnTAB, Комманда1, Комманда2, btnEND4 };
     for (size_t i = 1; i < std::size(focusOrder); ++i)
         setTabOrder(focusOrder[i - 1], focusOrder[i]);
     btnUP->setFocus();
@@ -311,9 +332,9 @@ void frmTranslate::paintEvent(QPaintEvent *)
     pen.setWidth(2);
     pen.setCapStyle(Qt::FlatCap);
     painter.setPen(pen);
-    for (const FrameLine *line : {&lineUp, &LineDown}) {
-        painter.drawLine(QPointF(twipsToPx(line->X1), twipsToPx(line->Y1)),
-                         QPointF(twipsToPx(line->X2), twipsToPx(line->Y2)));
+    for (const FrameLine *line : { &lineUp, &LineDown }) {
+        painter.drawLine(
+            QPointF(twipsToPx(line->X1), twipsToPx(line->Y1)), QPointF(twipsToPx(line->X2), twipsToPx(line->Y2)));
     }
 }
 
@@ -418,10 +439,9 @@ void frmTranslate::btnUP_Click()
 
 void frmTranslate::btnexit_Click()
 {
-    const QMessageBox::StandardButton answer
-        = askAboveAll(QMessageBox::Question, QStringLiteral("Подтвердите выход"),
-                      QStringLiteral("Вы уверены что хотите выйти из программы?"), QMessageBox::Yes | QMessageBox::No,
-                      this, QMessageBox::Yes);
+    const QMessageBox::StandardButton answer = askAboveAll(QMessageBox::Question, QStringLiteral("Подтвердите выход"),
+        QStringLiteral("Вы уверены что хотите выйти из программы?"), QMessageBox::Yes | QMessageBox::No, this,
+        QMessageBox::Yes);
     if (answer == QMessageBox::Yes && m_context.quit)
         m_context.quit();
 }
@@ -448,7 +468,7 @@ std::function<void()> frmTranslate::noticeAtRefusal(const PasswordSetting &setti
     // is told why, once, rather than left with "пароль не верен".
     if (!setting.hash.isEmpty() || setting.notice.isEmpty())
         return {};
-    const TeacherWarning notice{passwordKindName(kind) + u':' + setting.notice, QString(), setting.notice};
+    const TeacherWarning notice { passwordKindName(kind) + u':' + setting.notice, QString(), setting.notice };
     return [this, notice] { tell(notice); };
 }
 
@@ -498,7 +518,8 @@ void frmTranslate::AskTask4Password()
     warn(setting.warning);
     prepareTask4Check(m_state, setting.hash);
     // No owner: the dialog has its own taskbar entry, as designed.
-    frmPASS4::openModal(m_state, [this] { btnEND4->hide(); }, nullptr, noticeAtRefusal(setting, PasswordKind::Task4));
+    frmPASS4::openModal(
+        m_state, [this] { btnEND4->hide(); }, nullptr, noticeAtRefusal(setting, PasswordKind::Task4));
 }
 
 void frmTranslate::btnEND4_Click()

@@ -65,7 +65,7 @@ public:
     const WordLabelModel &labelModel() const { return m_labels; }
 
     // Controls, named as designed.
-    std::array<QLabel *, 1> met1{};
+    std::array<QLabel *, 1> met1 {};
     FrameLine lineUp;
     FrameLine LineDown;
     std::vector<WordLabel *> text;

@@ -17,14 +17,14 @@ struct SharedState
     static constexpr int ListSize = 15;
 
     // Lesson text: line k + 1 of tt.dll, trimmed, in Words[k].
-    std::array<QString, MaxWords> Words{};
+    std::array<QString, MaxWords> Words {};
     qint16 WordCount = 0;
 
     // Answer key of the drawn grammar category; entry k belongs to word label k.
-    std::array<QString, AnswerKeySize> AnswerKey{};
+    std::array<QString, AnswerKeySize> AnswerKey {};
 
     // Grammar hunt.
-    std::array<bool, MarkedSize> Marked{};
+    std::array<bool, MarkedSize> Marked {};
     qint16 HuntCategory = 0;
     QString HuntCategoryName;
     qint16 CorrectCount = 0;
@@ -38,10 +38,10 @@ struct SharedState
     bool MarkingLocked = false;
 
     // Question and sentence cards.
-    std::array<QString, ListSize> Questions{};
+    std::array<QString, ListSize> Questions {};
     qint16 QuestionPick1 = 0;
     qint16 QuestionPick2 = 0;
-    std::array<QString, ListSize> Sentences{};
+    std::array<QString, ListSize> Sentences {};
     qint16 SentencePick1 = 0;
     qint16 SentencePick2 = 0;
 };

@@ -18,8 +18,7 @@ void makeAnswerable(QWidget *window)
 }
 
 QMessageBox::StandardButton askAboveAll(QMessageBox::Icon icon, const QString &title, const QString &text,
-                                        QMessageBox::StandardButtons buttons, QWidget *parent,
-                                        QMessageBox::StandardButton defaultButton)
+    QMessageBox::StandardButtons buttons, QWidget *parent, QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, title, text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)

@@ -17,7 +17,7 @@ void makeAnswerable(QWidget *window);
 
 // A message box made answerable and run; returns the button pressed.
 QMessageBox::StandardButton askAboveAll(QMessageBox::Icon icon, const QString &title, const QString &text,
-                                        QMessageBox::StandardButtons buttons, QWidget *parent,
-                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    QMessageBox::StandardButtons buttons, QWidget *parent,
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 } // namespace urok

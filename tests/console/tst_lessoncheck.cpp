@@ -305,7 +305,8 @@ void TestLessonCheck::brokenCopiesFail_data()
             : -1;
     });
     QTest::newRow("pictures together beyond the page's pixels") << u"slovar1.htm"_s << Break([=](const QDir &lesson) {
-        return setBytes(lesson, u"a.png"_s, pngHeader(6000, 6000)) && setBytes(lesson, u"b.png"_s, pngHeader(6000, 6000))
+        return setBytes(lesson, u"a.png"_s, pngHeader(6000, 6000))
+                && setBytes(lesson, u"b.png"_s, pngHeader(6000, 6000))
                 && insertIntoPage(lesson, u"slovar1.htm"_s, 7, R"(<p><img src=a.png><img src="a.png?2"></p>)") > 0
             ? insertIntoPage(lesson, u"slovar1.htm"_s, 8, R"(<p><img src=b.png></p>)")
             : -1;
@@ -484,7 +485,7 @@ void TestLessonCheck::warningsDoNotFail_data()
     QTest::newRow("urok.ini with a hash that would take hours") << u"urok.ini"_s << Break([](const QDir &lesson) {
         QByteArray bytes = bytesOf(lesson, u"urok.ini"_s);
         return bytes.count("t=2,") == 2 && setBytes(lesson, u"urok.ini"_s, bytes.replace("t=2,", "t=4294967295,")) ? 0
-                                                                                                                : -1;
+                                                                                                                   : -1;
     });
     QTest::newRow("link to a text file") << u"gerund.htm"_s << Break([](const QDir &lesson) {
         return setBytes(lesson, u"notes.txt"_s, "x")
@@ -495,7 +496,8 @@ void TestLessonCheck::warningsDoNotFail_data()
         return insertIntoPage(lesson, u"gerund.htm"_s, 8, QByteArray("<table><tr><td>").repeated(25) + "x");
     });
     QTest::newRow("cellpadding=40000000") << u"infinitive.htm"_s << Break([](const QDir &lesson) {
-        return insertIntoPage(lesson, u"infinitive.htm"_s, 8, "<table cellpadding=40000000><tr><td>x</td></tr></table>");
+        return insertIntoPage(
+            lesson, u"infinitive.htm"_s, 8, "<table cellpadding=40000000><tr><td>x</td></tr></table>");
     });
     QTest::newRow("page declares no charset") << u"translate.htm"_s << Break([](const QDir &lesson) {
         QByteArray bytes = bytesOf(lesson, u"translate.htm"_s);

@@ -94,8 +94,8 @@ void TestLessonCheckConsole::exitStatus_data()
     QTest::newRow("sample through --lesson")
         << QStringList { "--lesson", sample, "--check-lesson" } << 0 << u"ошибок нет"_s << QString();
     QTest::newRow("the sources' sample: demo passwords warned")
-        << QStringList { "--check-lesson", sources } << 0
-        << u"urok.ini: предупреждение: пароли-образцы (demo=true)"_s << QString();
+        << QStringList { "--check-lesson", sources } << 0 << u"urok.ini: предупреждение: пароли-образцы (demo=true)"_s
+        << QString();
     QTest::newRow("broken copy") << QStringList { "--check-lesson", m_broken.path() } << 1
                                  << u"flag3.dll: ошибка: нет файла"_s << QString();
     QTest::newRow("missing directory") << QStringList { "--check-lesson", missing } << 2 << QString() << missing;

@@ -3,8 +3,8 @@
 #include "console/LessonCheck.h"
 #include "io/TextCodec.h"
 
-#include "support/Files.h"
 #include "support/FileLimits.h"
+#include "support/Files.h"
 #include "support/LessonFixture.h"
 #include "support/RunProcess.h"
 
@@ -50,13 +50,13 @@ QMap<QString, QByteArray> snapshot(const QString &dir)
         entries.insert(u"<file>"_s, readFile(dir));
         return entries;
     }
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(
+        dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo entry(path);
         entries.insert(QDir(dir).relativeFilePath(path),
-                       entry.isSymLink() ? "link:" + entry.symLinkTarget().toUtf8() : readFile(path));
+            entry.isSymLink() ? "link:" + entry.symLinkTarget().toUtf8() : readFile(path));
     }
     return entries;
 }
@@ -80,8 +80,8 @@ QString words(int count)
     return list.join(u' ');
 }
 
-const char *const GrammarPages[] = {"infinitive.htm", "gerund.htm", "participle.htm", "active voice.htm",
-                                    "passive voice.htm"};
+const char *const GrammarPages[]
+    = { "infinitive.htm", "gerund.htm", "participle.htm", "active voice.htm", "passive voice.htm" };
 
 // Makes the folder of a case and returns its path.
 using Prepare = std::function<QString(const QDir &tmp)>;
@@ -112,27 +112,28 @@ void TestNewLesson::writesTheLesson_data()
     QTest::addColumn<int>("paragraphs");
 
     QTest::newRow("first paragraph right after the title")
-        << QByteArray("The Title\nOne two three.\n") << QStringList{"The Title", "#", "One", "two", "three."} << 1;
+        << QByteArray("The Title\nOne two three.\n") << QStringList { "The Title", "#", "One", "two", "three." } << 1;
     QTest::newRow("paragraphs") << QByteArray("T\n\nA b.\nc\n\nD e\n")
-                                << QStringList{"T", "#", "A", "b.", "c", "#", "D", "e"} << 2;
+                                << QStringList { "T", "#", "A", "b.", "c", "#", "D", "e" } << 2;
     QTest::newRow("several empty lines, before the title too")
-        << QByteArray("\n\n  \nT\n\n\n\nA\n \t \n\n\nB\n\n\n") << QStringList{"T", "#", "A", "#", "B"} << 2;
-    QTest::newRow("a BOM") << QByteArray("\xEF\xBB\xBFTitle\nA\n") << QStringList{"Title", "#", "A"} << 1;
-    QTest::newRow("CR-only line ends") << QByteArray("T\rA b\r\rC") << QStringList{"T", "#", "A", "b", "#", "C"} << 2;
-    QTest::newRow("CR LF line ends") << QByteArray("T\r\n\r\nA\r\nB\r\n") << QStringList{"T", "#", "A", "B"} << 1;
+        << QByteArray("\n\n  \nT\n\n\n\nA\n \t \n\n\nB\n\n\n") << QStringList { "T", "#", "A", "#", "B" } << 2;
+    QTest::newRow("a BOM") << QByteArray("\xEF\xBB\xBFTitle\nA\n") << QStringList { "Title", "#", "A" } << 1;
+    QTest::newRow("CR-only line ends") << QByteArray("T\rA b\r\rC") << QStringList { "T", "#", "A", "b", "#", "C" }
+                                       << 2;
+    QTest::newRow("CR LF line ends") << QByteArray("T\r\n\r\nA\r\nB\r\n") << QStringList { "T", "#", "A", "B" } << 1;
     QTest::newRow("tabs and runs of spaces")
-        << QByteArray("  T \t x\n\tA\t\tb  c\t\n") << QStringList{"T x", "#", "A", "b", "c"} << 1;
+        << QByteArray("  T \t x\n\tA\t\tb  c\t\n") << QStringList { "T x", "#", "A", "b", "c" } << 1;
     QTest::newRow("punctuation stays with its word")
         << QString(u"T\n\"Hello,\" she said — (quietly)...\n"_s).toUtf8()
-        << QStringList{"T", "#", "\"Hello,\"", "she", "said", "—", "(quietly)..."} << 1;
-    QTest::newRow("Cyrillic title, UTF-8") << QString(u"Урок «Ёлка»\nA tree.\n"_s).toUtf8()
-                                           << QStringList{"Урок «Ёлка»", "#", "A", "tree."} << 1;
+        << QStringList { "T", "#", "\"Hello,\"", "she", "said", "—", "(quietly)..." } << 1;
+    QTest::newRow("Cyrillic title, UTF-8")
+        << QString(u"Урок «Ёлка»\nA tree.\n"_s).toUtf8() << QStringList { "Урок «Ёлка»", "#", "A", "tree." } << 1;
     QTest::newRow("Cyrillic title, Windows-1251")
-        << encodeCp1251(u"Урок «Ёлка»\r\nA tree.\r\n") << QStringList{"Урок «Ёлка»", "#", "A", "tree."} << 1;
-    QTest::newRow("a title alone") << QByteArray("Only a title") << QStringList{"Only a title"} << 0;
+        << encodeCp1251(u"Урок «Ёлка»\r\nA tree.\r\n") << QStringList { "Урок «Ёлка»", "#", "A", "tree." } << 1;
+    QTest::newRow("a title alone") << QByteArray("Only a title") << QStringList { "Only a title" } << 0;
 
     // Title, "#" and 998 words: the most the program reads.
-    QStringList full{"Long"};
+    QStringList full { "Long" };
     full << "#" << words(998).split(u' ');
     QTest::newRow("exactly 1000 lines") << ("Long\n\n" + words(998).toUtf8() + "\n") << full << 1;
 }
@@ -154,14 +155,14 @@ void TestNewLesson::writesTheLesson()
     QCOMPARE(readFile(lesson.filePath(u"tt.dll"_s)), cp1251Lines(lessonText));
 
     // Every key: an empty header and a 0 for each label 0 to WordCount.
-    QStringList key{QString()};
+    QStringList key { QString() };
     for (int label = 0; label <= lessonText.size(); ++label)
         key << u"0"_s;
     for (int category = 1; category <= 5; ++category)
         QCOMPARE(readFile(lesson.filePath(u"flag%1.dll"_s.arg(category))), cp1251Lines(key));
 
     const QString title = lessonText.constFirst();
-    for (const char *list : {"vop.dll", "predloj.dll"}) {
+    for (const char *list : { "vop.dll", "predloj.dll" }) {
         const QByteArray bytes = readFile(lesson.filePath(QString::fromLatin1(list)));
         QCOMPARE(bytes.count("\r\n"), 16);
         QVERIFY(bytes.endsWith("\r\n") && !bytes.contains("\n\n") && !bytes.contains("\r\r"));
@@ -169,8 +170,10 @@ void TestNewLesson::writesTheLesson()
         for (int n = 1; n <= 15; ++n)
             QVERIFY2(lines.at(n).startsWith(unfilledTemplateMarker()), qPrintable(lines.at(n)));
     }
-    QVERIFY(decodeCp1251(readFile(lesson.filePath(u"vop.dll"_s))).section(u"\r\n"_s, 0, 0).contains(u"«"_s + title + u"»"_s));
-    for (const char *page : {"slovar1.htm", "translate.htm"}) {
+    QVERIFY(decodeCp1251(readFile(lesson.filePath(u"vop.dll"_s)))
+                .section(u"\r\n"_s, 0, 0)
+                .contains(u"«"_s + title + u"»"_s));
+    for (const char *page : { "slovar1.htm", "translate.htm" }) {
         const QString html = decodeCp1251(readFile(lesson.filePath(QString::fromLatin1(page))));
         QVERIFY(html.contains(u"charset=windows-1251"_s));
         QVERIFY2(html.contains(u"«"_s + title.toHtmlEscaped() + u"»"_s), qPrintable(html));
@@ -195,58 +198,46 @@ void TestNewLesson::refusesAndLeavesTheFolder_data()
     const QByteArray fine("Title\nSome words.\n");
 
     QTest::newRow("1001 lines") << ("Long\n\n" + words(999).toUtf8()) << Prepare(fresh)
-                                << QStringList{"1001 строка", "не больше 1000"};
-    QTest::newRow("an emoji") << QString(u"Title\n\nHello  😀 world\n"_s).toUtf8()
-                              << Prepare(fresh)
-                              << QStringList{"строка 3, столбец 8", "«😀»", "U+1F600", "Windows-1251"};
+                                << QStringList { "1001 строка", "не больше 1000" };
+    QTest::newRow("an emoji") << QString(u"Title\n\nHello  😀 world\n"_s).toUtf8() << Prepare(fresh)
+                              << QStringList { "строка 3, столбец 8", "«😀»", "U+1F600", "Windows-1251" };
     QTest::newRow("a Chinese letter in the title")
-        << QString(u"Урок 中\nA\n"_s).toUtf8() << Prepare(fresh)
-        << QStringList{"строка 1, столбец 6", "«中»"};
-    QTest::newRow("a control character") << QByteArray("Title\nA\x0c B\n")
-                                         << Prepare(fresh)
-                                         << QStringList{"строка 2, столбец 2", "U+000C"};
-    QTest::newRow("an empty text") << QByteArray("") << Prepare(fresh)
-                                   << QStringList{"нет текста"};
+        << QString(u"Урок 中\nA\n"_s).toUtf8() << Prepare(fresh) << QStringList { "строка 1, столбец 6", "«中»" };
+    QTest::newRow("a control character") << QByteArray("Title\nA\x0c B\n") << Prepare(fresh)
+                                         << QStringList { "строка 2, столбец 2", "U+000C" };
+    QTest::newRow("an empty text") << QByteArray("") << Prepare(fresh) << QStringList { "нет текста" };
     QTest::newRow("blank lines only") << QByteArray(" \r\n\t\r\n\r\n") << Prepare(fresh)
-                                      << QStringList{"нет текста"};
+                                      << QStringList { "нет текста" };
     QTest::newRow("no text file") << QByteArray() << Prepare(fresh)
-                                  << QStringList{"text.txt", "не читается", "файл не найден"};
-    QTest::newRow("the folder holds tt.dll")
-        << fine << Prepare([](const QDir &tmp) {
-               tmp.mkdir(u"lesson"_s);
-               writeFile(tmp.filePath(u"lesson/tt.dll"_s), "Mine\r\n");
-               writeFile(tmp.filePath(u"lesson/notes.txt"_s), "keep");
-               return tmp.filePath(u"lesson"_s);
-           })
-        << QStringList{"уже есть файлы урока (tt.dll)", "ничего не перезаписывает"};
-    QTest::newRow("the folder holds FLAG3.DLL")
-        << fine << Prepare([](const QDir &tmp) {
-               tmp.mkdir(u"lesson"_s);
-               writeFile(tmp.filePath(u"lesson/FLAG3.DLL"_s), "\r\n0\r\n");
-               return tmp.filePath(u"lesson"_s);
-           })
-        << QStringList{"FLAG3.DLL"};
-    QTest::newRow("the folder holds only urok.ini")
-        << fine << Prepare([](const QDir &tmp) {
-               tmp.mkdir(u"lesson"_s);
-               writeFile(tmp.filePath(u"lesson/urok.ini"_s), "[passwords]\n");
-               return tmp.filePath(u"lesson"_s);
-           })
-        << QStringList{"urok.ini"};
-    QTest::newRow("a dangling link where a page would go")
-        << fine << Prepare([](const QDir &tmp) {
-               tmp.mkdir(u"lesson"_s);
-               QFile::link(tmp.filePath(u"nowhere"_s), tmp.filePath(u"lesson/slovar1.htm"_s));
-               return tmp.filePath(u"lesson"_s);
-           })
-        << QStringList{"slovar1.htm"};
+                                  << QStringList { "text.txt", "не читается", "файл не найден" };
+    QTest::newRow("the folder holds tt.dll") << fine << Prepare([](const QDir &tmp) {
+        tmp.mkdir(u"lesson"_s);
+        writeFile(tmp.filePath(u"lesson/tt.dll"_s), "Mine\r\n");
+        writeFile(tmp.filePath(u"lesson/notes.txt"_s), "keep");
+        return tmp.filePath(u"lesson"_s);
+    }) << QStringList { "уже есть файлы урока (tt.dll)", "ничего не перезаписывает" };
+    QTest::newRow("the folder holds FLAG3.DLL") << fine << Prepare([](const QDir &tmp) {
+        tmp.mkdir(u"lesson"_s);
+        writeFile(tmp.filePath(u"lesson/FLAG3.DLL"_s), "\r\n0\r\n");
+        return tmp.filePath(u"lesson"_s);
+    }) << QStringList { "FLAG3.DLL" };
+    QTest::newRow("the folder holds only urok.ini") << fine << Prepare([](const QDir &tmp) {
+        tmp.mkdir(u"lesson"_s);
+        writeFile(tmp.filePath(u"lesson/urok.ini"_s), "[passwords]\n");
+        return tmp.filePath(u"lesson"_s);
+    }) << QStringList { "urok.ini" };
+    QTest::newRow("a dangling link where a page would go") << fine << Prepare([](const QDir &tmp) {
+        tmp.mkdir(u"lesson"_s);
+        QFile::link(tmp.filePath(u"nowhere"_s), tmp.filePath(u"lesson/slovar1.htm"_s));
+        return tmp.filePath(u"lesson"_s);
+    }) << QStringList { "slovar1.htm" };
     QTest::newRow("the parent folder is missing")
         << fine << Prepare([](const QDir &tmp) { return tmp.filePath(u"no/lesson"_s); })
-        << QStringList{"нет папки", "/no"};
+        << QStringList { "нет папки", "/no" };
     QTest::newRow("DIR is a file") << fine << Prepare([](const QDir &tmp) {
         writeFile(tmp.filePath(u"lesson"_s), "a file");
         return tmp.filePath(u"lesson"_s);
-    }) << QStringList{"не папка"};
+    }) << QStringList { "не папка" };
 }
 
 void TestNewLesson::refusesAndLeavesTheFolder()
@@ -318,7 +309,7 @@ void TestNewLesson::failedWriteRemovesWhatItWrote()
     }
     QCOMPARE(outcome.code, NewLessonOutcome::Code::WriteFailed);
     QVERIFY2(outcome.message.contains(u"не записан"_s) && outcome.message.contains(u"удалено"_s),
-             qPrintable(outcome.message));
+        qPrintable(outcome.message));
     QCOMPARE(snapshot(base), before);
 }
 
@@ -341,11 +332,11 @@ void TestNewLesson::checkWarnsAboutTheTemplates()
         return files;
     };
     QMap<QString, QString> found = unfilled(checkLesson(dir));
-    QCOMPARE(found.keys(), (QStringList{"predloj.dll", "slovar1.htm", "translate.htm", "vop.dll"}));
+    QCOMPARE(found.keys(), (QStringList { "predloj.dll", "slovar1.htm", "translate.htm", "vop.dll" }));
     QVERIFY2(found.value(u"vop.dll"_s).contains(u"1–15"_s), qPrintable(found.value(u"vop.dll"_s)));
 
     // Half a list filled: the warning names what is left.
-    QStringList questions{u"Вопросы"_s};
+    QStringList questions { u"Вопросы"_s };
     for (int n = 1; n <= 15; ++n)
         questions << (n % 2 == 1 ? u"Question %1?"_s.arg(n) : unfilledTemplateMarker() + u" вопрос"_s);
     writeFile(QDir(dir).filePath(u"vop.dll"_s), cp1251Lines(questions));
@@ -354,9 +345,9 @@ void TestNewLesson::checkWarnsAboutTheTemplates()
     page.remove(QRegularExpression(u"<p>Заполните:[^<]*</p>"_s));
     writeFile(QDir(dir).filePath(u"slovar1.htm"_s), encodeCp1251(page));
     found = unfilled(checkLesson(dir));
-    QCOMPARE(found.keys(), (QStringList{"predloj.dll", "translate.htm", "vop.dll"}));
+    QCOMPARE(found.keys(), (QStringList { "predloj.dll", "translate.htm", "vop.dll" }));
     QVERIFY2(found.value(u"vop.dll"_s).contains(u"пунктах 2, 4, 6, 8, 10, 12, 14 "_s),
-             qPrintable(found.value(u"vop.dll"_s)));
+        qPrintable(found.value(u"vop.dll"_s)));
 }
 
 // The commands as a teacher types them: make, check, open.
@@ -368,26 +359,26 @@ void TestNewLesson::fromTheCommandLineToARunningLesson()
     const QString dir = tmp.filePath(u"урок 7"_s);
     const QString urok = QStringLiteral(UROK_EXECUTABLE);
 
-    const ProcessRun made = runProcess(urok, {u"--new-lesson"_s, dir, textFile}, environmentWithoutDisplay());
+    const ProcessRun made = runProcess(urok, { u"--new-lesson"_s, dir, textFile }, environmentWithoutDisplay());
     QVERIFY2(made.status == 0, qPrintable(made.err));
     QVERIFY2(made.out.contains(u"«Моя тема: London»"_s) && made.out.contains(u"9 строк"_s), qPrintable(made.out));
     // The next steps, with the folder quoted for the shell.
-    for (const QString &step : {u"vop.dll"_s, u"slovar1.htm"_s, u"urok '%1' --author"_s.arg(dir),
-                                u"urok --check-lesson '%1'"_s.arg(dir)})
+    for (const QString &step :
+        { u"vop.dll"_s, u"slovar1.htm"_s, u"urok '%1' --author"_s.arg(dir), u"urok --check-lesson '%1'"_s.arg(dir) })
         QVERIFY2(made.out.contains(step), qPrintable(step + u"\n"_s + made.out));
 
-    const ProcessRun again = runProcess(urok, {u"--new-lesson"_s, dir, textFile}, environmentWithoutDisplay());
+    const ProcessRun again = runProcess(urok, { u"--new-lesson"_s, dir, textFile }, environmentWithoutDisplay());
     QCOMPARE(again.status, 2);
     QVERIFY(again.err.contains(u"уже есть файлы урока"_s));
 
-    const ProcessRun checked = runProcess(urok, {u"--check-lesson"_s, dir}, environmentWithoutDisplay());
+    const ProcessRun checked = runProcess(urok, { u"--check-lesson"_s, dir }, environmentWithoutDisplay());
     QCOMPARE(checked.status, 0);
-    QVERIFY2(checked.out.contains(u"ошибок нет"_s) && checked.out.count(u"не заполнено"_s) == 4,
-             qPrintable(checked.out));
+    QVERIFY2(
+        checked.out.contains(u"ошибок нет"_s) && checked.out.count(u"не заполнено"_s) == 4, qPrintable(checked.out));
 
     QProcessEnvironment offscreen = QProcessEnvironment::systemEnvironment();
     offscreen.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    const ProcessRun shown = runProcess(urok, {dir, u"--exit-when-shown"_s}, offscreen);
+    const ProcessRun shown = runProcess(urok, { dir, u"--exit-when-shown"_s }, offscreen);
     QVERIFY2(shown.status == 0 && shown.out == u"shown\n"_s, qPrintable(shown.err));
 }
 

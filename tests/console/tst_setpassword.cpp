@@ -1,9 +1,9 @@
 #include "console/SetPasswordCommand.h"
 
-#include "support/Files.h"
-#include "support/EnforcedPermissions.h"
 #include "console/CommandLine.h"
+#include "support/EnforcedPermissions.h"
 #include "support/FileLimits.h"
+#include "support/Files.h"
 
 #include <QFile>
 #include <QSettings>
@@ -72,7 +72,6 @@ QString storedHash(const QString &path, PasswordKind kind)
     return QSettings(path, QSettings::IniFormat).value(passwordSettingsKey(kind)).toString();
 }
 
-
 QFileDevice::Permissions modeOf(const QString &path)
 {
     return QFileInfo(path).permissions()
@@ -87,8 +86,8 @@ constexpr QFileDevice::Permissions OwnerOnlyFolder = OwnerOnlyFile | QFileDevice
 // A settings file with both passwords ("perevod", "otvet") and other settings.
 QByteArray teachersFile()
 {
-    return "[other]\nkeep=1\n[passwords]\ntranslation=\"" + hashPassword(u"perevod"_s).toLatin1()
-        + "\"\ntask4=\"" + hashPassword(u"otvet"_s).toLatin1() + "\"\n";
+    return "[other]\nkeep=1\n[passwords]\ntranslation=\"" + hashPassword(u"perevod"_s).toLatin1() + "\"\ntask4=\""
+        + hashPassword(u"otvet"_s).toLatin1() + "\"\n";
 }
 } // namespace
 
@@ -381,7 +380,8 @@ void TestSetPassword::filesAreTheOwnersAloneWhateverTheUmask()
     const PasswordSettings fresh { dir.filePath(u"config/urok/urok.ini"_s), QString() };
     const PasswordSettings existing { dir.filePath(u"open.ini"_s), QString() };
     writeFile(existing.primaryFile, "[other]\nkeep=1\n");
-    QVERIFY(QFile::setPermissions(existing.primaryFile, OwnerOnlyFile | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(
+        QFile::setPermissions(existing.primaryFile, OwnerOnlyFile | QFileDevice::ReadGroup | QFileDevice::ReadOther));
 
     const mode_t saved = umask(0);
     const Run first = runCommand(u"task4"_s, fresh, u"slovo\n"_s);
@@ -546,8 +546,9 @@ void TestSetPassword::longLinesAreRefused()
         QString in;
         QTextStream inStream(&in, QIODevice::ReadOnly);
         QTextStream errStream(&run.err, QIODevice::WriteOnly);
-        PasswordConsole console { &inStream, nullptr, &errStream, true,
-            [](const QString &) { return ConsoleInput { std::nullopt, true }; } };
+        PasswordConsole console { &inStream, nullptr, &errStream, true, [](const QString &) {
+                                     return ConsoleInput { std::nullopt, true };
+                                 } };
         run.status = runSetPassword(u"task4"_s, settings, console);
         errStream.flush();
     } else {

@@ -1,8 +1,8 @@
 #include "exercises/AnswerKey.h"
 #include "io/TextCodec.h"
 
-#include "support/Files.h"
 #include "support/EnforcedPermissions.h"
+#include "support/Files.h"
 
 #include <QFile>
 #include <QRandomGenerator>

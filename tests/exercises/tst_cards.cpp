@@ -67,17 +67,15 @@ void CardsTest::readsItems_data()
     QTest::addColumn<QStringList>("items");
 
     QTest::newRow("empty item keeps the numbers behind it")
-        << QByteArray("header\r\nA\r\n\r\nB") << true << padded({u"A"_s, u""_s, u"B"_s});
+        << QByteArray("header\r\nA\r\n\r\nB") << true << padded({ u"A"_s, u""_s, u"B"_s });
     QTest::newRow("header only") << QByteArray("What is the header?\r\n") << true << padded({});
     QTest::newRow("header only, no line end") << QByteArray("What is the header?") << true << padded({});
-    QTest::newRow("an empty header line is still a header") << QByteArray("\r\nA\r\n") << true << padded({u"A"_s});
-    QTest::newRow("spaces trimmed, tab kept")
-        << QByteArray("h\r\n   Why?   \r\n\tTabbed  \r\n    \r\nLast") << true
-        << padded({u"Why?"_s, u"\tTabbed"_s, u""_s, u"Last"_s});
-    QTest::newRow("Windows-1251 text")
-        << cp1251(QStringLiteral("Заголовок\r\nПоезд пришёл вовремя.\r\n")) << true
-        << padded({u"Поезд пришёл вовремя."_s});
-    QTest::newRow("lone LF line ends") << QByteArray("h\nA\nB\n") << true << padded({u"A"_s, u"B"_s});
+    QTest::newRow("an empty header line is still a header") << QByteArray("\r\nA\r\n") << true << padded({ u"A"_s });
+    QTest::newRow("spaces trimmed, tab kept") << QByteArray("h\r\n   Why?   \r\n\tTabbed  \r\n    \r\nLast") << true
+                                              << padded({ u"Why?"_s, u"\tTabbed"_s, u""_s, u"Last"_s });
+    QTest::newRow("Windows-1251 text") << cp1251(QStringLiteral("Заголовок\r\nПоезд пришёл вовремя.\r\n")) << true
+                                       << padded({ u"Поезд пришёл вовремя."_s });
+    QTest::newRow("lone LF line ends") << QByteArray("h\nA\nB\n") << true << padded({ u"A"_s, u"B"_s });
 
     QStringList fifteen;
     for (int n = 1; n <= 15; ++n)
@@ -94,7 +92,7 @@ void CardsTest::readsItems()
     QFETCH(bool, ok);
     QFETCH(QStringList, items);
 
-    CardItems read{};
+    CardItems read {};
     const FileResult result = readCardItems(bytes, read);
     QCOMPARE(result.ok(), ok);
     QCOMPARE(itemsOf(read), items);
@@ -136,9 +134,9 @@ void CardsTest::loadsFilesOrWarns()
         writeFile(path, cp1251(setup));
 
     SharedState state;
-    const QString warning = (kind == CardList::Questions ? loadQuestionsFile(dir.path(), state)
-                                                         : loadSentencesFile(dir.path(), state))
-                                .line;
+    const QString warning
+        = (kind == CardList::Questions ? loadQuestionsFile(dir.path(), state) : loadSentencesFile(dir.path(), state))
+              .line;
     if (warns) {
         // One line that names the file.
         QVERIFY2(warning.contains(QDir::toNativeSeparators(path)), qPrintable(warning));
@@ -162,13 +160,12 @@ void CardsTest::drawsPicks_data()
 
     const int q = int(CardList::Questions);
     const int s = int(CardList::Sentences);
-    QTest::newRow("questions, lowest and highest") << q << QList<double>{0.0, 0.9999} << 1 << 10 << 2;
+    QTest::newRow("questions, lowest and highest") << q << QList<double> { 0.0, 0.9999 } << 1 << 10 << 2;
     QTest::newRow("questions, equal second drawn again")
-        << q << QList<double>{0.95, 0.99, 0.90, 0.3} << 10 << 4 << 4;
-    QTest::newRow("sentences, second up to 15") << s << QList<double>{0.9999, 0.9999} << 10 << 15 << 2;
-    QTest::newRow("sentences, same r gives an item past 10 second") << s << QList<double>{0.7, 0.7} << 8 << 11 << 2;
-    QTest::newRow("sentences, equal second drawn again")
-        << s << QList<double>{0.05, 0.06, 0.5} << 1 << 8 << 3;
+        << q << QList<double> { 0.95, 0.99, 0.90, 0.3 } << 10 << 4 << 4;
+    QTest::newRow("sentences, second up to 15") << s << QList<double> { 0.9999, 0.9999 } << 10 << 15 << 2;
+    QTest::newRow("sentences, same r gives an item past 10 second") << s << QList<double> { 0.7, 0.7 } << 8 << 11 << 2;
+    QTest::newRow("sentences, equal second drawn again") << s << QList<double> { 0.05, 0.06, 0.5 } << 1 << 8 << 3;
 }
 
 void CardsTest::drawsPicks()
@@ -233,7 +230,7 @@ void CardsTest::picksStayInTheirRanges()
             const double r1 = a == Steps ? 0.99999 : double(a) / Steps;
             const double r2 = b == Steps ? 0.99999 : double(b) / Steps;
             SharedState state;
-            ScriptedRandom random({r1, r2});
+            ScriptedRandom random({ r1, r2 });
             drawCards(kind, state, dir.path(), random);
             const QString first = cardText(kind, state, 1);
             const QString second = cardText(kind, state, 2);
@@ -258,7 +255,7 @@ void CardsTest::drawsOnceAndReadsTheFileOnce()
     writeFile(path, numberedList(QStringLiteral("S")));
 
     SharedState state;
-    ScriptedRandom random({0.25, 0.5});
+    ScriptedRandom random({ 0.25, 0.5 });
     drawCards(CardList::Sentences, state, dir.path(), random);
     const QString first = cardText(CardList::Sentences, state, 1);
     const QString second = cardText(CardList::Sentences, state, 2);
@@ -294,7 +291,7 @@ void CardsTest::textsOfEmptyAndUndrawnItems()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     writeFile(dir.filePath(QStringLiteral("vop.dll")), "Only the header\r\n");
-    ScriptedRandom random({0.1, 0.2});
+    ScriptedRandom random({ 0.1, 0.2 });
     QVERIFY(drawCards(CardList::Questions, state, dir.path(), random).isEmpty());
     QCOMPARE(state.QuestionPick1, qint16(2));
     QCOMPARE(state.QuestionPick2, qint16(3));

@@ -252,12 +252,11 @@ void TestPasswords::firstFileWithAPasswordDecidesBothKinds_data()
 
     QTest::newRow("lesson alone") << u"-"_s << u"-"_s << u"TF"_s << u"lesson"_s << u"lesson"_s;
     QTest::newRow("teacher's file over the lesson's") << u"-"_s << u"TF"_s << u"TF"_s << u"primary"_s << u"primary"_s;
-    QTest::newRow("teacher sets only task 4: no demo translation") << u"-"_s << u"F"_s << u"TF"_s << QString()
-                                                                   << u"primary"_s;
+    QTest::newRow("teacher sets only task 4: no demo translation")
+        << u"-"_s << u"F"_s << u"TF"_s << QString() << u"primary"_s;
     QTest::newRow("teacher sets only the translation") << u"-"_s << u"T"_s << u"TF"_s << u"primary"_s << QString();
     QTest::newRow("system over everything") << u"TF"_s << u"TF"_s << u"TF"_s << u"system"_s << u"system"_s;
-    QTest::newRow("system with one password decides both") << u"T"_s << u"TF"_s << u"TF"_s << u"system"_s
-                                                           << QString();
+    QTest::newRow("system with one password decides both") << u"T"_s << u"TF"_s << u"TF"_s << u"system"_s << QString();
     QTest::newRow("system without passwords") << u""_s << u"F"_s << u"TF"_s << QString() << u"primary"_s;
 }
 
@@ -485,17 +484,17 @@ void TestPasswords::setsAHashKeepingTheRest_data()
     QTest::newRow("new file") << QByteArray() << QByteArray("[passwords]\nH\n");
     QTest::newRow("other settings kept") << QByteArray("; mine\r\n[view]\r\nzoom=2\r\n")
                                          << QByteArray("; mine\r\n[view]\r\nzoom=2\r\n[passwords]\r\nH\r\n");
-    QTest::newRow("replaced in place")
-        << QByteArray("[passwords]\r\ntranslation=\"t\"\r\ntask4=\"old\"\r\n[view]\r\nzoom=2\r\n")
-        << QByteArray("[passwords]\r\ntranslation=\"t\"\r\nH\r\n[view]\r\nzoom=2\r\n");
+    QTest::newRow("replaced in place") << QByteArray(
+        "[passwords]\r\ntranslation=\"t\"\r\ntask4=\"old\"\r\n[view]\r\nzoom=2\r\n")
+                                       << QByteArray("[passwords]\r\ntranslation=\"t\"\r\nH\r\n[view]\r\nzoom=2\r\n");
     QTest::newRow("added after the section's entries")
         << QByteArray("[passwords]\ntranslation=\"t\"\n\n[view]\nzoom=2\n")
         << QByteArray("[passwords]\ntranslation=\"t\"\nH\n\n[view]\nzoom=2\n");
-    QTest::newRow("duplicates dropped")
-        << QByteArray("[passwords]\ntask4=a\n[other]\ntask4=keep\n[passwords]\ntask4=b\n")
-        << QByteArray("[passwords]\nH\n[other]\ntask4=keep\n[passwords]\n");
-    QTest::newRow("last line without its end") << QByteArray("[view]\nzoom=2")
-                                               << QByteArray("[view]\nzoom=2\n[passwords]\nH\n");
+    QTest::newRow("duplicates dropped") << QByteArray(
+        "[passwords]\ntask4=a\n[other]\ntask4=keep\n[passwords]\ntask4=b\n")
+                                        << QByteArray("[passwords]\nH\n[other]\ntask4=keep\n[passwords]\n");
+    QTest::newRow("last line without its end")
+        << QByteArray("[view]\nzoom=2") << QByteArray("[view]\nzoom=2\n[passwords]\nH\n");
 }
 
 void TestPasswords::setsAHashKeepingTheRest()

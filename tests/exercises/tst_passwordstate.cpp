@@ -18,7 +18,7 @@ enum Flag { Unlocked = 1, Granted = 2, Locked = 4 };
 int flagsOf(const SharedState &state)
 {
     return (state.TranslationUnlocked ? Unlocked : 0) | (state.Task4Granted ? Granted : 0)
-           | (state.MarkingLocked ? Locked : 0);
+        | (state.MarkingLocked ? Locked : 0);
 }
 
 void setFlags(SharedState &state, int flags)
@@ -78,40 +78,46 @@ void TestPasswordState::steps_data()
     QTest::addColumn<int>("atHide");
 
     const int all = Unlocked | Granted | Locked;
-    QTest::newRow("translation: right entry unlocks")
-        << "translation ok" << 0 << "translation" << "perevod" << true << int(Unlocked) << "none" << 0 << 0;
+    QTest::newRow("translation: right entry unlocks") << "translation ok" << 0 << "translation"
+                                                      << "perevod" << true << int(Unlocked) << "none" << 0 << 0;
     QTest::newRow("translation: upper case and spaces accepted")
-        << "translation ok" << 0 << "translation" << "  PEREVOD " << true << int(Unlocked) << "none" << 0 << 0;
+        << "translation ok" << 0 << "translation"
+        << "  PEREVOD " << true << int(Unlocked) << "none" << 0 << 0;
     QTest::newRow("translation: wrong entry changes nothing")
-        << "translation ok" << int(Granted | Locked) << "translation" << "perevot" << false << int(Granted | Locked)
-        << "none" << 0 << 0;
+        << "translation ok" << int(Granted | Locked) << "translation"
+        << "perevot" << false << int(Granted | Locked) << "none" << 0 << 0;
     QTest::newRow("translation: wrong entry keeps an earlier unlock")
-        << "translation ok" << int(Unlocked) << "translation" << "" << false << int(Unlocked) << "none" << 0 << 0;
-    QTest::newRow("translation: the task-4 password is not it")
-        << "translation ok" << 0 << "translation" << "otvet" << false << 0 << "none" << 0 << 0;
-    QTest::newRow("translation: no hash accepts nothing")
-        << "translation ok" << 0 << "none" << "perevod" << false << 0 << "none" << 0 << 0;
-    QTest::newRow("translation: malformed hash accepts nothing")
-        << "translation ok" << 0 << "malformed" << "perevod" << false << 0 << "none" << 0 << 0;
+        << "translation ok" << int(Unlocked) << "translation"
+        << "" << false << int(Unlocked) << "none" << 0 << 0;
+    QTest::newRow("translation: the task-4 password is not it") << "translation ok" << 0 << "translation"
+                                                                << "otvet" << false << 0 << "none" << 0 << 0;
+    QTest::newRow("translation: no hash accepts nothing") << "translation ok" << 0 << "none"
+                                                          << "perevod" << false << 0 << "none" << 0 << 0;
+    QTest::newRow("translation: malformed hash accepts nothing") << "translation ok" << 0 << "malformed"
+                                                                 << "perevod" << false << 0 << "none" << 0 << 0;
     QTest::newRow("translation: exit locks, task 4 untouched")
-        << "translation exit" << all << "none" << "" << true << int(Granted | Locked) << "none" << 0 << 0;
+        << "translation exit" << all << "none"
+        << "" << true << int(Granted | Locked) << "none" << 0 << 0;
     QTest::newRow("task 4: prepared, not granted, marking lock kept")
-        << "task4 prepare" << all << "task4" << "" << true << int(Unlocked | Locked) << "task4" << 0 << 0;
-    QTest::newRow("task 4: prepared without a hash")
-        << "task4 prepare" << int(Granted) << "none" << "" << true << 0 << "none" << 0 << 0;
+        << "task4 prepare" << all << "task4"
+        << "" << true << int(Unlocked | Locked) << "task4" << 0 << 0;
+    QTest::newRow("task 4: prepared without a hash") << "task4 prepare" << int(Granted) << "none"
+                                                     << "" << true << 0 << "none" << 0 << 0;
     QTest::newRow("task 4: right entry grants, hides, then locks")
-        << "task4 ok" << 0 << "task4" << "otvet" << true << int(Granted | Locked) << "task4" << 1 << int(Granted);
+        << "task4 ok" << 0 << "task4"
+        << "otvet" << true << int(Granted | Locked) << "task4" << 1 << int(Granted);
     QTest::newRow("task 4: spaces around accepted")
-        << "task4 ok" << int(Unlocked) << "task4" << " otvet  " << true << all << "task4" << 1
-        << int(Unlocked | Granted);
-    QTest::newRow("task 4: upper case refused")
-        << "task4 ok" << 0 << "task4" << "OTVET" << false << 0 << "task4" << 0 << 0;
+        << "task4 ok" << int(Unlocked) << "task4"
+        << " otvet  " << true << all << "task4" << 1 << int(Unlocked | Granted);
+    QTest::newRow("task 4: upper case refused") << "task4 ok" << 0 << "task4"
+                                                << "OTVET" << false << 0 << "task4" << 0 << 0;
     QTest::newRow("task 4: the translation password refused")
-        << "task4 ok" << int(Unlocked) << "task4" << "perevod" << false << int(Unlocked) << "task4" << 0 << 0;
-    QTest::newRow("task 4: nothing prepared accepts nothing")
-        << "task4 ok" << 0 << "none" << "otvet" << false << 0 << "none" << 0 << 0;
-    QTest::newRow("task 4: without a finish button")
-        << "task4 ok" << 0 << "task4" << "otvet" << true << int(Granted | Locked) << "task4" << -1 << 0;
+        << "task4 ok" << int(Unlocked) << "task4"
+        << "perevod" << false << int(Unlocked) << "task4" << 0 << 0;
+    QTest::newRow("task 4: nothing prepared accepts nothing") << "task4 ok" << 0 << "none"
+                                                              << "otvet" << false << 0 << "none" << 0 << 0;
+    QTest::newRow("task 4: without a finish button") << "task4 ok" << 0 << "task4"
+                                                     << "otvet" << true << int(Granted | Locked) << "task4" << -1 << 0;
 }
 
 void TestPasswordState::steps()

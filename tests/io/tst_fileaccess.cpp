@@ -34,10 +34,7 @@ private slots:
 private:
     QTemporaryDir m_dir;
     // A file name made of a row's tag, which may hold a slash.
-    QString path(const char *name) const
-    {
-        return m_dir.filePath(QString::fromUtf8(name).replace(u'/', u'_'));
-    }
+    QString path(const char *name) const { return m_dir.filePath(QString::fromUtf8(name).replace(u'/', u'_')); }
 };
 
 enum class Kind { Regular, Missing, Folder, Fifo, LinkToRegular, LinkToDevice, Dangling, Device, Large };
@@ -91,8 +88,8 @@ void tst_FileAccess::read_data()
     QTest::newRow("dangling link") << Kind::Dangling << int(FileResult::Code::Missing)
                                    << QStringLiteral("файл не найден") << QByteArray();
     QTest::newRow("folder") << Kind::Folder << unreadable << QStringLiteral("это папка, а не файл") << QByteArray();
-    QTest::newRow("FIFO: refused, never blocks") << Kind::Fifo << unreadable << QStringLiteral("не обычный файл")
-                                                 << QByteArray();
+    QTest::newRow("FIFO: refused, never blocks")
+        << Kind::Fifo << unreadable << QStringLiteral("не обычный файл") << QByteArray();
     QTest::newRow("link to /dev/zero") << Kind::LinkToDevice << unreadable << QStringLiteral("не обычный файл")
                                        << QByteArray();
     QTest::newRow("link to /dev/null") << Kind::Device << unreadable << QStringLiteral("не обычный файл")
@@ -137,8 +134,8 @@ void tst_FileAccess::write_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("new file") << Kind::Missing << true << QString();
     QTest::newRow("existing file") << Kind::Regular << true << QString();
-    QTest::newRow("link to a file outside") << Kind::LinkToRegular << false
-                                            << QStringLiteral("это ссылка, а не обычный файл");
+    QTest::newRow("link to a file outside")
+        << Kind::LinkToRegular << false << QStringLiteral("это ссылка, а не обычный файл");
     QTest::newRow("dangling link") << Kind::Dangling << false << QStringLiteral("это ссылка, а не обычный файл");
     QTest::newRow("link to /dev/null") << Kind::Device << false << QStringLiteral("это ссылка, а не обычный файл");
     QTest::newRow("folder") << Kind::Folder << false << QStringLiteral("это папка, а не файл");
@@ -195,8 +192,8 @@ void tst_FileAccess::writeFailsUnderAFileSizeLimit()
     QVERIFY(readWholeFile(file, got).ok());
     QCOMPARE(got, QByteArray("old\r\n"));
     // No temporary copy is left behind.
-    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("limited.dll*")}, QDir::Files | QDir::Hidden),
-        QStringList{QStringLiteral("limited.dll")});
+    QCOMPARE(QDir(m_dir.path()).entryList({ QStringLiteral("limited.dll*") }, QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("limited.dll") });
 }
 
 void tst_FileAccess::writeFailsOnAFullDisk()
@@ -221,7 +218,9 @@ void tst_FileAccess::privateFilesAreTheOwnersAlone()
     const FileResult result = writeFileAtomically(file, "[passwords]\n", FileMode::Private);
     umask(old);
     QVERIFY(result.ok());
-    struct stat st {};
+    struct stat st
+    {
+    };
     QCOMPARE(stat(QFile::encodeName(file).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, mode_t(0600));
 }
@@ -230,10 +229,12 @@ void tst_FileAccess::existingFilesKeepTheirMode()
 {
     const QString file = path("shared.dll");
     writeFile(file, "old\r\n");
-    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                            | QFileDevice::ReadOther));
+    QVERIFY(QFile::setPermissions(
+        file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     QVERIFY(writeFileAtomically(file, "new\r\n").ok());
-    struct stat st {};
+    struct stat st
+    {
+    };
     QCOMPARE(stat(QFile::encodeName(file).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, mode_t(0644));
 }

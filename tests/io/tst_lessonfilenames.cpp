@@ -1,5 +1,5 @@
-#include "exercises/AnswerKey.h"
 #include "console/LessonCheck.h"
+#include "exercises/AnswerKey.h"
 #include "io/LessonFileNames.h"
 #include "io/LessonLocation.h"
 #include "reading/LessonText.h"
@@ -34,13 +34,13 @@ void tst_LessonFileNames::lookUp_data()
     QTest::addColumn<QString>("found");
     QTest::addColumn<bool>("caseDiffers");
     QTest::addColumn<bool>("ambiguous");
-    QTest::newRow("exact name") << QStringList{"tt.dll"} << "tt.dll" << false << false;
-    QTest::newRow("upper case") << QStringList{"TT.DLL"} << "TT.DLL" << true << false;
-    QTest::newRow("mixed case") << QStringList{"Tt.Dll", "other.txt"} << "Tt.Dll" << true << false;
-    QTest::newRow("exact beside another spelling") << QStringList{"TT.DLL", "tt.dll"} << "tt.dll" << false << false;
-    QTest::newRow("two other spellings: the exact rule") << QStringList{"TT.DLL", "Tt.dll"} << "tt.dll" << false
-                                                        << true;
-    QTest::newRow("absent") << QStringList{"t.dll", "tt.dll.bak"} << "tt.dll" << false << false;
+    QTest::newRow("exact name") << QStringList { "tt.dll" } << "tt.dll" << false << false;
+    QTest::newRow("upper case") << QStringList { "TT.DLL" } << "TT.DLL" << true << false;
+    QTest::newRow("mixed case") << QStringList { "Tt.Dll", "other.txt" } << "Tt.Dll" << true << false;
+    QTest::newRow("exact beside another spelling") << QStringList { "TT.DLL", "tt.dll" } << "tt.dll" << false << false;
+    QTest::newRow("two other spellings: the exact rule")
+        << QStringList { "TT.DLL", "Tt.dll" } << "tt.dll" << false << true;
+    QTest::newRow("absent") << QStringList { "t.dll", "tt.dll.bak" } << "tt.dll" << false << false;
 }
 
 void tst_LessonFileNames::lookUp()
@@ -62,13 +62,13 @@ void tst_LessonFileNames::lookUp()
 void tst_LessonFileNames::lessonIsReadAndFoundWhateverTheCase()
 {
     LessonFixture lesson;
-    QVERIFY(lesson.writeLines(QStringLiteral("TT.DLL"), {QStringLiteral("Title"), QStringLiteral("word")}));
-    QVERIFY(lesson.writeLines(QStringLiteral("Flag2.DLL"), {QString(), QStringLiteral("0"), QStringLiteral("0"),
-                                                               QStringLiteral("1")}));
+    QVERIFY(lesson.writeLines(QStringLiteral("TT.DLL"), { QStringLiteral("Title"), QStringLiteral("word") }));
+    QVERIFY(lesson.writeLines(
+        QStringLiteral("Flag2.DLL"), { QString(), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1") }));
     SharedState state;
     QVERIFY(loadLessonTextFile(lesson.path(), state).ok());
     QCOMPARE(state.WordCount, 2);
-    AnswerKeyEntries key{};
+    AnswerKeyEntries key {};
     QVERIFY(LoadAnswerKey(key, lesson.path(), 2).ok());
     QCOMPARE(key[2], QStringLiteral("1"));
     const LessonLocation location = locateLessonDirectory(lesson.path(), QString());
@@ -79,13 +79,13 @@ void tst_LessonFileNames::keyIsSavedUnderTheFoldersName()
 {
     LessonFixture lesson;
     QVERIFY(lesson.writeBytes(QStringLiteral("FLAG3.DLL"), "old\r\n0\r\n0\r\n"));
-    MarkFlags marked{};
+    MarkFlags marked {};
     marked[1] = true;
-    AnswerKeyEntries key{};
-    const KeyFileResult result =
-        SaveAnswerKey(lesson.path(), QStringLiteral("3"), QStringLiteral("причастие"), marked, 1, key);
+    AnswerKeyEntries key {};
+    const KeyFileResult result
+        = SaveAnswerKey(lesson.path(), QStringLiteral("3"), QStringLiteral("причастие"), marked, 1, key);
     QVERIFY(result.ok());
-    QCOMPARE(QDir(lesson.path()).entryList(QDir::Files), QStringList{QStringLiteral("FLAG3.DLL")});
+    QCOMPARE(QDir(lesson.path()).entryList(QDir::Files), QStringList { QStringLiteral("FLAG3.DLL") });
     QByteArray bytes;
     QVERIFY(readWholeFile(QDir(lesson.path()).filePath(QStringLiteral("FLAG3.DLL")), bytes).ok());
     QVERIFY(bytes.endsWith("0\r\n1\r\n"));
@@ -96,8 +96,8 @@ void tst_LessonFileNames::checkWarnsAboutTheCase()
     LessonFixture lesson;
     for (const QString &name : QDir(QStringLiteral(UROK_SAMPLE_LESSON)).entryList(QDir::Files)) {
         const QString target = name == QStringLiteral("vop.dll") ? QStringLiteral("VOP.DLL") : name;
-        QVERIFY(QFile::copy(QDir(QStringLiteral(UROK_SAMPLE_LESSON)).filePath(name),
-            QDir(lesson.path()).filePath(target)));
+        QVERIFY(
+            QFile::copy(QDir(QStringLiteral(UROK_SAMPLE_LESSON)).filePath(name), QDir(lesson.path()).filePath(target)));
     }
     QVERIFY(QFile::copy(QDir(QStringLiteral(UROK_SAMPLE_LESSON)).filePath(QStringLiteral("gerund.htm")),
         QDir(lesson.path()).filePath(QStringLiteral("Gerund.htm"))));
@@ -123,7 +123,8 @@ void tst_LessonFileNames::programWarnsAboutSeveralSpellings()
 {
     LessonFixture lesson;
     for (const QString &name : QDir(QStringLiteral(UROK_SAMPLE_LESSON)).entryList(QDir::Files))
-        QVERIFY(QFile::copy(QDir(QStringLiteral(UROK_SAMPLE_LESSON)).filePath(name), QDir(lesson.path()).filePath(name)));
+        QVERIFY(
+            QFile::copy(QDir(QStringLiteral(UROK_SAMPLE_LESSON)).filePath(name), QDir(lesson.path()).filePath(name)));
     QVERIFY(QFile::rename(QDir(lesson.path()).filePath(QStringLiteral("predloj.dll")),
         QDir(lesson.path()).filePath(QStringLiteral("PREDLOJ.DLL"))));
     QVERIFY(lesson.writeBytes(QStringLiteral("Predloj.dll"), "x\r\n"));
@@ -131,10 +132,11 @@ void tst_LessonFileNames::programWarnsAboutSeveralSpellings()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const ProcessRun run = runProcess(QStringLiteral(UROK_EXECUTABLE),
-        {QStringLiteral("--lesson"), lesson.path(), QStringLiteral("--exit-when-shown")}, env);
+        { QStringLiteral("--lesson"), lesson.path(), QStringLiteral("--exit-when-shown") }, env);
     QCOMPARE(run.status, 0);
-    const QString expected = QStringLiteral("urok: %1: в папке урока несколько имён")
-                                 .arg(QDir::toNativeSeparators(QDir(lesson.path()).filePath(QStringLiteral("predloj.dll"))));
+    const QString expected
+        = QStringLiteral("urok: %1: в папке урока несколько имён")
+              .arg(QDir::toNativeSeparators(QDir(lesson.path()).filePath(QStringLiteral("predloj.dll"))));
     QVERIFY2(run.err.contains(expected), qPrintable(run.err));
 }
 

@@ -18,15 +18,15 @@ QString sourceRoot()
 // "file: included".
 QStringList includesOf(const QString &folder)
 {
-    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*"([^"]+)\")"),
-                                            QRegularExpression::MultilineOption);
+    static const QRegularExpression include(
+        QStringLiteral(R"(^\s*#\s*include\s*"([^"]+)\")"), QRegularExpression::MultilineOption);
     QStringList found;
     const QDir dir(sourceRoot() + u'/' + folder);
-    const QStringList files = dir.entryList({QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files);
+    const QStringList files = dir.entryList({ QStringLiteral("*.h"), QStringLiteral("*.cpp") }, QDir::Files);
     for (const QString &name : files) {
         QFile file(dir.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
-            return {QStringLiteral("unreadable: ") + file.fileName()};
+            return { QStringLiteral("unreadable: ") + file.fileName() };
         const QString text = QString::fromUtf8(file.readAll());
         for (auto it = include.globalMatch(text); it.hasNext();)
             found << folder + u'/' + name + QStringLiteral(": ") + it.next().captured(1);
@@ -50,10 +50,14 @@ void TestFolderIncludes::noBackEdges_data()
     QTest::addColumn<QString>("folder");
     // What an include of this folder may name; anything else is a back edge.
     QTest::addColumn<QString>("allowed");
-    QTest::newRow("io") << "io" << R"(^io/)";
-    QTest::newRow("widgets") << "widgets" << R"(^(?!shell/|[a-z]+/ui/)[a-z]+/)";
-    QTest::newRow("exercises/ui") << "exercises/ui" << R"(^(?!shell/)[a-z]+/)";
-    QTest::newRow("pages/ui") << "pages/ui" << R"(^(?!shell/)[a-z]+/)";
+    QTest::newRow("io") << "io"
+                        << R"(^io/)";
+    QTest::newRow("widgets") << "widgets"
+                             << R"(^(?!shell/|[a-z]+/ui/)[a-z]+/)";
+    QTest::newRow("exercises/ui") << "exercises/ui"
+                                  << R"(^(?!shell/)[a-z]+/)";
+    QTest::newRow("pages/ui") << "pages/ui"
+                              << R"(^(?!shell/)[a-z]+/)";
 }
 
 void TestFolderIncludes::noBackEdges()

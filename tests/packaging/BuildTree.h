@@ -41,5 +41,4 @@ inline QString sourceDirectory()
     return cacheValue(QStringLiteral("CMAKE_HOME_DIRECTORY"));
 }
 
-
 } // namespace buildtree

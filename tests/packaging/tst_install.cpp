@@ -108,10 +108,13 @@ void TestInstall::desktopEntryStartsTheInstalledProgram_data()
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("exec");
     QTest::addColumn<QString>("folder"); // what %f stands for
-    QTest::newRow("menu entry") << "Desktop Entry" << "urok --choose-lesson %f" << QString();
-    QTest::newRow("a folder opened with urok") << "Desktop Entry" << "urok --choose-lesson %f"
-                                                << installed(QStringLiteral("share/urok/lessons/sample"));
-    QTest::newRow("action «Урок-образец»") << "Desktop Action sample-lesson" << "urok --sample-lesson" << QString();
+    QTest::newRow("menu entry") << "Desktop Entry"
+                                << "urok --choose-lesson %f" << QString();
+    QTest::newRow("a folder opened with urok")
+        << "Desktop Entry"
+        << "urok --choose-lesson %f" << installed(QStringLiteral("share/urok/lessons/sample"));
+    QTest::newRow("action «Урок-образец»") << "Desktop Action sample-lesson"
+                                           << "urok --sample-lesson" << QString();
 }
 
 void TestInstall::desktopEntryStartsTheInstalledProgram()
@@ -120,8 +123,8 @@ void TestInstall::desktopEntryStartsTheInstalledProgram()
     QFETCH(QString, exec);
     QFETCH(QString, folder);
     // The entry's groups, read as the desktop reads them.
-    const QString entry = QString::fromUtf8(
-        readFile(installed(QStringLiteral("share/applications/io.github.urok.urok.desktop"))));
+    const QString entry
+        = QString::fromUtf8(readFile(installed(QStringLiteral("share/applications/io.github.urok.urok.desktop"))));
     QMap<QString, QMap<QString, QString>> groups;
     QString current;
     for (const QString &line : entry.split(u'\n')) {
@@ -132,11 +135,11 @@ void TestInstall::desktopEntryStartsTheInstalledProgram()
     }
     QCOMPARE(groups.value(group).value(QStringLiteral("Exec")), exec);
     QCOMPARE(groups.value(QStringLiteral("Desktop Entry")).value(QStringLiteral("MimeType")),
-             QStringLiteral("inode/directory;"));
+        QStringLiteral("inode/directory;"));
     QCOMPARE(groups.value(QStringLiteral("Desktop Entry")).value(QStringLiteral("Actions")),
-             QStringLiteral("sample-lesson;"));
+        QStringLiteral("sample-lesson;"));
     QCOMPARE(groups.value(QStringLiteral("Desktop Action sample-lesson")).value(QStringLiteral("Name[ru]")),
-             QStringLiteral("Урок-образец"));
+        QStringLiteral("Урок-образец"));
     if (exec.contains(u"%f") && folder.isEmpty())
         return; // the folder dialog, driven in shell_tst_lessonchooser
 
@@ -147,8 +150,9 @@ void TestInstall::desktopEntryStartsTheInstalledProgram()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     const ProcessRun run = runProcess(installed(QStringLiteral("bin/urok")),
-                                      arguments << QStringLiteral("--exit-when-shown"), env, 30000, elsewhere.path());
-    QVERIFY2(run.status == 0 && run.out == u"shown\n", qPrintable(QStringLiteral("status %1: %2").arg(run.status).arg(run.err)));
+        arguments << QStringLiteral("--exit-when-shown"), env, 30000, elsewhere.path());
+    QVERIFY2(run.status == 0 && run.out == u"shown\n",
+        qPrintable(QStringLiteral("status %1: %2").arg(run.status).arg(run.err)));
     // The installed sample, wherever the prefix: the last lesson opened.
     const QString state = QString::fromUtf8(readFile(config.filePath(QStringLiteral("urok/state.ini"))));
     QVERIFY2(state.contains(QStringLiteral("/usr/share/urok/lessons/sample")), qPrintable(state));
@@ -164,11 +168,11 @@ void TestInstall::newLessonTakesTheInstalledGrammarPages()
     file.close();
     const QString lesson = work.filePath(QStringLiteral("lesson"));
     const ProcessRun run = runProcess(installed(QStringLiteral("bin/urok")),
-                                      { QStringLiteral("--new-lesson"), lesson, text }, environmentWithoutDisplay());
+        { QStringLiteral("--new-lesson"), lesson, text }, environmentWithoutDisplay());
     QVERIFY2(run.status == 0, qPrintable(run.err));
     for (const char *page : { "infinitive.htm", "passive voice.htm" })
         QCOMPARE(readFile(QDir(lesson).filePath(QString::fromLatin1(page))),
-                 readFile(installed(QStringLiteral("share/urok/lessons/sample/") + QString::fromLatin1(page))));
+            readFile(installed(QStringLiteral("share/urok/lessons/sample/") + QString::fromLatin1(page))));
 }
 
 void TestInstall::validates_data()

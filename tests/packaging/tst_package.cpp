@@ -44,8 +44,7 @@ void TestPackage::initTestCase()
     for (const QString &line : list.out.split(u'\n', Qt::SkipEmptyParts))
         m_contents << line.section(u' ', 5, -1, QString::SectionSkipEmpty);
 
-    const ProcessRun fields
-        = runProcess(m_dpkgDeb, { QStringLiteral("--field"), m_deb, QStringLiteral("Depends") });
+    const ProcessRun fields = runProcess(m_dpkgDeb, { QStringLiteral("--field"), m_deb, QStringLiteral("Depends") });
     QVERIFY2(fields.status == 0, qPrintable(fields.err));
     m_depends = fields.out.trimmed();
 }

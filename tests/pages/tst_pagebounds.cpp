@@ -63,8 +63,7 @@ void PageBoundsTest::tablesNestedTooDeepAreFlattened_data()
     QTest::newRow("5000 levels") << nested(5000, u"x"_s) << 5000 << 8;
     QTest::newRow("5000 levels, never closed") << nested(5000, u"x"_s, false) << 5000 << 8;
     QTest::newRow("siblings do not add up") << nested(8, u"x"_s).repeated(3) << 8 << 24;
-    QTest::newRow("upper case, attributes")
-        << u"<TABLE border=1><TR><TD>"_s.repeated(12) + u"x"_s << 12 << 8;
+    QTest::newRow("upper case, attributes") << u"<TABLE border=1><TR><TD>"_s.repeated(12) + u"x"_s << 12 << 8;
     // A cell outside any row gets a table and a row of its own from the
     // parser; a cell in a table without an open row is counted so too.
     QTest::newRow("cells without rows") << u"<table><td>"_s.repeated(10) + u"x"_s << 20 << 4;
@@ -135,8 +134,7 @@ void PageBoundsTest::valuesAreClamped_data()
         u"<td style=\"color:red; padding: 40px 1px\">"_s);
     row("style margin both ways", u"<table style=\"margin-top:40000000px;margin-left:-40000000px\">"_s,
         u"<table style=\"margin-top:4000px;margin-left:-40px\">"_s);
-    row("style border width", u"<table style=\"border:40000000px solid\">"_s,
-        u"<table style=\"border:20px solid\">"_s);
+    row("style border width", u"<table style=\"border:40000000px solid\">"_s, u"<table style=\"border:20px solid\">"_s);
     row("style width in centimetres", u"<td style=\"width:1000000cm\">"_s, u"<td style=\"width:4000px\">"_s);
     row("style spelt with entities", u"<td style=\"padding:&#52;0000000px;font-family:&quot;Arial&quot;\">"_s,
         u"<td style=\"padding:40px;font-family:&quot;Arial&quot;\">"_s);
@@ -196,7 +194,8 @@ void PageBoundsTest::linkedStyleSheetsAreClamped()
     const QString fine = u"/* sheet */ td { padding: 5.4pt }"_s;
     QCOMPARE(boundStyleSheet(fine), fine);
     // pageStyleSheet is what the view gets: decoded, then bounded.
-    QCOMPARE(pageStyleSheet("@charset \"utf-8\"; td{border-width:1e9px}"), u"@charset \"utf-8\"; td{border-width:20px}"_s);
+    QCOMPARE(
+        pageStyleSheet("@charset \"utf-8\"; td{border-width:1e9px}"), u"@charset \"utf-8\"; td{border-width:20px}"_s);
 }
 
 void PageBoundsTest::onePictureUnderManyNamesIsOneFile()
@@ -217,7 +216,8 @@ void PageBoundsTest::onePictureUnderManyNamesIsOneFile()
     files.insert(pageResourceFile(QUrl::fromLocalFile(file), page));
     QCOMPARE(files, QSet<QString> { file });
 
-    for (const QString &name : { u"http://example.com/p.png"_s, u"file://server/share/p.png"_s, u"data:image/png;base64,AA=="_s })
+    for (const QString &name :
+        { u"http://example.com/p.png"_s, u"file://server/share/p.png"_s, u"data:image/png;base64,AA=="_s })
         QVERIFY2(pageResourceFile(QUrl(name), page).isEmpty(), qPrintable(name));
 
     // However often it is named, the file takes its pixels once.

@@ -47,14 +47,15 @@ void PageHtmlTest::decodesAsDeclared_data()
     QTest::newRow("Word's unquoted http-equiv")
         << page("windows-1251", u"<meta http-equiv=Content-Type content=\"text/html; charset=windows-1251\">"_s)
         << QByteArray("windows-1251");
-    QTest::newRow("koi8-r") << page("koi8-r", u"<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=KOI8-R\">"_s)
+    QTest::newRow("koi8-r") << page(
+        "koi8-r", u"<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=KOI8-R\">"_s)
                             << QByteArray("KOI8-R");
     QTest::newRow("after a long style block")
-        << page("utf-8", u"<style>"_s + QString(20000, u' ') + u"</style><meta charset=utf-8>"_s) << QByteArray("utf-8");
-    QTest::newRow("BOM wins over meta")
-        << QByteArray("\xEF\xBB\xBF") + page("utf-8", u"<meta charset=windows-1251>"_s) << QByteArray("UTF-8");
-    QTest::newRow("UTF-16 with BOM")
-        << QByteArray("\xFF\xFE") + page("utf-16le", QString()) << QByteArray("UTF-16LE");
+        << page("utf-8", u"<style>"_s + QString(20000, u' ') + u"</style><meta charset=utf-8>"_s)
+        << QByteArray("utf-8");
+    QTest::newRow("BOM wins over meta") << QByteArray("\xEF\xBB\xBF") + page("utf-8", u"<meta charset=windows-1251>"_s)
+                                        << QByteArray("UTF-8");
+    QTest::newRow("UTF-16 with BOM") << QByteArray("\xFF\xFE") + page("utf-16le", QString()) << QByteArray("UTF-16LE");
     QTest::newRow("utf-16 meta in an 8-bit file reads as UTF-8")
         << page("utf-8", u"<meta charset=utf-16>"_s) << QByteArray("UTF-8");
     QTest::newRow("meta inside a comment does not count")

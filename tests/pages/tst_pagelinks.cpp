@@ -39,10 +39,9 @@ void PageLinksTest::initTestCase()
     QVERIFY(root.mkpath(u"outside"_s));
     m_lesson = root.filePath(u"lesson"_s);
     m_outside = root.filePath(u"outside"_s);
-    for (const QString &name : {u"lesson/slovar1.htm"_s, u"lesson/gerund.htm"_s, u"lesson/passive voice.htm"_s,
-                                u"lesson/slovar1_files/notes.html"_s, u"lesson/slovar1_files/image001.png"_s,
-                                u"lesson/run.bat"_s, u"lesson/urok.exe"_s, u"outside/other.htm"_s,
-                                u"lesson/Infinitive.HTM"_s}) {
+    for (const QString &name : { u"lesson/slovar1.htm"_s, u"lesson/gerund.htm"_s, u"lesson/passive voice.htm"_s,
+             u"lesson/slovar1_files/notes.html"_s, u"lesson/slovar1_files/image001.png"_s, u"lesson/run.bat"_s,
+             u"lesson/urok.exe"_s, u"outside/other.htm"_s, u"lesson/Infinitive.HTM"_s }) {
         QFile file(root.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
@@ -51,7 +50,7 @@ void PageLinksTest::initTestCase()
     QVERIFY(QFile::link(root.filePath(u"outside/other.htm"_s), root.filePath(u"lesson/alias.htm"_s)));
     // The translation, under other names that reach it, and a page of the
     // same name that is not it.
-    for (const QString &name : {u"lesson/translate.htm"_s, u"lesson/slovar1_files/translate.htm"_s}) {
+    for (const QString &name : { u"lesson/translate.htm"_s, u"lesson/slovar1_files/translate.htm"_s }) {
         QFile file(root.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
@@ -70,17 +69,22 @@ void PageLinksTest::decidesLinks_data()
     QTest::addColumn<QString>("anchor");
 
     QTest::newRow("page beside") << u"gerund.htm"_s << A::ShowPage << u"gerund.htm"_s << QString();
-    QTest::newRow("name with an encoded space") << u"passive%20voice.htm"_s << A::ShowPage << u"passive voice.htm"_s << QString();
-    QTest::newRow("name with a plain space") << u"passive voice.htm"_s << A::ShowPage << u"passive voice.htm"_s << QString();
-    QTest::newRow("page in a subfolder") << u"slovar1_files/notes.html"_s << A::ShowPage << u"slovar1_files/notes.html"_s << QString();
+    QTest::newRow("name with an encoded space")
+        << u"passive%20voice.htm"_s << A::ShowPage << u"passive voice.htm"_s << QString();
+    QTest::newRow("name with a plain space")
+        << u"passive voice.htm"_s << A::ShowPage << u"passive voice.htm"_s << QString();
+    QTest::newRow("page in a subfolder") << u"slovar1_files/notes.html"_s << A::ShowPage
+                                         << u"slovar1_files/notes.html"_s << QString();
     QTest::newRow("page and place") << u"gerund.htm#forms"_s << A::ShowPage << u"gerund.htm"_s << u"forms"_s;
     // Lessons are made on Windows, which ignores the case of names.
     QTest::newRow("name in another case") << u"GERUND.htm"_s << A::ShowPage << u"gerund.htm"_s << QString();
-    QTest::newRow("the folder spells it otherwise") << u"infinitive.htm"_s << A::ShowPage << u"Infinitive.HTM"_s
-                                                    << QString();
+    QTest::newRow("the folder spells it otherwise")
+        << u"infinitive.htm"_s << A::ShowPage << u"Infinitive.HTM"_s << QString();
     QTest::newRow("missing page of the lesson") << u"missing.htm"_s << A::ShowPage << u"missing.htm"_s << QString();
-    QTest::newRow("file URL into the lesson") << u"file://$L/gerund.htm"_s << A::ShowPage << u"gerund.htm"_s << QString();
-    QTest::newRow("round trip out and back") << u"../lesson/gerund.htm"_s << A::ShowPage << u"gerund.htm"_s << QString();
+    QTest::newRow("file URL into the lesson")
+        << u"file://$L/gerund.htm"_s << A::ShowPage << u"gerund.htm"_s << QString();
+    QTest::newRow("round trip out and back")
+        << u"../lesson/gerund.htm"_s << A::ShowPage << u"gerund.htm"_s << QString();
     QTest::newRow("place on this page") << u"#top"_s << A::ShowAnchor << QString() << u"top"_s;
     QTest::newRow("this page by name, with a place") << u"slovar1.htm#top"_s << A::ShowAnchor << QString() << u"top"_s;
 

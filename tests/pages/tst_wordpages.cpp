@@ -21,7 +21,7 @@ void WordPagesTest::rewrites_data()
 {
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("expected"); // a part of the result
-    QTest::addColumn<QString>("absent");   // what the result must not hold
+    QTest::addColumn<QString>("absent"); // what the result must not hold
 
     const QString wordSheet = u"<style>p.MsoNormal, li.MsoNormal {margin:0cm; font-size:12.0pt; "
                               "font-family:\"Times New Roman\"; mso-fareast-font-family:\"Times New Roman\"}</style>"_s;

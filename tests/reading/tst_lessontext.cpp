@@ -26,19 +26,19 @@ void TestLessonText::reads_data()
     QTest::addColumn<QStringList>("words");
 
     QTest::newRow("empty file") << QByteArray() << QStringList();
-    QTest::newRow("title only, no line end") << QByteArray("Title") << QStringList{"Title"};
-    QTest::newRow("title only, CR LF") << QByteArray("Title\r\n") << QStringList{"Title"};
-    QTest::newRow("last line without CR LF") << QByteArray("T\r\na\r\nb") << QStringList{"T", "a", "b"};
+    QTest::newRow("title only, no line end") << QByteArray("Title") << QStringList { "Title" };
+    QTest::newRow("title only, CR LF") << QByteArray("Title\r\n") << QStringList { "Title" };
+    QTest::newRow("last line without CR LF") << QByteArray("T\r\na\r\nb") << QStringList { "T", "a", "b" };
     QTest::newRow("two CR LF at the end: an empty last line")
-        << QByteArray("T\r\na\r\n\r\n") << QStringList{"T", "a", ""};
-    QTest::newRow("lone LF ends a line") << QByteArray("T\na\r\nb\n") << QStringList{"T", "a", "b"};
-    QTest::newRow("lone CR stays in the line") << QByteArray("T\ra\r\n") << QStringList{"T\ra"};
-    QTest::newRow("spaces trimmed") << QByteArray("  Title  \r\n word \r\n") << QStringList{"Title", "word"};
-    QTest::newRow("tab kept") << QByteArray("T\r\n\tword\t\r\n") << QStringList{"T", "\tword\t"};
-    QTest::newRow("spaces only: an empty entry") << QByteArray("T\r\n   \r\nx\r\n") << QStringList{"T", "", "x"};
-    QTest::newRow("# between spaces") << QByteArray("T\r\n  #  \r\n") << QStringList{"T", "#"};
-    QTest::newRow("# then a word") << QByteArray("T\r\n # a \r\n") << QStringList{"T", "# a"};
-    QTest::newRow("a lone line end") << QByteArray("\r\n") << QStringList{""};
+        << QByteArray("T\r\na\r\n\r\n") << QStringList { "T", "a", "" };
+    QTest::newRow("lone LF ends a line") << QByteArray("T\na\r\nb\n") << QStringList { "T", "a", "b" };
+    QTest::newRow("lone CR stays in the line") << QByteArray("T\ra\r\n") << QStringList { "T\ra" };
+    QTest::newRow("spaces trimmed") << QByteArray("  Title  \r\n word \r\n") << QStringList { "Title", "word" };
+    QTest::newRow("tab kept") << QByteArray("T\r\n\tword\t\r\n") << QStringList { "T", "\tword\t" };
+    QTest::newRow("spaces only: an empty entry") << QByteArray("T\r\n   \r\nx\r\n") << QStringList { "T", "", "x" };
+    QTest::newRow("# between spaces") << QByteArray("T\r\n  #  \r\n") << QStringList { "T", "#" };
+    QTest::newRow("# then a word") << QByteArray("T\r\n # a \r\n") << QStringList { "T", "# a" };
+    QTest::newRow("a lone line end") << QByteArray("\r\n") << QStringList { "" };
 }
 
 void TestLessonText::reads()

@@ -27,12 +27,12 @@ struct Flow
         state.WordCount = qint16(lines.size());
     }
     void layOut(float width) { layOutWords(labels, state, width); }
-    QPointF at(int i) const { return {labels.left(i), labels.top(i)}; }
+    QPointF at(int i) const { return { labels.left(i), labels.top(i) }; }
 };
 
 QStringList words(int n, const QString &word = QStringLiteral("ab"))
 {
-    QStringList lines{QStringLiteral("T")};
+    QStringList lines { QStringLiteral("T") };
     for (int i = 0; i < n; ++i)
         lines << word;
     return lines;
@@ -99,7 +99,7 @@ void TestWordFlow::wrapBoundary()
 void TestWordFlow::paragraphs()
 {
     // T, #, a, b, #, #, c, #  (last line a "#")
-    Flow flow({"T", "#", "a", "b", "#", "#", "c", "#"});
+    Flow flow({ "T", "#", "a", "b", "#", "#", "c", "#" });
     flow.layOut(10000);
     QCOMPARE(flow.labels.caption(2), QString()); // the "#" label is emptied
     QCOMPARE(flow.at(2), QPointF(920, 1360));
@@ -115,7 +115,7 @@ void TestWordFlow::paragraphs()
 
 void TestWordFlow::emptyLineTakesPartInTheFlow()
 {
-    Flow flow({"T", "a", "", "b"});
+    Flow flow({ "T", "a", "", "b" });
     flow.layOut(10000);
     const float rightOfA = flow.labels.left(2) + flow.labels.width(2);
     QCOMPARE(flow.labels.width(3), 0.0f);
@@ -138,7 +138,7 @@ void TestWordFlow::titleCentring()
     QFETCH(QString, title);
     QFETCH(float, outerWidth);
     QFETCH(float, left);
-    Flow flow({title});
+    Flow flow({ title });
     flow.layOut(outerWidth);
     QCOMPARE(flow.labels.caption(1), title);
     QCOMPARE(flow.labels.left(1), left);
@@ -147,7 +147,7 @@ void TestWordFlow::titleCentring()
 
 void TestWordFlow::titleThatIsAHash()
 {
-    Flow flow({"#", "a"});
+    Flow flow({ "#", "a" });
     flow.layOut(10000);
     QCOMPARE(flow.labels.caption(1), QStringLiteral("#"));
     QCOMPARE(flow.at(2), QPointF(1000, 960));
@@ -163,7 +163,7 @@ void TestWordFlow::narrowWindow()
 
 void TestWordFlow::tooWideWord()
 {
-    Flow flow({"T", QString(30, u'w'), "a"});
+    Flow flow({ "T", QString(30, u'w'), "a" });
     flow.layOut(3000);
     QCOMPARE(flow.at(2), QPointF(400, 1360)); // stays at 400, past the margin
     QCOMPARE(flow.at(3), QPointF(400, 1760));
@@ -171,7 +171,7 @@ void TestWordFlow::tooWideWord()
 
 void TestWordFlow::noWordLabelsBelowTwoLines()
 {
-    Flow flow({"Title"});
+    Flow flow({ "Title" });
     flow.layOut(5000);
     QCOMPARE(flow.labels.count(), 2);
     QCOMPARE(flow.labels.caption(0), QString());
@@ -208,7 +208,7 @@ void TestWordFlow::visibleBandIsInclusive()
     Flow flow(words(5));
     flow.layOut(10000);
     const float H = 3000; // band 800 .. 1300
-    const float tops[] = {799, 800, 1300, 1301, -5000, 1000};
+    const float tops[] = { 799, 800, 1300, 1301, -5000, 1000 };
     for (int i = 0; i < 6; ++i)
         flow.labels.setTop(i, tops[i]);
     applyVisibleBand(flow.labels, flow.state.WordCount, H);
@@ -335,15 +335,15 @@ void TestWordFlow::textKeptInReach_data()
         << words(9) << 1 << 10000.0f << 4000.0f << 800.0f << 800.0f << 800.0f << false << false;
     QTest::newRow("kept: scrolled into the middle")
         << words(30) << 1 << 1500.0f << 4000.0f << -240.0f << -240.0f << 11760.0f << true << true;
-    QTest::newRow("kept: a text that fits") << words(3) << 1 << 10000.0f << 8000.0f << 960.0f << 960.0f << 960.0f
-                                            << false << false;
+    QTest::newRow("kept: a text that fits")
+        << words(3) << 1 << 10000.0f << 8000.0f << 960.0f << 960.0f << 960.0f << false << false;
     QTest::newRow("kept: a narrower window, the text now overflows")
         << words(5) << 1 << 1500.0f << 4000.0f << 960.0f << 960.0f << 2960.0f << false << true;
-    QTest::newRow("kept: no word has any text")
-        << QStringList{"", "#", "#"} << 1 << 10000.0f << 4000.0f << -2000.0f << -2000.0f << -1200.0f << true << false;
+    QTest::newRow("kept: no word has any text") << QStringList { "", "#", "#" } << 1 << 10000.0f << 4000.0f << -2000.0f
+                                                << -2000.0f << -1200.0f << true << false;
     QTest::newRow("kept: a band narrower than a step holds no line")
         << words(9) << 1 << 10000.0f << 2550.0f << -1440.0f << -1440.0f << -1440.0f << true << false;
-    QTest::newRow("no text at all") << QStringList{} << 1 << 10000.0f << 4000.0f << -2000.0f << 960.0f << -2000.0f
+    QTest::newRow("no text at all") << QStringList {} << 1 << 10000.0f << 4000.0f << -2000.0f << 960.0f << -2000.0f
                                     << false << false;
 }
 
@@ -393,14 +393,14 @@ void TestWordFlow::wheelNotches_data()
 {
     QTest::addColumn<QList<int>>("deltas");
     QTest::addColumn<QList<int>>("notches");
-    QTest::newRow("one notch each way") << QList<int>{120, -120} << QList<int>{1, -1};
-    QTest::newRow("two notches at once") << QList<int>{-240} << QList<int>{-2};
-    QTest::newRow("touchpad steps add up") << QList<int>{30, 30, 30, 30, 30} << QList<int>{0, 0, 0, 1, 0};
-    QTest::newRow("the remainder carries on") << QList<int>{100, 100, 100} << QList<int>{0, 1, 1};
-    QTest::newRow("turning back drops the remainder") << QList<int>{-100, 40, 80} << QList<int>{0, 0, 1};
-    QTest::newRow("no vertical turn") << QList<int>{0, 0} << QList<int>{0, 0};
+    QTest::newRow("one notch each way") << QList<int> { 120, -120 } << QList<int> { 1, -1 };
+    QTest::newRow("two notches at once") << QList<int> { -240 } << QList<int> { -2 };
+    QTest::newRow("touchpad steps add up") << QList<int> { 30, 30, 30, 30, 30 } << QList<int> { 0, 0, 0, 1, 0 };
+    QTest::newRow("the remainder carries on") << QList<int> { 100, 100, 100 } << QList<int> { 0, 1, 1 };
+    QTest::newRow("turning back drops the remainder") << QList<int> { -100, 40, 80 } << QList<int> { 0, 0, 1 };
+    QTest::newRow("no vertical turn") << QList<int> { 0, 0 } << QList<int> { 0, 0 };
     QTest::newRow("an absurd delta does not overflow")
-        << QList<int>{119, std::numeric_limits<int>::max()} << QList<int>{0, 17895698};
+        << QList<int> { 119, std::numeric_limits<int>::max() } << QList<int> { 0, 17895698 };
 }
 
 void TestWordFlow::wheelNotches()

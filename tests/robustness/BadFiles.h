@@ -5,8 +5,8 @@
 // bytes Windows-1251 lacks, other line ends, NUL bytes, one enormous line;
 // or, in a stranger's folder, a FIFO, a link to a device, a 2 GB file.
 
-#include "support/EnforcedPermissions.h"
 #include "io/FileAccess.h"
+#include "support/EnforcedPermissions.h"
 
 #include "support/SpecialFiles.h"
 

@@ -7,10 +7,10 @@
 //
 // Each check returns an empty string when every promise held, else what broke.
 
+#include "console/LessonCheck.h"
 #include "exercises/AnswerKey.h"
 #include "exercises/Cards.h"
 #include "exercises/GrammarHunt.h"
-#include "console/LessonCheck.h"
 #include "exercises/TeacherPasswords.h"
 #include "io/FileAccess.h"
 #include "io/TextCodec.h"

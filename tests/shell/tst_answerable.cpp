@@ -29,12 +29,12 @@ struct Lesson : MainWindowFixture<>
 {
     Lesson()
     {
-        lesson.writeLines(QStringLiteral("tt.dll"), {"Title", "a", "b"});
-        lesson.writeLines(QStringLiteral("slovar1.htm"), {"<html><body><p>словарь</p></body></html>"});
+        lesson.writeLines(QStringLiteral("tt.dll"), { "Title", "a", "b" });
+        lesson.writeLines(QStringLiteral("slovar1.htm"), { "<html><body><p>словарь</p></body></html>" });
         // The key of "инфинитив" cannot be written over a folder.
         QDir(lesson.path()).mkdir(QStringLiteral("flag1.dll"));
         context.authorMode = true;
-        context.passwords = {lessonFile(QStringLiteral("none.ini")), lessonFile(QStringLiteral("none.ini"))};
+        context.passwords = { lessonFile(QStringLiteral("none.ini")), lessonFile(QStringLiteral("none.ini")) };
         open();
     }
 };
@@ -54,11 +54,16 @@ void TestAnswerable::boxesComeUpAboveAll_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("boxClass");
-    QTest::newRow("exit confirmation") << "exit" << "QMessageBox";
-    QTest::newRow("key-save failure") << "save" << "QMessageBox";
-    QTest::newRow("translation password") << "translation" << "urok::frmPass";
-    QTest::newRow("task-4 password") << "task4" << "urok::frmPASS4";
-    QTest::newRow("start failure") << "start" << "QMessageBox";
+    QTest::newRow("exit confirmation") << "exit"
+                                       << "QMessageBox";
+    QTest::newRow("key-save failure") << "save"
+                                      << "QMessageBox";
+    QTest::newRow("translation password") << "translation"
+                                          << "urok::frmPass";
+    QTest::newRow("task-4 password") << "task4"
+                                     << "urok::frmPASS4";
+    QTest::newRow("start failure") << "start"
+                                   << "QMessageBox";
 }
 
 void TestAnswerable::boxesComeUpAboveAll()

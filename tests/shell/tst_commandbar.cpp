@@ -30,12 +30,12 @@ struct Lesson : MainWindowFixture<>
 {
     Lesson()
     {
-        lesson.writeLines(QStringLiteral("tt.dll"), {"Title", "a", "b"});
+        lesson.writeLines(QStringLiteral("tt.dll"), { "Title", "a", "b" });
         lesson.writeLines(QStringLiteral("vop.dll"), LessonFixture::longText(15));
-        lesson.writeLines(QStringLiteral("slovar1.htm"), {"<html><body><p>первая версия</p></body></html>"});
-        lesson.writeLines(QStringLiteral("translate.htm"), {"<html><body><p>перевод</p></body></html>"});
-        lesson.writeLines(QStringLiteral("infinitive.htm"), {"<html><body><p>инфинитив</p></body></html>"});
-        lesson.writeLines(QStringLiteral("gerund.htm"), {"<html><body><p>герундий</p></body></html>"});
+        lesson.writeLines(QStringLiteral("slovar1.htm"), { "<html><body><p>первая версия</p></body></html>" });
+        lesson.writeLines(QStringLiteral("translate.htm"), { "<html><body><p>перевод</p></body></html>" });
+        lesson.writeLines(QStringLiteral("infinitive.htm"), { "<html><body><p>инфинитив</p></body></html>" });
+        lesson.writeLines(QStringLiteral("gerund.htm"), { "<html><body><p>герундий</p></body></html>" });
         {
             QSettings ini(QDir(lesson.path()).filePath(QStringLiteral("urok.ini")), QSettings::IniFormat);
             ini.setValue(passwordSettingsKey(PasswordKind::Translation), hashPassword(TranslationPassword));
@@ -44,8 +44,7 @@ struct Lesson : MainWindowFixture<>
     }
 };
 
-template <typename Window>
-int openCount()
+template <typename Window> int openCount()
 {
     int n = 0;
     for (QWidget *top : QApplication::topLevelWidgets())
@@ -111,7 +110,7 @@ void TestCommandBar::windowsOpenOnce()
     QVERIFY(dictionary->WebBrowser1->toPlainText().contains(u"первая версия"));
 
     // A second click brings it forward: no second window, no reload.
-    w.lesson.writeLines(QStringLiteral("slovar1.htm"), {"<html><body><p>вторая версия</p></body></html>"});
+    w.lesson.writeLines(QStringLiteral("slovar1.htm"), { "<html><body><p>вторая версия</p></body></html>" });
     QTest::mouseClick(w->btnSlovar, Qt::LeftButton);
     QCOMPARE(w->dictionaryWindow(), dictionary);
     QCOMPARE(openCount<frmSLOVAR>(), 1);

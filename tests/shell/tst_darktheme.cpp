@@ -11,12 +11,12 @@
 #include "support/Modal.h"
 
 #include <QDialog>
-#include <algorithm>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 using namespace urok;
 
@@ -100,7 +100,7 @@ void TestDarkTheme::windowsKeepTheDesignColours()
         // ground and stays dark red (on dark grey it would be near black).
         const int lineY = 720 / 15;
         QVERIFY2(count(image, QRect(40, lineY - 2, image.width() - 80, 5), QColor(128, 0, 0)) > image.width() / 2,
-                 "the upper frame line is not dark red");
+            "the upper frame line is not dark red");
         QVERIFY(lightGrey(image.pixel(5, image.height() / 2)));
         // The instruction line: dark blue on light grey.
         const QRect instruction = main->met1[0]->geometry();
@@ -108,7 +108,7 @@ void TestDarkTheme::windowsKeepTheDesignColours()
         QVERIFY(lightGrey(image.pixel(instruction.topLeft() + QPoint(1, 1))));
         // An unmarked word: black on light grey.
         WordLabel *const *shown = std::find_if(main->text.data() + 2, main->text.data() + main->text.size(),
-                                               [](QLabel *l) { return l->isVisible() && l->text().size() > 2; });
+            [](QLabel *l) { return l->isVisible() && l->text().size() > 2; });
         QVERIFY(shown != main->text.data() + main->text.size());
         const QRect word = (*shown)->geometry();
         QVERIFY(count(image, word, Qt::black) > 10);
@@ -119,8 +119,8 @@ void TestDarkTheme::windowsKeepTheDesignColours()
         // The dictionary's and a card's frames, around their page and items.
         QTest::mouseClick(main->btnSlovar, Qt::LeftButton);
         QTest::mouseClick(main->btnVOPenglish, Qt::LeftButton);
-        for (QWidget *window : {static_cast<QWidget *>(main->dictionaryWindow()),
-                                static_cast<QWidget *>(main->task2Window())}) {
+        for (QWidget *window :
+            { static_cast<QWidget *>(main->dictionaryWindow()), static_cast<QWidget *>(main->task2Window()) }) {
             QVERIFY(window);
             QVERIFY(QTest::qWaitForWindowExposed(window));
             const QImage page = grabbed(window);

@@ -68,7 +68,7 @@ std::pair<int, int> shownRange(const frmTranslate &w)
             last = i;
         }
     }
-    return {first, last};
+    return { first, last };
 }
 
 // A point between the frame lines, over a word shown there: the label
@@ -88,8 +88,8 @@ QPoint textArea(const frmTranslate &w)
 // would clear that flag, hence notify().
 void turnWheel(frmTranslate &w, int angleDelta, QPoint at)
 {
-    QWheelEvent event(at, w.mapToGlobal(at), QPoint(), QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent event(
+        at, w.mapToGlobal(at), QPoint(), QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&event);
     qApp->notify(w.windowHandle(), &event);
 }
@@ -152,19 +152,19 @@ void TestFrmTranslate::design()
         bool handCursor;
     };
     const Expected expected[] = {
-        {w->btn1, "btn1", "Задание 1", true, true},
-        {w->btnSlovar, "btnSlovar", "словарь", true, true},
-        {w->btnGOOD, "btnGOOD", "показать перевод", true, true},
-        {w->btnVOPenglish, "btnVOPenglish", "Задание 2", true, true},
-        {w->btnTRANSengl, "btnTRANSengl", "Задание 3", true, true},
-        {w->btn4, "btn4", "Задание 4", true, true},
-        {w->btnTAB, "btnTAB", "таблицы", true, true},
-        {w->btnEND4, "btnEND4", "я закончил 4 задание", false, true},
-        {w->btnexit, "btnexit", "Выход", true, true},
-        {w->Комманда1, "Комманда1", "настройка", false, false},
-        {w->Комманда2, "Комманда2", "сбросить все флаги", false, false},
-        {w->btnUP, "btnUP", "", true, true},
-        {w->btnDown, "btnDown", "", true, true},
+        { w->btn1, "btn1", "Задание 1", true, true },
+        { w->btnSlovar, "btnSlovar", "словарь", true, true },
+        { w->btnGOOD, "btnGOOD", "показать перевод", true, true },
+        { w->btnVOPenglish, "btnVOPenglish", "Задание 2", true, true },
+        { w->btnTRANSengl, "btnTRANSengl", "Задание 3", true, true },
+        { w->btn4, "btn4", "Задание 4", true, true },
+        { w->btnTAB, "btnTAB", "таблицы", true, true },
+        { w->btnEND4, "btnEND4", "я закончил 4 задание", false, true },
+        { w->btnexit, "btnexit", "Выход", true, true },
+        { w->Комманда1, "Комманда1", "настройка", false, false },
+        { w->Комманда2, "Комманда2", "сбросить все флаги", false, false },
+        { w->btnUP, "btnUP", "", true, true },
+        { w->btnDown, "btnDown", "", true, true },
     };
     for (const Expected &e : expected) {
         QCOMPARE(e.button->objectName(), QString::fromUtf8(e.name));
@@ -193,7 +193,7 @@ void TestFrmTranslate::design()
 void TestFrmTranslate::focusOrder()
 {
     LessonFixture lesson;
-    lesson.writeLines(QStringLiteral("tt.dll"), {QStringLiteral("T")});
+    lesson.writeLines(QStringLiteral("tt.dll"), { QStringLiteral("T") });
     SharedState state;
     SystemRandomSource random;
     // With the authoring buttons shown, all but btnEND4 take part.
@@ -213,8 +213,9 @@ void TestFrmTranslate::focusOrder()
             order << widget->objectName();
         widget = widget->nextInFocusChain();
     } while (widget != w.btnUP);
-    QCOMPARE(order, QStringList({"btnUP", "btnDown", "btnexit", "btnSlovar", "btnGOOD", "btnVOPenglish",
-                                 "btnTRANSengl", "btn4", "btn1", "btnTAB", "Комманда1", "Комманда2"}));
+    QCOMPARE(order,
+        QStringList({ "btnUP", "btnDown", "btnexit", "btnSlovar", "btnGOOD", "btnVOPenglish", "btnTRANSengl", "btn4",
+            "btn1", "btnTAB", "Комманда1", "Комманда2" }));
 }
 
 void TestFrmTranslate::frameFollowsOuterSize_data()
@@ -253,10 +254,9 @@ void TestFrmTranslate::frameFollowsOuterSize()
     QCOMPARE(w->Комманда2->pos(), QPoint(w->btnUP->x(), px(3480)));
 
     // The command bar moves only up and down, never sideways.
-    const std::pair<QPushButton *, int> bar[] = {
-        {w->btn1, 120},          {w->btnSlovar, 1200}, {w->btnGOOD, 2280}, {w->btnVOPenglish, 3480},
-        {w->btnTRANSengl, 4560}, {w->btn4, 5760},      {w->btnTAB, 6840},  {w->btnEND4, 7920},
-        {w->btnexit, 9240}};
+    const std::pair<QPushButton *, int> bar[] = { { w->btn1, 120 }, { w->btnSlovar, 1200 }, { w->btnGOOD, 2280 },
+        { w->btnVOPenglish, 3480 }, { w->btnTRANSengl, 4560 }, { w->btn4, 5760 }, { w->btnTAB, 6840 },
+        { w->btnEND4, 7920 }, { w->btnexit, 9240 } };
     for (const auto &[button, left] : bar)
         QCOMPARE(button->geometry(), QRect(px(left), px(H - 1215), button == w->btnexit ? px(855) : px(975), px(615)));
 }
@@ -337,7 +337,7 @@ void TestFrmTranslate::resizeAfterScrollingKeepsOffset()
 
 void TestFrmTranslate::reflowEnablesButtonsWithTextBeyond()
 {
-    MainWindow w({"Title", "one", "two", "three", "four", "five", "six"});
+    MainWindow w({ "Title", "one", "two", "three", "four", "five", "six" });
     QTest::mouseClick(w->btnDown, Qt::LeftButton);
     QTest::mouseClick(w->btnUP, Qt::LeftButton);
     QVERIFY(!w->btnDown->isEnabled());
@@ -398,7 +398,7 @@ void TestFrmTranslate::spaceNeverReachesExit_data()
 {
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("a long text") << LessonFixture::longText(300);
-    QTest::newRow("a text that fits") << QStringList{"Title", "one", "line"};
+    QTest::newRow("a text that fits") << QStringList { "Title", "one", "line" };
 }
 
 void TestFrmTranslate::spaceNeverReachesExit()
@@ -442,13 +442,13 @@ void TestFrmTranslate::wheelAndKeysPressTheButtons_data()
     QTest::addColumn<QList<int>>("wheel");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("lines"); // lines moved up, as presses of btnDown
-    QTest::newRow("a notch towards the user") << QList<int>{-120} << 0 << 1;
-    QTest::newRow("a notch away from the user") << QList<int>{120} << 0 << -1;
-    QTest::newRow("two notches in one turn") << QList<int>{-240} << 0 << 2;
-    QTest::newRow("touchpad steps short of a notch") << QList<int>{-40, -40} << 0 << 0;
-    QTest::newRow("touchpad steps that make a notch") << QList<int>{-40, -40, -40} << 0 << 1;
-    QTest::newRow("Page Down") << QList<int>{} << int(Qt::Key_PageDown) << 1;
-    QTest::newRow("Page Up") << QList<int>{} << int(Qt::Key_PageUp) << -1;
+    QTest::newRow("a notch towards the user") << QList<int> { -120 } << 0 << 1;
+    QTest::newRow("a notch away from the user") << QList<int> { 120 } << 0 << -1;
+    QTest::newRow("two notches in one turn") << QList<int> { -240 } << 0 << 2;
+    QTest::newRow("touchpad steps short of a notch") << QList<int> { -40, -40 } << 0 << 0;
+    QTest::newRow("touchpad steps that make a notch") << QList<int> { -40, -40, -40 } << 0 << 1;
+    QTest::newRow("Page Down") << QList<int> {} << int(Qt::Key_PageDown) << 1;
+    QTest::newRow("Page Up") << QList<int> {} << int(Qt::Key_PageUp) << -1;
 }
 
 void TestFrmTranslate::wheelAndKeysPressTheButtons()

@@ -108,8 +108,9 @@ void TestLessonChooser::refusesAFolderWithoutLessonAndAsksAgain()
     QCOMPARE(first.title, u"Открыть урок"_s);
     QVERIFY(!first.nativeDialog);
     QCOMPARE(first.directory, clean(m_lessonA.path()));
-    QVERIFY2(message.contains(QDir::toNativeSeparators(clean(notALesson.path()))) && message.contains(u"нет файла tt.dll"_s),
-             qPrintable(message));
+    QVERIFY2(
+        message.contains(QDir::toNativeSeparators(clean(notALesson.path()))) && message.contains(u"нет файла tt.dll"_s),
+        qPrintable(message));
     QCOMPARE(second.title, u"Открыть урок"_s);
     QCOMPARE(second.directory, clean(notALesson.path())); // opens again where the teacher was
     QCOMPARE(clean(chosen), clean(m_lessonB.path()));
@@ -219,11 +220,11 @@ void TestLessonChooser::everyLessonOpenedIsRemembered_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("remembered");
     const QString dir = m_lessonB.path();
-    QTest::newRow("urok DIR") << QStringList{dir} << dir;
-    QTest::newRow("--lesson DIR") << QStringList{"--lesson", dir} << dir;
-    QTest::newRow("--choose-lesson DIR") << QStringList{"--choose-lesson", dir} << dir;
+    QTest::newRow("urok DIR") << QStringList { dir } << dir;
+    QTest::newRow("--lesson DIR") << QStringList { "--lesson", dir } << dir;
+    QTest::newRow("--choose-lesson DIR") << QStringList { "--choose-lesson", dir } << dir;
     // The build places the sample lesson beside the executable.
-    QTest::newRow("--sample-lesson") << QStringList{"--sample-lesson"}
+    QTest::newRow("--sample-lesson") << QStringList { "--sample-lesson" }
                                      << QFileInfo(QStringLiteral(UROK_EXECUTABLE)).absolutePath();
 }
 
@@ -237,7 +238,8 @@ void TestLessonChooser::everyLessonOpenedIsRemembered()
     env.insert(u"XDG_CONFIG_HOME"_s, config.path());
     const QStringList before = QDir(m_lessonB.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-    const ProcessRun run = runProcess(QStringLiteral(UROK_EXECUTABLE), arguments + QStringList{"--exit-when-shown"}, env);
+    const ProcessRun run
+        = runProcess(QStringLiteral(UROK_EXECUTABLE), arguments + QStringList { "--exit-when-shown" }, env);
     QVERIFY2(run.status == 0 && run.out == u"shown\n"_s, qPrintable(run.err));
     QCOMPARE(lastLesson(config.filePath(u"urok/state.ini"_s)), clean(remembered));
     // Never in the lesson folder.

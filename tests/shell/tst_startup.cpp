@@ -1,6 +1,6 @@
-#include "shell/Application.h"
-#include "console/CommandLine.h"
 #include "Version.h"
+#include "console/CommandLine.h"
+#include "shell/Application.h"
 
 #include "support/LessonFixture.h"
 #include "support/Modal.h"
@@ -50,18 +50,20 @@ void TestStartup::commandLine_data()
     QTest::addColumn<QString>("lessonDir");
     QTest::addColumn<bool>("author");
     QTest::addColumn<bool>("error");
-    QTest::newRow("defaults") << QStringList{"urok"} << QString() << false << false;
-    QTest::newRow("lesson") << QStringList{"urok", "--lesson", "/x/y"} << "/x/y" << false << false;
-    QTest::newRow("author") << QStringList{"urok", "--author"} << QString() << true << false;
-    QTest::newRow("unknown option") << QStringList{"urok", "--nonsense"} << QString() << false << true;
-    QTest::newRow("lesson without value") << QStringList{"urok", "--lesson"} << QString() << false << true;
+    QTest::newRow("defaults") << QStringList { "urok" } << QString() << false << false;
+    QTest::newRow("lesson") << QStringList { "urok", "--lesson", "/x/y" } << "/x/y" << false << false;
+    QTest::newRow("author") << QStringList { "urok", "--author" } << QString() << true << false;
+    QTest::newRow("unknown option") << QStringList { "urok", "--nonsense" } << QString() << false << true;
+    QTest::newRow("lesson without value") << QStringList { "urok", "--lesson" } << QString() << false << true;
     QTest::newRow("--system with --set-password")
-        << QStringList{"urok", "--system", "--set-password", "task4"} << QString() << false << false;
-    QTest::newRow("--system alone") << QStringList{"urok", "--system"} << QString() << false << true;
-    QTest::newRow("a directory alone is --lesson") << QStringList{"urok", "/x/y"} << "/x/y" << false << false;
-    QTest::newRow("a directory and the author") << QStringList{"urok", "--author", "/x/y"} << "/x/y" << true << false;
-    QTest::newRow("a directory and --lesson") << QStringList{"urok", "/x/y", "--lesson", "/z"} << "/z" << false << true;
-    QTest::newRow("two directories") << QStringList{"urok", "/x/y", "/z"} << "/x/y" << false << true;
+        << QStringList { "urok", "--system", "--set-password", "task4" } << QString() << false << false;
+    QTest::newRow("--system alone") << QStringList { "urok", "--system" } << QString() << false << true;
+    QTest::newRow("a directory alone is --lesson") << QStringList { "urok", "/x/y" } << "/x/y" << false << false;
+    QTest::newRow("a directory and the author")
+        << QStringList { "urok", "--author", "/x/y" } << "/x/y" << true << false;
+    QTest::newRow("a directory and --lesson")
+        << QStringList { "urok", "/x/y", "--lesson", "/z" } << "/z" << false << true;
+    QTest::newRow("two directories") << QStringList { "urok", "/x/y", "/z" } << "/x/y" << false << true;
 }
 
 void TestStartup::commandLine()
@@ -80,18 +82,20 @@ void TestStartup::commands_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("parsed"); // the command's fields, or the error
-    QTest::newRow("choose") << QStringList{"urok", "--choose-lesson"} << "choose []";
-    QTest::newRow("choose DIR") << QStringList{"urok", "--choose-lesson", "/x"} << "choose [/x]";
+    QTest::newRow("choose") << QStringList { "urok", "--choose-lesson" } << "choose []";
+    QTest::newRow("choose DIR") << QStringList { "urok", "--choose-lesson", "/x" } << "choose [/x]";
     QTest::newRow("choose, as the desktop entry passes a folder")
-        << QStringList{"urok", "--choose-lesson", "/home/t/Урок 7"} << "choose [/home/t/Урок 7]";
-    QTest::newRow("new lesson") << QStringList{"urok", "--new-lesson", "/x", "t.txt"} << "new [/x] [t.txt]";
-    QTest::newRow("new lesson without its text") << QStringList{"urok", "--new-lesson", "/x"} << "error: --new-lesson";
+        << QStringList { "urok", "--choose-lesson", "/home/t/Урок 7" } << "choose [/home/t/Урок 7]";
+    QTest::newRow("new lesson") << QStringList { "urok", "--new-lesson", "/x", "t.txt" } << "new [/x] [t.txt]";
+    QTest::newRow("new lesson without its text")
+        << QStringList { "urok", "--new-lesson", "/x" } << "error: --new-lesson";
     QTest::newRow("new lesson with a third argument")
-        << QStringList{"urok", "--new-lesson", "/x", "t.txt", "u"} << "error: лишний аргумент: u";
-    QTest::newRow("sample") << QStringList{"urok", "--sample-lesson"} << "sample";
-    QTest::newRow("sample and a directory") << QStringList{"urok", "--sample-lesson", "/x"} << "error: лишний аргумент: /x";
-    QTest::newRow("two commands")
-        << QStringList{"urok", "--choose-lesson", "--check-lesson"} << "error: ключи --check-lesson и --choose-lesson";
+        << QStringList { "urok", "--new-lesson", "/x", "t.txt", "u" } << "error: лишний аргумент: u";
+    QTest::newRow("sample") << QStringList { "urok", "--sample-lesson" } << "sample";
+    QTest::newRow("sample and a directory")
+        << QStringList { "urok", "--sample-lesson", "/x" } << "error: лишний аргумент: /x";
+    QTest::newRow("two commands") << QStringList { "urok", "--choose-lesson", "--check-lesson" }
+                                  << "error: ключи --check-lesson и --choose-lesson";
 }
 
 void TestStartup::commands()
@@ -160,11 +164,11 @@ void TestStartup::startsAndQuits()
     QCOMPARE(applicationIcon().availableSizes().value(0), QSize(64, 64));
 
     // The build places the sample lesson beside the executable.
-    QCOMPARE(runExecutable({"--exit-when-shown"}).status, 0);
+    QCOMPARE(runExecutable({ "--exit-when-shown" }).status, 0);
 
     LessonFixture lesson;
     lesson.writeLines(QStringLiteral("tt.dll"), LessonFixture::longText(50));
-    const ProcessRun run = runExecutable({"--lesson", lesson.path(), "--exit-when-shown"});
+    const ProcessRun run = runExecutable({ "--lesson", lesson.path(), "--exit-when-shown" });
     QCOMPARE(run.status, 0);
 }
 
@@ -178,7 +182,7 @@ void TestStartup::withoutDisplay()
 
 void TestStartup::badOption()
 {
-    const ProcessRun run = runExecutable({"--no-such-option"});
+    const ProcessRun run = runExecutable({ "--no-such-option" });
     QCOMPARE(run.status, 2);
     QVERIFY(run.err.contains(u"no-such-option"));
 }
@@ -186,25 +190,25 @@ void TestStartup::badOption()
 // Both answer on a console, on standard output, and end the run.
 void TestStartup::helpAndVersion()
 {
-    const ProcessRun help = runExecutable({"--help"}, environmentWithoutDisplay());
+    const ProcessRun help = runExecutable({ "--help" }, environmentWithoutDisplay());
     QCOMPARE(help.status, 0);
     QCOMPARE(help.err, QString());
-    QVERIFY2(help.out.startsWith(u"Использование: urok [ключи] [DIR]\nUsage: urok [options] [DIR]\n"),
-             qPrintable(help.out));
+    QVERIFY2(
+        help.out.startsWith(u"Использование: urok [ключи] [DIR]\nUsage: urok [options] [DIR]\n"), qPrintable(help.out));
     QVERIFY(help.out.contains(u"\nКлючи / Options:\n") && help.out.contains(u"\nАргументы / Arguments:\n"));
     // Every option users are meant to see, each said in Russian and then in English.
     const char *const options[][3] = {
-        {"--help", "Показать эту справку.", "Show this help."},
-        {"--version", "Показать версию.", "Show the version."},
-        {"--lesson <DIR>", "Папка урока.", "Lesson directory."},
-        {"--settings <FILE>", "Файл настроек", "Settings file"},
-        {"--author", "Показать кнопки автора урока.", "Show the lesson author's buttons."},
-        {"--set-password <KIND>", "Задать пароль учителя", "Set a teacher's password"},
-        {"--system", "С --set-password: записать пароль", "With --set-password: write the"},
-        {"--check-lesson", "Проверить файлы урока", "Check the lesson in DIR"},
-        {"--choose-lesson", "Открыть урок из папки DIR", "Open the lesson in DIR"},
-        {"--new-lesson", "Сделать урок в папке DIR", "Make a lesson in DIR"},
-        {"--sample-lesson", "Открыть установленный урок-образец.", "Open the installed sample lesson."},
+        { "--help", "Показать эту справку.", "Show this help." },
+        { "--version", "Показать версию.", "Show the version." },
+        { "--lesson <DIR>", "Папка урока.", "Lesson directory." },
+        { "--settings <FILE>", "Файл настроек", "Settings file" },
+        { "--author", "Показать кнопки автора урока.", "Show the lesson author's buttons." },
+        { "--set-password <KIND>", "Задать пароль учителя", "Set a teacher's password" },
+        { "--system", "С --set-password: записать пароль", "With --set-password: write the" },
+        { "--check-lesson", "Проверить файлы урока", "Check the lesson in DIR" },
+        { "--choose-lesson", "Открыть урок из папки DIR", "Open the lesson in DIR" },
+        { "--new-lesson", "Сделать урок в папке DIR", "Make a lesson in DIR" },
+        { "--sample-lesson", "Открыть установленный урок-образец.", "Open the installed sample lesson." },
     };
     for (const auto &option : options) {
         const qsizetype name = help.out.indexOf(QString::fromUtf8(option[0]));
@@ -214,7 +218,7 @@ void TestStartup::helpAndVersion()
     }
     QVERIFY(!help.out.contains(u"exit-when-shown"));
 
-    const ProcessRun version = runExecutable({"--version"}, environmentWithoutDisplay());
+    const ProcessRun version = runExecutable({ "--version" }, environmentWithoutDisplay());
     QCOMPARE(version.status, 0);
     QCOMPARE(version.out, QStringLiteral("urok " UROK_VERSION "\n"));
 }

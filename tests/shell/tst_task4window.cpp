@@ -32,10 +32,11 @@ struct Lesson : MainWindowFixture<ScriptedRandom>
     QStringList warnings;
 
     // Title and words a b c d; the key of category 2 says b and d.
-    explicit Lesson(bool author = false) : MainWindowFixture(QList<double>{0.3})
+    explicit Lesson(bool author = false)
+        : MainWindowFixture(QList<double> { 0.3 })
     {
-        lesson.writeLines(QStringLiteral("tt.dll"), {"Title", "a", "b", "c", "d"});
-        lesson.writeLines(QStringLiteral("flag2.dll"), {QStringLiteral("герундий"), "0", "0", "0", "1", "0", "1"});
+        lesson.writeLines(QStringLiteral("tt.dll"), { "Title", "a", "b", "c", "d" });
+        lesson.writeLines(QStringLiteral("flag2.dll"), { QStringLiteral("герундий"), "0", "0", "0", "1", "0", "1" });
         {
             QSettings ini(QDir(lesson.path()).filePath(QStringLiteral("urok.ini")), QSettings::IniFormat);
             ini.setValue(passwordSettingsKey(PasswordKind::Task4), hashPassword(Task4Password));
@@ -119,7 +120,7 @@ void TestTask4Window::wholeRun()
     QCOMPARE(w.colour(4), Black);
     QCOMPARE(w.colour(5), Purple);
     QCOMPARE(w->met1[0]->text(),
-             QStringLiteral("Ищем герундий. Правильных: 1 (зеленый - верные, красный - неверные, розовый - ненайденные)"));
+        QStringLiteral("Ищем герундий. Правильных: 1 (зеленый - верные, красный - неверные, розовый - ненайденные)"));
 
     // Marking is locked now.
     w.click(4);

@@ -59,13 +59,16 @@ void TestTeacherWarnings::toldOnScreenOncePerCause_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("said");
 
-    const QStringList keys{"flag1.dll", "flag2.dll", "flag3.dll", "flag4.dll", "flag5.dll"};
-    QTest::newRow("key file missing") << keys << int(Spoil::Remove) << "btn4" << "ни одно слово не будет оценено";
-    QTest::newRow("key file empty") << keys << int(Spoil::Empty) << "btn4" << "файл пуст";
-    QTest::newRow("key file unreadable") << keys << int(Spoil::Folder) << "btn4" << "это папка";
-    QTest::newRow("questions missing") << QStringList{"vop.dll"} << int(Spoil::Remove) << "btnVOPenglish"
+    const QStringList keys { "flag1.dll", "flag2.dll", "flag3.dll", "flag4.dll", "flag5.dll" };
+    QTest::newRow("key file missing") << keys << int(Spoil::Remove) << "btn4"
+                                      << "ни одно слово не будет оценено";
+    QTest::newRow("key file empty") << keys << int(Spoil::Empty) << "btn4"
+                                    << "файл пуст";
+    QTest::newRow("key file unreadable") << keys << int(Spoil::Folder) << "btn4"
+                                         << "это папка";
+    QTest::newRow("questions missing") << QStringList { "vop.dll" } << int(Spoil::Remove) << "btnVOPenglish"
                                        << "файл вопросов";
-    QTest::newRow("sentences unreadable") << QStringList{"predloj.dll"} << int(Spoil::Folder) << "btnTRANSengl"
+    QTest::newRow("sentences unreadable") << QStringList { "predloj.dll" } << int(Spoil::Folder) << "btnTRANSengl"
                                           << "файл предложений";
 }
 
@@ -142,14 +145,14 @@ void TestTeacherWarnings::passwordProblemsToldAtOk_data()
     QTest::addColumn<QStringList>("said");
 
     QTest::newRow("no translation password anywhere")
-        << QString() << QStringList{"btnGOOD"}
-        << QStringList{"Пароль перевода не задан", "urok --set-password translation"};
+        << QString() << QStringList { "btnGOOD" }
+        << QStringList { "Пароль перевода не задан", "urok --set-password translation" };
     QTest::newRow("no Task 4 password anywhere")
-        << QString() << QStringList{"btn4", "btnEND4"}
-        << QStringList{"Пароль задания 4 не задан", "urok --set-password task4"};
+        << QString() << QStringList { "btn4", "btnEND4" }
+        << QStringList { "Пароль задания 4 не задан", "urok --set-password task4" };
     QTest::newRow("a malformed hash in the teacher's file")
-        << QStringLiteral("[passwords]\ntask4=plain-text\n") << QStringList{"btn4", "btnEND4"}
-        << QStringList{"teacher.ini", "urok --set-password task4"};
+        << QStringLiteral("[passwords]\ntask4=plain-text\n") << QStringList { "btn4", "btnEND4" }
+        << QStringList { "teacher.ini", "urok --set-password task4" };
 }
 
 void TestTeacherWarnings::passwordProblemsToldAtOk()
@@ -179,10 +182,12 @@ void TestTeacherWarnings::passwordProblemsToldAtOk()
             // In the dialog: a wrong entry and "ок" twice, then "Выход".
             whenModal<PasswordDialog>([&](PasswordDialog *dialog) {
                 for (int attempt = 0; attempt < 2; ++attempt) {
-                    whenModal([&](QMessageBox *box) {
-                        boxes << box->text();
-                        box->accept();
-                    }, 300);
+                    whenModal(
+                        [&](QMessageBox *box) {
+                            boxes << box->text();
+                            box->accept();
+                        },
+                        300);
                     auto *entry = dialog->findChild<QLineEdit *>(QStringLiteral("txt1"));
                     QTest::keyClicks(entry, QStringLiteral("abcde"));
                     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Комманда1")), Qt::LeftButton);

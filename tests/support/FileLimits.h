@@ -34,7 +34,7 @@ public:
     FileSizeLimit &operator=(const FileSizeLimit &) = delete;
 
 private:
-    rlimit m_old{};
+    rlimit m_old {};
     void (*m_oldHandler)(int) = nullptr;
     bool m_ok = false;
 };
@@ -50,14 +50,14 @@ public:
         if (geteuid() != 0 || !m_dir.isValid())
             return;
         m_mounted = QProcess::execute(QStringLiteral("mount"),
-                        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                            QStringLiteral("size=") + size, QStringLiteral("tmpfs"), m_dir.path()})
+                        { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                            QStringLiteral("size=") + size, QStringLiteral("tmpfs"), m_dir.path() })
             == 0;
     }
     ~SmallDisk()
     {
         if (m_mounted)
-            QProcess::execute(QStringLiteral("umount"), {m_dir.path()});
+            QProcess::execute(QStringLiteral("umount"), { m_dir.path() });
     }
     bool isMounted() const { return m_mounted; }
     QString path() const { return m_dir.path(); }
@@ -65,7 +65,8 @@ public:
     void fill() const
     {
         QProcess::execute(QStringLiteral("sh"),
-            {QStringLiteral("-c"), QStringLiteral("cat /dev/zero > '%1/filler' 2>/dev/null; true").arg(m_dir.path())});
+            { QStringLiteral("-c"),
+                QStringLiteral("cat /dev/zero > '%1/filler' 2>/dev/null; true").arg(m_dir.path()) });
     }
     SmallDisk(const SmallDisk &) = delete;
     SmallDisk &operator=(const SmallDisk &) = delete;

@@ -10,7 +10,6 @@
 
 #include "support/Files.h"
 
-
 // Turns a copy of the sample lesson's urok.ini into a teacher's own: the
 // sample marks its passwords as the published demo ones, which count only in
 // the sample itself, and a copy keeps them only without that mark.
@@ -56,7 +55,7 @@ public:
     // A text of `words` words after a title, for scrolling.
     static QStringList longText(int words)
     {
-        QStringList lines{QStringLiteral("A Long Title")};
+        QStringList lines { QStringLiteral("A Long Title") };
         for (int i = 0; i < words; ++i)
             lines << QStringLiteral("word%1").arg(i);
         return lines;

@@ -33,22 +33,22 @@ inline std::unique_ptr<urok::frmTranslate> openMainWindow(urok::AppContext &cont
 // passwords are looked up in the lesson's urok.ini alone, never in the
 // machine's files. The test writes the lesson's files, then calls open();
 // windows the test left open are closed at the end.
-template <typename Random = urok::SystemRandomSource>
-struct MainWindowFixture
+template <typename Random = urok::SystemRandomSource> struct MainWindowFixture
 {
     LessonFixture lesson;
     urok::SharedState state;
     Random random;
     int quits = 0;
-    urok::AppContext context{state, random};
+    urok::AppContext context { state, random };
     std::unique_ptr<urok::frmTranslate> window;
 
     template <typename... RandomArgs>
-    explicit MainWindowFixture(RandomArgs &&...randomArgs) : random(std::forward<RandomArgs>(randomArgs)...)
+    explicit MainWindowFixture(RandomArgs &&...randomArgs)
+        : random(std::forward<RandomArgs>(randomArgs)...)
     {
         context.lessonDir = lesson.path();
         context.quit = [this] { ++quits; };
-        context.passwords = {lessonFile(QStringLiteral("none.ini")), lessonFile(QStringLiteral("urok.ini"))};
+        context.passwords = { lessonFile(QStringLiteral("none.ini")), lessonFile(QStringLiteral("urok.ini")) };
     }
     ~MainWindowFixture()
     {

@@ -9,8 +9,7 @@
 
 // Runs `handle` on the next modal dialog once it is up (message boxes and the
 // password dialogs run their own event loop), polling from a timer.
-template <typename Dialog = QMessageBox, typename Handle>
-void whenModal(Handle handle, int timeoutMs = 5000)
+template <typename Dialog = QMessageBox, typename Handle> void whenModal(Handle handle, int timeoutMs = 5000)
 {
     auto *timer = new QTimer(qApp);
     auto elapsed = std::make_shared<int>(0);
@@ -30,8 +29,7 @@ void whenModal(Handle handle, int timeoutMs = 5000)
 
 // Polls until a visible top-level window named `name` is exposed, then runs
 // `step` on it once.
-template <typename Step>
-void whenShown(const QString &name, Step step)
+template <typename Step> void whenShown(const QString &name, Step step)
 {
     auto *timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, qApp, [timer, name, step] {

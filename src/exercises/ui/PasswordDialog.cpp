@@ -148,7 +148,7 @@ bool PasswordDialog::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::KeyPress && editsText(static_cast<QKeyEvent *>(event)))
             clearRefusal();
         else if (event->type() == QEvent::InputMethod
-                 && !static_cast<QInputMethodEvent *>(event)->commitString().isEmpty())
+            && !static_cast<QInputMethodEvent *>(event)->commitString().isEmpty())
             clearRefusal();
     }
     return QDialog::eventFilter(watched, event);

@@ -2,9 +2,9 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <QRect>
 #include <QSize>
+#include <functional>
 
 class QLabel;
 class QLineEdit;

@@ -3,7 +3,7 @@
 namespace urok {
 
 namespace {
-const CardDesign Design{
+const CardDesign Design {
     "frm2",
     CardList::Questions,
     "Задание №2",

@@ -3,7 +3,7 @@
 namespace urok {
 
 namespace {
-const CardDesign Design{
+const CardDesign Design {
     "frm3",
     CardList::Sentences,
     "Задание №3",

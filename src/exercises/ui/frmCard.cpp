@@ -15,9 +15,10 @@ constexpr int ClientWidth = 8040;
 }
 
 frmCard::frmCard(const CardDesign &design, SharedState &state, const QString &lessonDir, RandomSource &random,
-                 QWidget *parent, Report report)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                          | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint)
+    QWidget *parent, Report report)
+    : QWidget(parent,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+            | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint)
     , Метка1(new QLabel(this))
     , Метка6(new QLabel(this))
     , Комманда1(new QPushButton(this))
@@ -45,8 +46,8 @@ frmCard::frmCard(const CardDesign &design, SharedState &state, const QString &le
         int top;
         int height;
     } items[] = {
-        {m_item1, design.item1Name, design.placeholder1, 480, design.item1Height},
-        {m_item2, design.item2Name, design.placeholder2, 1320, 855},
+        { m_item1, design.item1Name, design.placeholder1, 480, design.item1Height },
+        { m_item2, design.item2Name, design.placeholder2, 1320, 855 },
     };
     for (const auto &item : items) {
         item.label->setObjectName(QString::fromUtf8(item.name));

@@ -47,7 +47,7 @@ protected:
     using Report = std::function<void(const TeacherWarning &)>;
 
     frmCard(const CardDesign &design, SharedState &state, const QString &lessonDir, RandomSource &random,
-            QWidget *parent, Report report = {});
+        QWidget *parent, Report report = {});
 
     QLabel *item1() const { return m_item1; }
     QLabel *item2() const { return m_item2; }

@@ -15,7 +15,9 @@
 
 namespace urok {
 
-PageView::PageView(const QString &lessonDir, QWidget *parent) : QTextBrowser(parent), m_lessonDir(lessonDir)
+PageView::PageView(const QString &lessonDir, QWidget *parent)
+    : QTextBrowser(parent)
+    , m_lessonDir(lessonDir)
 {
     // The pages name Windows fonts; registering the stand-ins again is harmless.
     installFontSubstitutes();

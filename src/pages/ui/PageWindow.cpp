@@ -7,7 +7,7 @@ namespace urok {
 Qt::WindowFlags pageWindowFlags()
 {
     return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-           | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint;
+        | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint;
 }
 
 void setUpPageWindow(QWidget *window, const QString &objectName, const QString &caption, QSize clientSize)

@@ -21,12 +21,12 @@ frmGOODtrans::frmGOODtrans(const QString &lessonDir, QWidget *parent)
     , m_lessonDir(lessonDir)
 {
     // Opens where the window system puts new windows.
-    setUpPageWindow(this, QStringLiteral("frmGOODtrans"), QStringLiteral("Верный перевод текста"),
-                    twipsSize(8925, 4005));
+    setUpPageWindow(
+        this, QStringLiteral("frmGOODtrans"), QStringLiteral("Верный перевод текста"), twipsSize(8925, 4005));
 
     makeHeading(Метка1, QStringLiteral("Метка1"),
-                QStringLiteral("Вот так выглядит верный перевод текста. Сравните его со своим переводом."),
-                QRect(240, 0, 8415, 615));
+        QStringLiteral("Вот так выглядит верный перевод текста. Сравните его со своим переводом."),
+        QRect(240, 0, 8415, 615));
 
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setGeometry(twipsRect(15, 720, 8895, 2775));

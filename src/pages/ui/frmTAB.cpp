@@ -40,12 +40,12 @@ frmTAB::frmTAB(const QString &lessonDir, QWidget *parent)
         int width;
         const char *page;
     } buttons[] = {
-        {btn1, "btn1", "Infinitive", 120, 1215, InfinitivePage},
-        {btn2, "btn2", "Gerund", 1440, 1095, GerundPage},
-        {btn3, "btn3", "Participle", 2640, 1215, ParticiplePage},
-        {btn4, "btn4", "Passive Voice", 5520, 1695, PassiveVoicePage},
-        {btn5, "btn5", "Active Voice", 3960, 1455, ActiveVoicePage},
-        {Комманда1, "Комманда1", "Выход", 7440, 1215, nullptr},
+        { btn1, "btn1", "Infinitive", 120, 1215, InfinitivePage },
+        { btn2, "btn2", "Gerund", 1440, 1095, GerundPage },
+        { btn3, "btn3", "Participle", 2640, 1215, ParticiplePage },
+        { btn4, "btn4", "Passive Voice", 5520, 1695, PassiveVoicePage },
+        { btn5, "btn5", "Active Voice", 3960, 1455, ActiveVoicePage },
+        { Комманда1, "Комманда1", "Выход", 7440, 1215, nullptr },
     };
     QWidget *previous = WebBrowser1;
     for (const auto &b : buttons) {

@@ -5,9 +5,9 @@
 #include "state/SharedState.h"
 #include "widgets/Twips.h"
 
-#include "support/Files.h"
 #include "support/EnforcedPermissions.h"
 #include "support/FileLimits.h"
+#include "support/Files.h"
 #include "support/Modal.h"
 #include "support/SpecialFiles.h"
 

@@ -86,7 +86,7 @@ void CardWindowsTest::design()
     QFETCH(int, note6Top);
 
     SharedState state;
-    ScriptedRandom random({0.0, 0.5});
+    ScriptedRandom random({ 0.0, 0.5 });
     const auto window = makeCard(task3, state, QStringLiteral(UROK_FIXTURES "/cards"), random);
 
     QCOMPARE(window->objectName(), name);
@@ -112,9 +112,9 @@ void CardWindowsTest::design()
     QVERIFY(label1->wordWrap() && label2->wordWrap());
     QCOMPARE(label1->textFormat(), Qt::PlainText);
     // r = 0 draws item 1; r = 0.5 draws item 6 (out of 10) or item 8 (out of 15).
-    const QStringList &fixtureItems = task3 ? QStringList{u"Поезд пришёл вовремя."_s, u"Мне нравится путешествовать."_s}
-                                            : QStringList{u"What is the title of the text?"_s,
-                                                          u"How long did the journey take?"_s};
+    const QStringList &fixtureItems = task3
+        ? QStringList { u"Поезд пришёл вовремя."_s, u"Мне нравится путешествовать."_s }
+        : QStringList { u"What is the title of the text?"_s, u"How long did the journey take?"_s };
     QCOMPARE(label1->text(), u"1) "_s + fixtureItems.at(0));
     QCOMPARE(label2->text(), u"2) "_s + fixtureItems.at(1));
 
@@ -143,7 +143,7 @@ void CardWindowsTest::sameItemsAfterCloseAndReopen()
     QVERIFY(QFile::copy(fixture(file), dir.filePath(file)));
 
     SharedState state;
-    ScriptedRandom random({0.33, 0.77});
+    ScriptedRandom random({ 0.33, 0.77 });
     OpenOnce<frmCard> cards([&] { return makeCard(task3, state, dir.path(), random).release(); });
 
     QPointer<frmCard> first = cards.open();
@@ -164,8 +164,9 @@ void CardWindowsTest::sameItemsAfterCloseAndReopen()
     QVERIFY(!cards.isOpen());
 
     // The file changes on disk; the reopened window is new and shows the same items.
-    writeFile(dir.filePath(file), "header\r\nchanged 1\r\nchanged 2\r\nchanged 3\r\nchanged 4\r\nchanged 5\r\n"
-                                  "changed 6\r\nchanged 7\r\nchanged 8\r\nchanged 9\r\nchanged 10\r\n");
+    writeFile(dir.filePath(file),
+        "header\r\nchanged 1\r\nchanged 2\r\nchanged 3\r\nchanged 4\r\nchanged 5\r\n"
+        "changed 6\r\nchanged 7\r\nchanged 8\r\nchanged 9\r\nchanged 10\r\n");
     frmCard *second = cards.open();
     QCOMPARE(second->findChild<QLabel *>(name1)->text(), text1);
     QCOMPARE(second->findChild<QLabel *>(name2)->text(), text2);
@@ -187,13 +188,13 @@ void CardWindowsTest::emptyAndTabbedItems()
     writeFile(dir.filePath(u"vop.dll"_s), "header\r\nA\r\n\r\nB\r\n  \tTabbed  ");
 
     SharedState state;
-    ScriptedRandom random({0.15, 0.35}); // picks 2 and 4
+    ScriptedRandom random({ 0.15, 0.35 }); // picks 2 and 4
     frm2 window(state, dir.path(), random);
     QCOMPARE(window.vop1->text(), u"1) "_s);
     QCOMPARE(window.vop2->text(), u"2) \tTabbed"_s);
 
     SharedState other;
-    ScriptedRandom random2({0.25, 0.05}); // picks 3 and 1
+    ScriptedRandom random2({ 0.25, 0.05 }); // picks 3 and 1
     frm2 again(other, dir.path(), random2);
     QCOMPARE(again.vop1->text(), u"1) B"_s);
     QCOMPARE(again.vop2->text(), u"2) A"_s);
@@ -204,7 +205,7 @@ void CardWindowsTest::missingFileWarnsOnceAndShowsBarePrefixes()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     SharedState state;
-    ScriptedRandom random({0.1, 0.9});
+    ScriptedRandom random({ 0.1, 0.9 });
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"predloj\\.dll"_s));
     {

@@ -129,31 +129,27 @@ void PageWindowsTest::design_data()
     QTest::addColumn<QStringList>("focus");
 
     auto c = [](const char *name, const QString &text, int l, int t, int w, int h) {
-        return QVariant(QVariantList{QString::fromUtf8(name), text, l, t, w, h});
+        return QVariant(QVariantList { QString::fromUtf8(name), text, l, t, w, h });
     };
 
     QTest::newRow("frmSLOVAR") << u"frmSLOVAR"_s << u"Словарь"_s << twipsSize(8340, 4110)
-                               << QVariantList{c("WebBrowser1", {}, 10, 10, 8295, 3495),
-                                               c("Комманда1", u"Закрыть словарь"_s, 2123, 3600, 4095, 495)}
-                               << QStringList{u"Комманда1"_s, u"WebBrowser1"_s};
+                               << QVariantList { c("WebBrowser1", {}, 10, 10, 8295, 3495),
+                                      c("Комманда1", u"Закрыть словарь"_s, 2123, 3600, 4095, 495) }
+                               << QStringList { u"Комманда1"_s, u"WebBrowser1"_s };
     QTest::newRow("frmGOODtrans")
         << u"frmGOODtrans"_s << u"Верный перевод текста"_s << twipsSize(8925, 4005)
-        << QVariantList{c("Метка1", u"Вот так выглядит верный перевод текста. Сравните его со своим переводом."_s, 240,
-                          0, 8415, 615),
-                        c("WebBrowser1", {}, 15, 720, 8895, 2775),
-                        c("Комманда1", u"Закрыть перевод"_s, 2160, 3499, 4575, 495)}
-        << QStringList{u"WebBrowser1"_s, u"Комманда1"_s};
-    QTest::newRow("frmTAB") << u"frmTAB"_s << u"Форма1"_s << twipsSize(8805, 5055)
-                            << QVariantList{c("WebBrowser1", {}, 10, 10, 8775, 4455),
-                                            c("btn1", u"Infinitive"_s, 120, 4560, 1215, 495),
-                                            c("btn2", u"Gerund"_s, 1440, 4560, 1095, 495),
-                                            c("btn3", u"Participle"_s, 2640, 4560, 1215, 495),
-                                            c("btn5", u"Active Voice"_s, 3960, 4560, 1455, 495),
-                                            c("btn4", u"Passive Voice"_s, 5520, 4560, 1695, 495),
-                                            c("Комманда1", u"Выход"_s, 7440, 4560, 1215, 495),
-                                            c("Метка1", u"Выбери чего это мы выбираем то ????"_s, 0, 5280, 9015, 255)}
-                            << QStringList{u"WebBrowser1"_s, u"btn1"_s, u"btn2"_s, u"btn3"_s,
-                                           u"btn4"_s, u"btn5"_s, u"Комманда1"_s};
+        << QVariantList { c("Метка1", u"Вот так выглядит верный перевод текста. Сравните его со своим переводом."_s,
+                              240, 0, 8415, 615),
+               c("WebBrowser1", {}, 15, 720, 8895, 2775), c("Комманда1", u"Закрыть перевод"_s, 2160, 3499, 4575, 495) }
+        << QStringList { u"WebBrowser1"_s, u"Комманда1"_s };
+    QTest::newRow("frmTAB")
+        << u"frmTAB"_s << u"Форма1"_s << twipsSize(8805, 5055)
+        << QVariantList { c("WebBrowser1", {}, 10, 10, 8775, 4455), c("btn1", u"Infinitive"_s, 120, 4560, 1215, 495),
+               c("btn2", u"Gerund"_s, 1440, 4560, 1095, 495), c("btn3", u"Participle"_s, 2640, 4560, 1215, 495),
+               c("btn5", u"Active Voice"_s, 3960, 4560, 1455, 495),
+               c("btn4", u"Passive Voice"_s, 5520, 4560, 1695, 495), c("Комманда1", u"Выход"_s, 7440, 4560, 1215, 495),
+               c("Метка1", u"Выбери чего это мы выбираем то ????"_s, 0, 5280, 9015, 255) }
+        << QStringList { u"WebBrowser1"_s, u"btn1"_s, u"btn2"_s, u"btn3"_s, u"btn4"_s, u"btn5"_s, u"Комманда1"_s };
 }
 
 void PageWindowsTest::design()
@@ -186,8 +182,8 @@ void PageWindowsTest::design()
         names.append(controlName);
         auto *widget = window->findChild<QWidget *>(controlName);
         QVERIFY2(widget, qPrintable(controlName));
-        QCOMPARE(widget->geometry(), twipsRect(control.at(2).toInt(), control.at(3).toInt(), control.at(4).toInt(),
-                                               control.at(5).toInt()));
+        QCOMPARE(widget->geometry(),
+            twipsRect(control.at(2).toInt(), control.at(3).toInt(), control.at(4).toInt(), control.at(5).toInt()));
         if (auto *button = qobject_cast<QPushButton *>(widget)) {
             QCOMPARE(button->text(), control.at(1).toString());
             // The button row is listed left to right.
@@ -236,8 +232,8 @@ void PageWindowsTest::buttonsShowTheirPages_data()
     QTest::newRow("Participle, KOI8-R") << u"btn3"_s << u"participle.htm"_s << u"Причастие - неличная форма глагола."_s;
     QTest::newRow("Passive Voice") << u"btn4"_s << u"passive voice.htm"_s << u"Страдательный залог."_s;
     QTest::newRow("Active Voice") << u"btn5"_s << u"active voice.htm"_s << u"Действительный залог."_s;
-    QTest::newRow("Infinitive, no charset") << u"btn1"_s << u"infinitive.htm"_s
-                                            << u"Инфинитив — неопределённая форма глагола."_s;
+    QTest::newRow("Infinitive, no charset")
+        << u"btn1"_s << u"infinitive.htm"_s << u"Инфинитив — неопределённая форма глагола."_s;
 }
 
 void PageWindowsTest::buttonsShowTheirPages()
@@ -364,9 +360,10 @@ void PageWindowsTest::imagesOnlyFromLocalFiles()
 
     // A web address or a network share yields an empty picture (no resource
     // at all would have the layout load the name itself): nothing is fetched.
-    for (const QString &url : {u"http://127.0.0.1:9/x.png"_s, u"https://example.com/x.png"_s,
-                               u"file://server/share/x.png"_s}) {
-        const QImage shown = qvariant_cast<QPixmap>(document->resource(QTextDocument::ImageResource, QUrl(url))).toImage();
+    for (const QString &url :
+        { u"http://127.0.0.1:9/x.png"_s, u"https://example.com/x.png"_s, u"file://server/share/x.png"_s }) {
+        const QImage shown
+            = qvariant_cast<QPixmap>(document->resource(QTextDocument::ImageResource, QUrl(url))).toImage();
         QVERIFY2(shown.size() == QSize(1, 1) && qAlpha(shown.pixel(0, 0)) == 0, qPrintable(url));
     }
 }
@@ -374,10 +371,10 @@ void PageWindowsTest::imagesOnlyFromLocalFiles()
 void PageWindowsTest::linksFollowThePolicy()
 {
     UrlRecorder recorder;
-    for (const char *scheme : {"http", "https", "file", "mailto", "javascript"})
+    for (const char *scheme : { "http", "https", "file", "mailto", "javascript" })
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "open");
     auto cleanup = qScopeGuard([] {
-        for (const char *scheme : {"http", "https", "file", "mailto", "javascript"})
+        for (const char *scheme : { "http", "https", "file", "mailto", "javascript" })
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     });
 
@@ -386,8 +383,8 @@ void PageWindowsTest::linksFollowThePolicy()
     const QString dictionary = QDir(FixtureLesson).filePath(u"slovar1.htm"_s);
 
     // Not followed, and nothing handed to the desktop.
-    for (const QString &href : {u"../../cards/vop.dll"_s, u"file:///bin/sh"_s, u"mailto:teacher@example.com"_s,
-                                u"javascript:alert(1)"_s, u"slovar1_files/image001.png"_s, u"#top"_s}) {
+    for (const QString &href : { u"../../cards/vop.dll"_s, u"file:///bin/sh"_s, u"mailto:teacher@example.com"_s,
+             u"javascript:alert(1)"_s, u"slovar1_files/image001.png"_s, u"#top"_s }) {
         emit view->anchorClicked(QUrl(href));
         QCOMPARE(view->currentPage(), dictionary);
         QVERIFY(shownText(view).contains(u"паровоз"_s));
@@ -396,7 +393,7 @@ void PageWindowsTest::linksFollowThePolicy()
 
     // A web address goes to the desktop's browser; the page stays.
     emit view->anchorClicked(QUrl(u"http://example.com/"_s));
-    QCOMPARE(recorder.opened, QList<QUrl>{QUrl(u"http://example.com/"_s)});
+    QCOMPARE(recorder.opened, QList<QUrl> { QUrl(u"http://example.com/"_s) });
     QCOMPARE(view->currentPage(), dictionary);
 
     // Another page of the lesson opens in the same view.
@@ -437,17 +434,23 @@ void PageWindowsTest::pagesBeyondTheLayoutsBoundsOpen_data()
     QTest::addColumn<QString>("body"); // "DIR" stands for the lesson's folder in both
     QTest::addColumn<QString>("phrase");
 
-    QTest::newRow("5000 nested tables")
-        << QString() << u"<table><tr><td>"_s.repeated(5000) + u"глубоко"_s + u"</td></tr></table>"_s.repeated(5000) << u"глубоко"_s;
-    QTest::newRow("cellpadding=40000000") << QString() << u"<table cellpadding=40000000><tr><td>поля</td></tr></table>"_s << u"поля"_s;
+    QTest::newRow("5000 nested tables") << QString()
+                                        << u"<table><tr><td>"_s.repeated(5000) + u"глубоко"_s
+            + u"</td></tr></table>"_s.repeated(5000)
+                                        << u"глубоко"_s;
+    QTest::newRow("cellpadding=40000000")
+        << QString() << u"<table cellpadding=40000000><tr><td>поля</td></tr></table>"_s << u"поля"_s;
     QTest::newRow("padding of 4e7 px in a style sheet")
         << QString() << u"<style>td { padding: 4e7px }</style><table><tr><td>поля</td></tr></table>"_s << u"поля"_s;
     // Neither a FIFO nor a device is ever opened for reading, by the view
     // or by the text layout behind it.
     QTest::newRow("FIFO as a picture") << QString() << u"<img src=fifo.png>рисунок"_s << u"рисунок"_s;
-    QTest::newRow("FIFO as a picture, by its full path") << QString() << u"<img src=\"DIR/fifo.png\">рисунок"_s << u"рисунок"_s;
-    QTest::newRow("FIFO as a background") << QString() << u"<table background=fifo.png><tr><td>фон</td></tr></table>"_s << u"фон"_s;
-    QTest::newRow("device as a picture") << QString() << u"<img src=zero.png><img src=\"/dev/zero\">рисунок"_s << u"рисунок"_s;
+    QTest::newRow("FIFO as a picture, by its full path")
+        << QString() << u"<img src=\"DIR/fifo.png\">рисунок"_s << u"рисунок"_s;
+    QTest::newRow("FIFO as a background")
+        << QString() << u"<table background=fifo.png><tr><td>фон</td></tr></table>"_s << u"фон"_s;
+    QTest::newRow("device as a picture") << QString() << u"<img src=zero.png><img src=\"/dev/zero\">рисунок"_s
+                                         << u"рисунок"_s;
     QTest::newRow("FIFO as a style sheet")
         << u"<link rel=stylesheet type=\"text/css\" href=fifo.css>"_s << u"<p>стиль</p>"_s << u"стиль"_s;
     QTest::newRow("FIFO as a style sheet, by its full path")
@@ -468,7 +471,9 @@ void PageWindowsTest::pagesBeyondTheLayoutsBoundsOpen()
     QCOMPARE(mkfifo(fifoCss.constData(), 0600), 0);
     QVERIFY(QFile::link(u"/dev/zero"_s, dir.filePath(u"zero.png"_s)));
     writeFile(dir.filePath(u"huge.png"_s),
-        QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x01\x86\xa0\x00\x01\x86\xa0\x08\x06\x00\x00\x00\xa8\x52\x0b\xc8", 33));
+        QByteArray(
+            "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x01\x86\xa0\x00\x01\x86\xa0\x08\x06\x00\x00\x00\xa8\x52\x0b\xc8",
+            33));
     QString html = u"<html><head>"_s + head + u"</head><body>"_s + body + u"</body></html>"_s;
     html.replace(u"DIR"_s, dir.path());
     writeFile(dir.filePath(u"slovar1.htm"_s), encodeCp1251(html));
@@ -483,7 +488,8 @@ void PageWindowsTest::pagesBeyondTheLayoutsBoundsOpen()
     QVERIFY(!window.grab().isNull());
     // What was not shown is an empty picture, not a picture of the file.
     for (const char *name : { "fifo.png", "zero.png", "huge.png" }) {
-        const QVariant shown = view->document()->resource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(name)));
+        const QVariant shown
+            = view->document()->resource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(name)));
         QCOMPARE(qvariant_cast<QPixmap>(shown).size(), QSize(1, 1));
     }
 }

@@ -5,9 +5,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QTextBlock>
-#include <QTextLayout>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QtTest>
 
@@ -20,7 +20,7 @@ const QString Corpus = QStringLiteral(UROK_FIXTURES "/pages/wordprocessor");
 
 QStringList corpusPages()
 {
-    return QDir(Corpus).entryList({u"*.htm"_s}, QDir::Files, QDir::Name);
+    return QDir(Corpus).entryList({ u"*.htm"_s }, QDir::Files, QDir::Name);
 }
 
 // The view on a corpus page, at the tables window's size.
@@ -85,13 +85,16 @@ void WordPageViewTest::runFonts_data()
 
     // A run's own font wins over its paragraph's class, inner elements too.
     QTest::newRow("Word 2003: span in p.MsoNormal") << u"word2003-slovar.htm"_s << u"Выучите"_s << u"Arial"_s << 10.0;
-    QTest::newRow("Word 2007: <u> in an Arial span") << u"word2007-participle.htm"_s << u"standing"_s << u"Arial"_s << 10.0;
-    QTest::newRow("Word 2007: <u> in a Cyrillic run") << u"word2007-participle.htm"_s << u"стоящий"_s << u"Arial"_s << 10.0;
-    QTest::newRow("Word 2010: class paragraph") << u"word2010-translate.htm"_s << u"Первый паровоз был"_s
-                                                << u"Times New Roman"_s << 12.0;
+    QTest::newRow("Word 2007: <u> in an Arial span")
+        << u"word2007-participle.htm"_s << u"standing"_s << u"Arial"_s << 10.0;
+    QTest::newRow("Word 2007: <u> in a Cyrillic run")
+        << u"word2007-participle.htm"_s << u"стоящий"_s << u"Arial"_s << 10.0;
+    QTest::newRow("Word 2010: class paragraph")
+        << u"word2010-translate.htm"_s << u"Первый паровоз был"_s << u"Times New Roman"_s << 12.0;
     QTest::newRow("Word 2010: Arial run in it") << u"word2010-translate.htm"_s << u"Позже"_s << u"Arial"_s << 10.0;
     // Sizes in points win over the view's size steps of headings and <font size>.
-    QTest::newRow("Word 2003: heading of 16 pt") << u"word2003-slovar.htm"_s << u"Словарь новых слов"_s << u"Arial"_s << 16.0;
+    QTest::newRow("Word 2003: heading of 16 pt")
+        << u"word2003-slovar.htm"_s << u"Словарь новых слов"_s << u"Arial"_s << 16.0;
     QTest::newRow("Writer: heading of 18 pt") << u"writer-grammar.htm"_s << u"Passive Voice"_s << u"Arial"_s << 18.0;
     QTest::newRow("Writer: <font size=2> of 9 pt") << u"writer-translate.htm"_s << u"Рисунок"_s << u"Arial"_s << 9.0;
 }
@@ -124,24 +127,28 @@ void WordPageViewTest::cells_data()
     QTest::addColumn<qreal>("leftPadding");
 
     // The row: bgcolor and background on <tr>, transparent paragraphs.
-    QTest::newRow("Writer: header row") << u"writer-slovar.htm"_s << u"English"_s << QColor(u"#ffff00"_s) << 1.0 << 1.0 << 4.0;
+    QTest::newRow("Writer: header row") << u"writer-slovar.htm"_s << u"English"_s << QColor(u"#ffff00"_s) << 1.0 << 1.0
+                                        << 4.0;
     QTest::newRow("Writer: plain row") << u"writer-slovar.htm"_s << u"locomotive"_s << QColor() << 1.0 << 1.0 << 4.0;
-    QTest::newRow("Writer: merged header cell") << u"writer-grammar.htm"_s << u"Формы страдательного"_s
-                                                << QColor(u"#c6d9f1"_s) << 1.0 << 1.0 << 4.0;
-    QTest::newRow("Writer: left column, no right border") << u"writer-grammar.htm"_s << u"Present"_s
-                                                          << QColor(u"#f2f2f2"_s) << 1.0 << 0.0 << 4.0;
+    QTest::newRow("Writer: merged header cell")
+        << u"writer-grammar.htm"_s << u"Формы страдательного"_s << QColor(u"#c6d9f1"_s) << 1.0 << 1.0 << 4.0;
+    QTest::newRow("Writer: left column, no right border")
+        << u"writer-grammar.htm"_s << u"Present"_s << QColor(u"#f2f2f2"_s) << 1.0 << 0.0 << 4.0;
     // Word: shading in the cell's style, borders and padding in points.
-    QTest::newRow("Word 2003: shaded header") << u"word2003-slovar.htm"_s << u"English"_s << QColor(u"#ccffcc"_s)
-                                              << 1.0 << 1.0 << 7.0;
-    QTest::newRow("Word 2003: border-left none") << u"word2003-slovar.htm"_s << u"машинист"_s << QColor() << 0.0 << 1.0 << 7.0;
-    QTest::newRow("Word 365: shaded header") << u"word365-filtered.htm"_s << u"Время"_s << QColor(u"#d9e2f3"_s)
-                                             << 1.0 << 1.0 << 7.0;
-    QTest::newRow("Word 2000: row bgcolor") << u"word2000-passive.htm"_s << u"Формула"_s << QColor(u"#ffcc99"_s)
-                                            << 0.0 << 1.0 << 4.0;
-    QTest::newRow("Word 2000: cell bgcolor") << u"word2000-passive.htm"_s << u"Past"_s << QColor(u"#ffffcc"_s)
-                                             << 1.0 << 1.0 << 4.0;
-    QTest::newRow("Word 97: row bgcolor") << u"word97-tables.htm"_s << u"Passive"_s << QColor(u"#ffff99"_s) << -1.0 << -1.0 << -1.0;
-    QTest::newRow("Word 97: cell bgcolor") << u"word97-tables.htm"_s << u"Indefinite"_s << QColor(u"#ccffff"_s) << -1.0 << -1.0 << -1.0;
+    QTest::newRow("Word 2003: shaded header")
+        << u"word2003-slovar.htm"_s << u"English"_s << QColor(u"#ccffcc"_s) << 1.0 << 1.0 << 7.0;
+    QTest::newRow("Word 2003: border-left none")
+        << u"word2003-slovar.htm"_s << u"машинист"_s << QColor() << 0.0 << 1.0 << 7.0;
+    QTest::newRow("Word 365: shaded header")
+        << u"word365-filtered.htm"_s << u"Время"_s << QColor(u"#d9e2f3"_s) << 1.0 << 1.0 << 7.0;
+    QTest::newRow("Word 2000: row bgcolor")
+        << u"word2000-passive.htm"_s << u"Формула"_s << QColor(u"#ffcc99"_s) << 0.0 << 1.0 << 4.0;
+    QTest::newRow("Word 2000: cell bgcolor")
+        << u"word2000-passive.htm"_s << u"Past"_s << QColor(u"#ffffcc"_s) << 1.0 << 1.0 << 4.0;
+    QTest::newRow("Word 97: row bgcolor")
+        << u"word97-tables.htm"_s << u"Passive"_s << QColor(u"#ffff99"_s) << -1.0 << -1.0 << -1.0;
+    QTest::newRow("Word 97: cell bgcolor")
+        << u"word97-tables.htm"_s << u"Indefinite"_s << QColor(u"#ccffff"_s) << -1.0 << -1.0 << -1.0;
 }
 
 void WordPageViewTest::cells()
@@ -170,8 +177,9 @@ void WordPageViewTest::cells()
     QCOMPARE(format.leftBorder(), leftBorder);
     QCOMPARE(format.rightBorder(), rightBorder);
     if (leftBorder > 0)
-        QCOMPARE(format.leftBorderStyle(), leftBorder > 0 && page.startsWith(u"word2000") ? QTextFrameFormat::BorderStyle_Outset
-                                                                                       : QTextFrameFormat::BorderStyle_Solid);
+        QCOMPARE(format.leftBorderStyle(),
+            leftBorder > 0 && page.startsWith(u"word2000") ? QTextFrameFormat::BorderStyle_Outset
+                                                           : QTextFrameFormat::BorderStyle_Solid);
     QCOMPARE(format.leftPadding(), leftPadding);
 }
 
@@ -231,8 +239,8 @@ void WordPageViewTest::headerRowIsPaintedYellow()
         const QTextBlock block = cell.firstCursorPosition().block();
         const QRectF box = view->document()->documentLayout()->blockBoundingRect(block);
         const QTextLine line = block.layout()->lineAt(0);
-        return shot.pixelColor(QPoint(int(box.left() + line.naturalTextRect().right()) + 10,
-                                      int(box.top() + line.rect().center().y())));
+        return shot.pixelColor(
+            QPoint(int(box.left() + line.naturalTextRect().right()) + 10, int(box.top() + line.rect().center().y())));
     };
     QCOMPARE(pixelRightOf(header), QColor(255, 255, 0));
     QCOMPARE(pixelRightOf(body), QColor(Qt::white));
@@ -276,14 +284,15 @@ void WordPageViewTest::everyPageOfTheCorpus()
             for (int column = 0; column < table->columns(); ++column) {
                 const QBrush brush = table->cellAt(row, column).format().background();
                 QVERIFY2(brush.style() == Qt::NoBrush || brush.color().alpha() == 255,
-                         qPrintable(u"row %1 column %2"_s.arg(row).arg(column)));
+                    qPrintable(u"row %1 column %2"_s.arg(row).arg(column)));
             }
         }
     }
 
     // Word's marks of its own view leave no text behind; the text reads in order.
     const QString text = document->toPlainText();
-    QVERIFY(!text.contains(u"supportEmptyParas"_s) && !text.contains(u"supportLists"_s) && !text.contains(u"[endif]"_s));
+    QVERIFY(
+        !text.contains(u"supportEmptyParas"_s) && !text.contains(u"supportLists"_s) && !text.contains(u"[endif]"_s));
     QVERIFY(!text.contains(u"mso-"_s) && !text.contains(u"{"_s));
 }
 

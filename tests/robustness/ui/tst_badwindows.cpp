@@ -21,8 +21,8 @@
 #include "widgets/WordLabel.h"
 #include "widgets/WrapButton.h"
 
-#include "support/ScriptedRandom.h"
 #include "support/Modal.h"
+#include "support/ScriptedRandom.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -194,8 +194,8 @@ void TestRegressions::aPackedLessonUnpacksToItsFiles()
     // Served from memory, the sample lesson checks as it does on disk (away
     // from the program, its demo passwords warned of in both).
     QList<LessonFinding> findings;
-    QCOMPARE(robustness::checkLessonFiles(robustness::packLesson(QStringLiteral(UROK_SAMPLE_LESSON)), &findings),
-        QString());
+    QCOMPARE(
+        robustness::checkLessonFiles(robustness::packLesson(QStringLiteral(UROK_SAMPLE_LESSON)), &findings), QString());
     QStringList lines;
     for (const LessonFinding &finding : findings)
         lines << findingLine(finding);
@@ -203,7 +203,8 @@ void TestRegressions::aPackedLessonUnpacksToItsFiles()
     for (const LessonFinding &finding : checkLesson(QStringLiteral(UROK_SAMPLE_LESSON)))
         onDisk << findingLine(finding);
     QCOMPARE(lines, onDisk);
-    QVERIFY2(lines.size() == 1 && lines.constFirst().startsWith(u"urok.ini: предупреждение: "), qPrintable(lines.join(u'\n')));
+    QVERIFY2(lines.size() == 1 && lines.constFirst().startsWith(u"urok.ini: предупреждение: "),
+        qPrintable(lines.join(u'\n')));
 }
 
 // The pages are laid out, which takes a GUI application.
