@@ -10,7 +10,7 @@ namespace urok {
 QString decodeCp1251(QByteArrayView bytes);
 
 // Encodes text as Windows-1251. Characters the code page lacks make ok false
-// (when given) and come out as '?'.
+// (when given) and come out as '?', one for each UTF-16 unit.
 QByteArray encodeCp1251(QStringView text, bool *ok = nullptr);
 
 // True when every byte is a defined Windows-1251 character (0x98 is not).
