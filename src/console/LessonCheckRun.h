@@ -42,7 +42,8 @@ public:
     void warning(const QString &file, int line, const QString &message);
 
     // A file of the lesson's list; its absence is an error.
-    std::optional<QByteArray> readRequired(const QString &name, const QString &role, qint64 maxBytes = MaxLineFileBytes);
+    std::optional<QByteArray> readRequired(
+        const QString &name, const QString &role, qint64 maxBytes = MaxLineFileBytes);
 
     // Every line ended by CR LF.
     void checkLineEnds(const QString &file, QStringView text);

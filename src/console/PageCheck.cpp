@@ -120,7 +120,6 @@ private:
         m_run.checkCp1251(file, bytes);
     }
 
-
     // What the page window changes to lay a page out in reasonable time:
     // tables nested too deep and sizes beyond bounds are warnings, since the
     // page still shows all its text; a picture beyond the page's pixel

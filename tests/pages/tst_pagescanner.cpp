@@ -56,16 +56,16 @@ void PageScannerTest::references_data()
     // Comments, scripts and style blocks hold no tags.
     QTest::newRow("in a comment") << u"<!-- <img src=\"x.png\"> --><img src=y.png>"_s
                                   << QStringList { u"image y.png @1"_s };
-    QTest::newRow("a comment never closed") << u"<img src=a.png><!-- <img src=x.png>"_s
-                                            << QStringList { u"image a.png @1"_s };
+    QTest::newRow("a comment never closed")
+        << u"<img src=a.png><!-- <img src=x.png>"_s << QStringList { u"image a.png @1"_s };
     QTest::newRow("in a script") << u"<script>document.write('<img src=\"s.png\">')</script><img src=t.png>"_s
                                  << QStringList { u"image t.png @1"_s };
     QTest::newRow("a script closed in capitals")
         << u"<SCRIPT type=x><a href=no.htm></Script><a href=yes.htm>"_s << QStringList { u"link yes.htm @1"_s };
     QTest::newRow("in a style block") << u"<style>td { background: url(<img src=u.png>) }</style><img src=v.png>"_s
                                       << QStringList { u"image v.png @1"_s };
-    QTest::newRow("a script never closed") << u"<img src=a.png><script><img src=x.png>"_s
-                                           << QStringList { u"image a.png @1"_s };
+    QTest::newRow("a script never closed")
+        << u"<img src=a.png><script><img src=x.png>"_s << QStringList { u"image a.png @1"_s };
 
     // The line of the tag's "<", whatever ends the lines.
     QTest::newRow("line numbers") << u"<html>\n\n<img src=a.png>\n<a\nhref=b.htm>\n\n<img src=c.png>"_s
@@ -84,8 +84,8 @@ void PageScannerTest::references_data()
     QTest::newRow("spaces around =") << u"<img src =\n \"a.png\">"_s << QStringList { u"image a.png @1"_s };
     QTest::newRow("spaces inside the value trimmed") << u"<a href=\" b.htm \">"_s << QStringList { u"link b.htm @1"_s };
     QTest::newRow("names in any case") << u"<IMG Src=\"A.PNG\">"_s << QStringList { u"image A.PNG @1"_s };
-    QTest::newRow("a quote never closed") << u"<img src=\"a.png><a href=b.htm>"_s
-                                          << QStringList { u"image a.png><a href=b.htm> @1"_s };
+    QTest::newRow("a quote never closed")
+        << u"<img src=\"a.png><a href=b.htm>"_s << QStringList { u"image a.png><a href=b.htm> @1"_s };
     QTest::newRow("no value") << u"<a href>"_s << QStringList { u"link  @1"_s };
     QTest::newRow("the first of two wins") << u"<img src=a.png src=b.png>"_s << QStringList { u"image a.png @1"_s };
     QTest::newRow("unquoted runs up to >, a slash and all")
@@ -106,9 +106,8 @@ void PageScannerTest::tags_data()
     QTest::addColumn<QString>("html");
     QTest::addColumn<QStringList>("expected"); // "name@line attr=value ..."
 
-    QTest::newRow("start tags only")
-        << u"<!DOCTYPE html>\n<P Class=x><br/>\n</p><td colspan=2 nowrap>"_s
-        << QStringList { u"p@2 class=x"_s, u"br@2"_s, u"td@3 colspan=2 nowrap="_s };
+    QTest::newRow("start tags only") << u"<!DOCTYPE html>\n<P Class=x><br/>\n</p><td colspan=2 nowrap>"_s
+                                     << QStringList { u"p@2 class=x"_s, u"br@2"_s, u"td@3 colspan=2 nowrap="_s };
     QTest::newRow("script and style are tags, their text is not")
         << u"<style><b></style><script src=s.js><i></script><u>"_s
         << QStringList { u"style@1"_s, u"script@1 src=s.js"_s, u"u@1"_s };
