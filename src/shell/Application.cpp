@@ -58,11 +58,11 @@ bool holdsLessonText(const QString &directory)
 bool askAuthorPassword(const PasswordSettings &passwords, const std::function<void(const TeacherWarning &)> &tell)
 {
     const PasswordSetting setting = lookUpPasswordHash(passwords, PasswordKind::Task4);
-    if (tell && !setting.warning.isEmpty())
-        tell({ QString(), setting.warning, QString() });
+    if (tell && !setting.warning.line.isEmpty())
+        tell(setting.warning.lineOnly());
     std::function<void()> note;
-    if (tell && setting.hash.isEmpty() && !setting.notice.isEmpty())
-        note = [&tell, &setting] { tell({ QStringLiteral("task4:") + setting.notice, QString(), setting.notice }); };
+    if (tell && setting.hash.isEmpty() && !setting.warning.notice.isEmpty())
+        note = [&tell, &setting] { tell(setting.warning.noticeOnly()); };
     return frmPASS4::grantsAuthoring(setting.hash, nullptr, note);
 }
 
