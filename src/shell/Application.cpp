@@ -140,11 +140,9 @@ int runLesson(const CommandLine &options, QTextStream &errors)
 
     frmTranslate window(context);
     const FileResult loaded = window.Form_Load();
-    if (!loaded.ok()) {
-        const QString path
-            = QDir::toNativeSeparators(lessonFilePath(lessonDir, QString::fromLatin1(LessonTextFileName)));
-        return fail(QStringLiteral("Не удалось прочитать текст урока %1: %2.").arg(path, loaded.reason));
-    }
+    if (!loaded.ok())
+        return fail(QStringLiteral("Не удалось прочитать текст урока %1: %2.")
+                        .arg(QDir::toNativeSeparators(loaded.path), loaded.reason));
     window.showAtStart();
     // Remembered for the folder dialog, once the window is up: the first
     // showing need not wait for a write to the disc.
