@@ -1,5 +1,6 @@
 #include "console/NewLesson.h"
 
+#include "console/ConsoleText.h"
 #include "io/FileAccess.h"
 #include "io/LessonFileNames.h"
 #include "io/TextCodec.h"
@@ -22,18 +23,6 @@ using namespace Qt::Literals::StringLiterals;
 constexpr int MaxLessonLines = 1000;
 constexpr int QuestionSlots = 15;
 constexpr int DictionaryRows = 20;
-
-// "1 строка", "2 строки", "5 строк".
-QString countOf(qsizetype n, QStringView one, QStringView few, QStringView many)
-{
-    const qsizetype tens = n % 100;
-    const qsizetype units = n % 10;
-    const QStringView word = (tens >= 11 && tens <= 14) ? many
-        : units == 1                                    ? one
-        : (units >= 2 && units <= 4)                    ? few
-                                                        : many;
-    return QString::number(n) + u' ' + word.toString();
-}
 
 // Whether Windows-1251 has the character; its 128 upper bytes are looked up
 // once, so a long text costs a set look-up per letter.

@@ -4,7 +4,6 @@
 #include "io/LineFile.h"
 #include "io/TextCodec.h"
 
-#include <QDir>
 #include <QtGlobal>
 
 #include <utility>
@@ -19,13 +18,6 @@ int lastLabel(int wordCount)
     return qBound(-1, wordCount, int(qMin(SharedState::MarkedSize, SharedState::AnswerKeySize)) - 1);
 }
 } // namespace
-
-QString KeyFileResult::warningLine() const
-{
-    if (ok())
-        return {};
-    return QStringLiteral("%1: файл ответов не прочитан: %2").arg(QDir::toNativeSeparators(path), file.reason);
-}
 
 QString answerKeyPath(const QString &lessonDir, int category)
 {
@@ -48,15 +40,14 @@ bool readAnswerKey(QByteArrayView bytes, AnswerKeyEntries &answerKey)
     return true;
 }
 
-KeyFileResult LoadAnswerKey(AnswerKeyEntries &answerKey, const QString &lessonDir, int category)
+FileResult LoadAnswerKey(AnswerKeyEntries &answerKey, const QString &lessonDir, int category)
 {
-    KeyFileResult result;
-    result.path = answerKeyPath(lessonDir, category);
+    const QString path = answerKeyPath(lessonDir, category);
     QByteArray bytes;
-    result.file = readWholeFile(result.path, bytes);
-    if (result.file.ok() && !readAnswerKey(bytes, answerKey))
-        result.file = FileResult::failure(FileResult::Code::Invalid, QStringLiteral("файл пуст"));
-    return result;
+    const FileResult read = readWholeFile(path, bytes);
+    if (read.ok() && !readAnswerKey(bytes, answerKey))
+        return FileResult::failure(FileResult::Code::Invalid, QStringLiteral("файл пуст"), path);
+    return read;
 }
 
 void CollectMarks(const MarkFlags &marked, int wordCount, AnswerKeyEntries &answerKey)
@@ -78,23 +69,20 @@ QByteArray answerKeyBytes(const QString &header, const AnswerKeyEntries &answerK
     return bytes;
 }
 
-KeyFileResult SaveAnswerKey(const QString &lessonDir, const QString &category, const QString &header,
+FileResult SaveAnswerKey(const QString &lessonDir, const QString &category, const QString &header,
     const MarkFlags &marked, int wordCount, AnswerKeyEntries &answerKey)
 {
-    KeyFileResult result;
     // The category becomes part of a file name, so only the five digits pass.
     const bool known = category.size() == 1 && category.at(0) >= u'1' && category.at(0) <= u'5';
-    if (!known) {
-        result.path = lessonFilePath(lessonDir, QStringLiteral("flag?.dll"));
-        result.file = FileResult::failure(FileResult::Code::Invalid, QStringLiteral("неизвестная категория"));
-        return result;
-    }
+    if (!known)
+        return FileResult::failure(FileResult::Code::Invalid, QStringLiteral("неизвестная категория"),
+            lessonFilePath(lessonDir, QStringLiteral("flag?.dll")));
     // The marks reach the in-memory key only with the file: a failed save
     // leaves the key that the hunt evaluates against as it was.
     AnswerKeyEntries collected = answerKey;
     CollectMarks(marked, wordCount, collected);
-    result.path = answerKeyPath(lessonDir, category.at(0).digitValue());
-    result.file = writeFileAtomically(result.path, answerKeyBytes(header, collected, wordCount));
+    const FileResult result = writeFileAtomically(
+        answerKeyPath(lessonDir, category.at(0).digitValue()), answerKeyBytes(header, collected, wordCount));
     if (result.ok())
         answerKey = std::move(collected);
     return result;

@@ -13,18 +13,6 @@ namespace urok {
 using AnswerKeyEntries = std::array<QString, SharedState::AnswerKeySize>;
 using MarkFlags = std::array<bool, SharedState::MarkedSize>;
 
-// The outcome of reading or writing one answer key file: which file, and how
-// it went. Failures are values; the caller decides who sees them.
-struct KeyFileResult
-{
-    FileResult file;
-    QString path;
-
-    bool ok() const { return file.ok(); }
-    // One line for standard error, naming the file first, then the reason.
-    QString warningLine() const;
-};
-
 // "flag<category>.dll" in the lesson directory.
 QString answerKeyPath(const QString &lessonDir, int category);
 
@@ -35,8 +23,9 @@ QString answerKeyPath(const QString &lessonDir, int category);
 bool readAnswerKey(QByteArrayView bytes, AnswerKeyEntries &answerKey);
 
 // Reads the key file of `category` from the lesson directory. A missing,
-// unreadable or empty file leaves `answerKey` as it was.
-KeyFileResult LoadAnswerKey(AnswerKeyEntries &answerKey, const QString &lessonDir, int category);
+// unreadable or empty file leaves `answerKey` as it was; the result names
+// the file either way.
+FileResult LoadAnswerKey(AnswerKeyEntries &answerKey, const QString &lessonDir, int category);
 
 // Entries 0 to `wordCount` become "1" where the label is marked, else "0".
 void CollectMarks(const MarkFlags &marked, int wordCount, AnswerKeyEntries &answerKey);
@@ -48,8 +37,9 @@ QByteArray answerKeyBytes(const QString &header, const AnswerKeyEntries &answerK
 // Collects the marks, writes them as the key file of `category` ("1" to
 // "5") and, once written, leaves them in `answerKey`. The write is atomic:
 // on failure an existing file stays whole and `answerKey` unchanged. Any
-// other category text is refused and nothing is written.
-KeyFileResult SaveAnswerKey(const QString &lessonDir, const QString &category, const QString &header,
+// other category text is refused and nothing is written (the result then
+// names "flag?.dll").
+FileResult SaveAnswerKey(const QString &lessonDir, const QString &category, const QString &header,
     const MarkFlags &marked, int wordCount, AnswerKeyEntries &answerKey);
 
 } // namespace urok

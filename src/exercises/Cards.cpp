@@ -32,17 +32,14 @@ TeacherWarning loadListFile(CardList list, const QString &lessonDir, SharedState
         result = readCardItems(bytes, state.*fieldsOf(list).items);
     if (result.ok())
         return {};
+    result.path = path;
     const bool questions = list == CardList::Questions;
     const QString what = questions ? QStringLiteral("вопросов") : QStringLiteral("предложений");
-    TeacherWarning warning;
-    warning.cause = path;
-    warning.line
-        = QStringLiteral("%1: файл %2 не прочитан: %3").arg(QDir::toNativeSeparators(path), what, result.reason);
-    warning.notice = QStringLiteral("Не удалось прочитать файл %1 %2 (%3).\n\nВ задании №%4 вместо %1 будут пустые "
-                                    "строки.\n\nФайл: %5")
-                         .arg(what, QFileInfo(path).fileName(), result.reason,
-                             questions ? QStringLiteral("2") : QStringLiteral("3"), QDir::toNativeSeparators(path));
-    return warning;
+    return TeacherWarning::aboutFile(result, QStringLiteral("файл %1 не прочитан").arg(what),
+        QStringLiteral("Не удалось прочитать файл %1 %2 (%3).\n\nВ задании №%4 вместо %1 будут пустые "
+                       "строки.\n\nФайл: %5")
+            .arg(what, QFileInfo(path).fileName(), result.reason, questions ? QStringLiteral("2") : QStringLiteral("3"),
+                QDir::toNativeSeparators(path)));
 }
 
 } // namespace
@@ -62,16 +59,6 @@ FileResult readCardItems(QByteArrayView bytes, CardItems &items)
             items[size_t(n - 1)] = line;
     }
     return FileResult::success();
-}
-
-FileResult LoadQuestions(QByteArrayView bytes, SharedState &state)
-{
-    return readCardItems(bytes, state.Questions);
-}
-
-FileResult LoadSentences(QByteArrayView bytes, SharedState &state)
-{
-    return readCardItems(bytes, state.Sentences);
 }
 
 TeacherWarning loadQuestionsFile(const QString &lessonDir, SharedState &state)

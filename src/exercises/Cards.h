@@ -22,10 +22,6 @@ using CardItems = std::array<QString, SharedState::ListSize>;
 // even a header line are reported as Invalid, the items left untouched.
 FileResult readCardItems(QByteArrayView bytes, CardItems &items);
 
-// The question and sentence readers: readCardItems into Questions or Sentences.
-FileResult LoadQuestions(QByteArrayView bytes, SharedState &state);
-FileResult LoadSentences(QByteArrayView bytes, SharedState &state);
-
 // Read vop.dll or predloj.dll of the lesson directory. A file that is missing,
 // unreadable or empty leaves the items empty; the result then says so,
 // naming the file, and is otherwise empty.

@@ -46,15 +46,13 @@ HuntStart startGrammarHunt(SharedState &state, RandomSource &random, const QStri
     }
     state.HuntCategoryName = huntCategoryName(state.HuntCategory);
     start.instruction = QStringLiteral("Выделите в тексте (нажатием мыши) ") + state.HuntCategoryName + u'.';
-    const KeyFileResult key = LoadAnswerKey(state.AnswerKey, lessonDir, state.HuntCategory);
+    const FileResult key = LoadAnswerKey(state.AnswerKey, lessonDir, state.HuntCategory);
     if (!key.ok()) {
-        start.warning.cause = key.path;
-        start.warning.line = key.warningLine() + QStringLiteral("; ни одно слово не будет оценено");
-        start.warning.notice
-            = QStringLiteral(
-                "Не удалось прочитать файл ответов %1 (%2).\n\nВ задании №4 ни одно слово не будет оценено "
-                "как верное.\n\nФайл: %3")
-                  .arg(QFileInfo(key.path).fileName(), key.file.reason, QDir::toNativeSeparators(key.path));
+        start.warning = TeacherWarning::aboutFile(key, u"файл ответов не прочитан",
+            QStringLiteral("Не удалось прочитать файл ответов %1 (%2).\n\nВ задании №4 ни одно слово не будет "
+                           "оценено как верное.\n\nФайл: %3")
+                .arg(QFileInfo(key.path).fileName(), key.reason, QDir::toNativeSeparators(key.path)));
+        start.warning.line += QStringLiteral("; ни одно слово не будет оценено");
     }
     return start;
 }

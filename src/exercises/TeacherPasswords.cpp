@@ -337,7 +337,9 @@ QByteArray withPasswordHash(const QByteArray &ini, PasswordKind kind, const QStr
     return out + "[passwords]" + lineEnd + entry + lineEnd;
 }
 
-PasswordSetting lookUpPasswordHash(const PasswordSettings &settings, PasswordKind kind)
+namespace {
+
+PasswordSetting findPasswordHash(const PasswordSettings &settings, PasswordKind kind)
 {
     PasswordSetting setting;
     QStringList consulted;
@@ -352,8 +354,8 @@ PasswordSetting lookUpPasswordHash(const PasswordSettings &settings, PasswordKin
         // A file that cannot be read decides all the same: a broken
         // teacher's file never lets a file further down answer.
         if (!file.read.ok()) {
-            setting.warning = unreadableWarning(path, file.read.reason, kind);
-            setting.notice
+            setting.warning.line = unreadableWarning(path, file.read.reason, kind);
+            setting.warning.notice
                 = QStringLiteral("Файл настроек %1 не читается (%2), поэтому %3 не принимается.\n\n"
                                  "Исправьте или удалите этот файл. %4")
                       .arg(QDir::toNativeSeparators(path), file.read.reason, kindInRussian(kind), howToSet(kind));
@@ -367,21 +369,22 @@ PasswordSetting lookUpPasswordHash(const PasswordSettings &settings, PasswordKin
             continue;
         const std::optional<QString> &value = file.value(kind);
         if (!value) {
-            setting.warning = QStringLiteral(
+            setting.warning.line = QStringLiteral(
                 "%1: %2 не задан в этом файле настроек (там задан только другой пароль); он не принимается")
-                                  .arg(QDir::toNativeSeparators(path), kindInRussian(kind));
-            setting.notice
+                                       .arg(QDir::toNativeSeparators(path), kindInRussian(kind));
+            setting.warning.notice
                 = QStringLiteral("%1 не задан: в файле настроек %2 задан только другой пароль учителя.\n\n%3")
                       .arg(capitalised(kindInRussian(kind)), QDir::toNativeSeparators(path), howToSet(kind));
             return setting;
         }
         if (!isWellFormedPasswordHash(*value)) {
-            setting.warning = QStringLiteral("%1: в файле настроек %2 записан не в виде хэша с допустимыми "
-                                             "параметрами; он не принимается")
-                                  .arg(QDir::toNativeSeparators(path), kindInRussian(kind));
-            setting.notice = QStringLiteral("В файле настроек %1 %2 записан не так, как его записывает программа, "
-                                            "поэтому он не принимается.\n\n%3")
-                                 .arg(QDir::toNativeSeparators(path), kindInRussian(kind), howToSet(kind));
+            setting.warning.line = QStringLiteral("%1: в файле настроек %2 записан не в виде хэша с допустимыми "
+                                                  "параметрами; он не принимается")
+                                       .arg(QDir::toNativeSeparators(path), kindInRussian(kind));
+            setting.warning.notice
+                = QStringLiteral("В файле настроек %1 %2 записан не так, как его записывает программа, "
+                                 "поэтому он не принимается.\n\n%3")
+                      .arg(QDir::toNativeSeparators(path), kindInRussian(kind), howToSet(kind));
             return setting;
         }
         setting.hash = *value;
@@ -390,17 +393,28 @@ PasswordSetting lookUpPasswordHash(const PasswordSettings &settings, PasswordKin
     }
     for (QString &path : consulted)
         path = QDir::toNativeSeparators(path);
-    setting.warning = QStringLiteral("%1 не задан (нет ни в одном из файлов %2); он не принимается")
-                          .arg(kindInRussian(kind), consulted.join(QStringLiteral(", ")));
-    setting.notice = QStringLiteral("%1 не задан, поэтому ни одна запись не принимается.\n\n%2")
-                         .arg(capitalised(kindInRussian(kind)), howToSet(kind));
+    setting.warning.line = QStringLiteral("%1 не задан (нет ни в одном из файлов %2); он не принимается")
+                               .arg(kindInRussian(kind), consulted.join(QStringLiteral(", ")));
+    setting.warning.notice = QStringLiteral("%1 не задан, поэтому ни одна запись не принимается.\n\n%2")
+                                 .arg(capitalised(kindInRussian(kind)), howToSet(kind));
     if (demoIgnored) {
-        setting.warning += QStringLiteral(". Пароли-образцы из %1 действуют только в уроке-образце; учитель задаёт "
-                                          "свой: urok --set-password %2")
-                               .arg(QDir::toNativeSeparators(settings.lessonFile), passwordKindName(kind));
-        setting.notice += QStringLiteral("\n\nПароли-образцы из %1 действуют только в уроке-образце.")
-                              .arg(QDir::toNativeSeparators(settings.lessonFile));
+        setting.warning.line
+            += QStringLiteral(". Пароли-образцы из %1 действуют только в уроке-образце; учитель задаёт "
+                              "свой: urok --set-password %2")
+                   .arg(QDir::toNativeSeparators(settings.lessonFile), passwordKindName(kind));
+        setting.warning.notice += QStringLiteral("\n\nПароли-образцы из %1 действуют только в уроке-образце.")
+                                      .arg(QDir::toNativeSeparators(settings.lessonFile));
     }
+    return setting;
+}
+
+} // namespace
+
+PasswordSetting lookUpPasswordHash(const PasswordSettings &settings, PasswordKind kind)
+{
+    PasswordSetting setting = findPasswordHash(settings, kind);
+    if (!setting.warning.notice.isEmpty())
+        setting.warning.cause = passwordKindName(kind) + u':' + setting.warning.notice;
     return setting;
 }
 

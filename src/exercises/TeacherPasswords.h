@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exercises/TeacherWarning.h"
 #include "io/FileAccess.h"
 
 #include <QByteArray>
@@ -61,12 +62,14 @@ bool isSampleLessonDirectory(const QString &lessonDir, const QString &executable
 
 // A stored hash, or the reason there is none that can be used. With a
 // warning the hash is empty and every entry is refused. The warning never
-// quotes a hash.
+// quotes a hash: its line goes to standard error (without the program's
+// prefix) when the password is looked up, its notice on screen, with the
+// command that sets the password, when an entry is refused; the kind and the
+// notice are its cause.
 struct PasswordSetting
 {
     QString hash;
-    QString warning; // a line for standard error, without the program's prefix
-    QString notice; // what the teacher is told on screen, with the command that sets the password
+    TeacherWarning warning;
     // Where the hash came from (empty when none was found).
     QString file;
 };

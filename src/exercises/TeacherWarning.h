@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/FileAccess.h"
+
 #include <QString>
 
 namespace urok {
@@ -14,6 +16,17 @@ struct TeacherWarning
     QString notice; // the box's text: what is wrong and what it means for the lesson
 
     bool isEmpty() const { return line.isEmpty() && notice.isEmpty(); }
+
+    // The warning of a lesson file that could not be read: the file is the
+    // cause, its line "PATH: what: reason".
+    static TeacherWarning aboutFile(const FileResult &failure, QStringView what, const QString &notice)
+    {
+        return { failure.path, failure.warningLine(what), notice };
+    }
+
+    // The same warning told in parts: its line alone, or its box alone.
+    TeacherWarning lineOnly() const { return { cause, line, QString() }; }
+    TeacherWarning noticeOnly() const { return { cause, QString(), notice }; }
 };
 
 } // namespace urok

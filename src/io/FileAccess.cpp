@@ -19,6 +19,12 @@ namespace urok {
 
 namespace {
 
+FileResult ofFile(FileResult result, const QString &path)
+{
+    result.path = path;
+    return result;
+}
+
 FileResult missing()
 {
     return FileResult::failure(FileResult::Code::Missing, QStringLiteral("файл не найден"));
@@ -171,15 +177,8 @@ FileResult statRegular(const QString &path, qint64 maxBytes)
 
 FileResult readRegular(const QString &path, QByteArray &bytes, qint64 maxBytes)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return missing();
-    if (info.isDir())
-        return unreadable(QStringLiteral("это папка, а не файл"));
-    if (!info.isFile())
-        return notRegular();
-    if (info.size() > maxBytes)
-        return tooLarge(maxBytes);
+    if (const FileResult judged = statRegular(path, maxBytes); !judged.ok())
+        return judged;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return unreadable(QStringLiteral("файл не открывается (%1)").arg(file.errorString()));
@@ -230,6 +229,33 @@ QString writeRefusal(const QString &path)
 #endif
 }
 
+FileResult writeAtomically(const QString &path, const QByteArray &bytes, FileMode mode)
+{
+    const QString refusal = writeRefusal(path);
+    if (!refusal.isEmpty())
+        return unwritable(refusal);
+
+    QSaveFile file(path);
+    // Unbuffered, so that a short write shows at write() and not only in a
+    // flush that commit() would not report.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return unwritable(QStringLiteral("файл не создаётся (%1)").arg(file.errorString()));
+    const auto fail = [&file](const QString &what) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return unwritable(QStringLiteral("%1 (%2)").arg(what, why));
+    };
+    if (mode == FileMode::Private && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fail(QStringLiteral("права файла не устанавливаются"));
+    if (file.write(bytes) != bytes.size())
+        return fail(QStringLiteral("ошибка записи"));
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("ошибка записи"));
+    if (!file.commit())
+        return unwritable(QStringLiteral("файл не сохраняется (%1)").arg(file.errorString()));
+    return FileResult::success();
+}
+
 } // namespace
 
 bool isLostInEncoding(const QString &path)
@@ -276,47 +302,37 @@ bool isLostInEncoding(const QString &path)
 #endif
 }
 
+QString FileResult::warningLine(QStringView what) const
+{
+    if (ok())
+        return {};
+    QString line = QDir::toNativeSeparators(path) + QStringLiteral(": ");
+    if (!what.isEmpty()) {
+        line += what;
+        line += QStringLiteral(": ");
+    }
+    return line + reason;
+}
+
 FileResult regularFileStatus(const QString &path, qint64 maxBytes)
 {
 #ifdef Q_OS_UNIX
     QByteArray name;
-    return statRegular(path, maxBytes, name);
+    return ofFile(statRegular(path, maxBytes, name), path);
 #else
-    return statRegular(path, maxBytes);
+    return ofFile(statRegular(path, maxBytes), path);
 #endif
 }
 
 FileResult readWholeFile(const QString &path, QByteArray &bytes, qint64 maxBytes)
 {
     bytes.clear();
-    return readRegular(path, bytes, maxBytes);
+    return ofFile(readRegular(path, bytes, maxBytes), path);
 }
 
 FileResult writeFileAtomically(const QString &path, const QByteArray &bytes, FileMode mode)
 {
-    const QString refusal = writeRefusal(path);
-    if (!refusal.isEmpty())
-        return unwritable(refusal);
-
-    QSaveFile file(path);
-    // Unbuffered, so that a short write shows at write() and not only in a
-    // flush that commit() would not report.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return unwritable(QStringLiteral("файл не создаётся (%1)").arg(file.errorString()));
-    const auto fail = [&file](const QString &what) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return unwritable(QStringLiteral("%1 (%2)").arg(what, why));
-    };
-    if (mode == FileMode::Private && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return fail(QStringLiteral("права файла не устанавливаются"));
-    if (file.write(bytes) != bytes.size())
-        return fail(QStringLiteral("ошибка записи"));
-    if (!file.flush() || file.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("ошибка записи"));
-    if (!file.commit())
-        return unwritable(QStringLiteral("файл не сохраняется (%1)").arg(file.errorString()));
-    return FileResult::success();
+    return ofFile(writeAtomically(path, bytes, mode), path);
 }
 
 QString lessonFilePath(const QString &lessonDir, const QString &fileName)

@@ -2,21 +2,34 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace urok {
 
-// The outcome of reading or writing one file, as a value: the caller decides
-// what the user sees. `reason` is a short Russian phrase ("файл не найден").
+// The outcome of reading or writing one lesson or settings file, as a value:
+// the caller decides what the user sees. `reason` is a short Russian phrase
+// ("файл не найден").
 struct FileResult
 {
     enum class Code { Ok, Missing, Unreadable, Unwritable, Invalid };
 
     Code code = Code::Ok;
     QString reason;
+    // The file it concerns, as given; the readers and writers below fill it
+    // in, a reader of bytes leaves it to its caller.
+    QString path;
 
     bool ok() const { return code == Code::Ok; }
-    static FileResult success() { return {}; }
-    static FileResult failure(Code code, const QString &reason) { return { code, reason }; }
+    // The line for standard error, naming the file first in the system's
+    // separators: "PATH: reason", or with what was not done, "PATH: what:
+    // reason". Empty for a success.
+    QString warningLine(QStringView what = {}) const;
+
+    static FileResult success(const QString &path = {}) { return { Code::Ok, {}, path }; }
+    static FileResult failure(Code code, const QString &reason, const QString &path = {})
+    {
+        return { code, reason, path };
+    }
 };
 
 // The most urok reads of one file. A lesson's line files are a few kilobytes;

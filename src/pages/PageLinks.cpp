@@ -22,11 +22,41 @@ constexpr Qt::CaseSensitivity PathCase = Qt::CaseInsensitive;
 constexpr Qt::CaseSensitivity PathCase = Qt::CaseSensitive;
 #endif
 
-// The path with every existing part resolved: the canonical path of its
-// nearest existing ancestor (the file itself, if it exists) and the rest as
-// written. Stopping at the folder alone would take a missing folder behind a
+bool isPageFile(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.compare(u"htm", Qt::CaseInsensitive) == 0 || suffix.compare(u"html", Qt::CaseInsensitive) == 0;
+}
+
+// Whether `path` is the lesson's translate.htm under any name that reaches
+// it: another spelling of its name, a link to it, or a second hard link.
+bool isTranslationPage(const QString &path, const QString &lessonDir)
+{
+    const QString root = QFileInfo(lessonDir).canonicalFilePath();
+    const QString target = resolvedFilePath(path);
+    if (root.isEmpty())
+        return false;
+    const QFileInfo info(target);
+    if (info.fileName().compare(QLatin1String(TranslationPage), Qt::CaseInsensitive) == 0
+        && QFileInfo(info.path()).canonicalFilePath() == root)
+        return true;
+    const QString translation = QDir(root).filePath(QLatin1String(TranslationPage));
+#ifdef Q_OS_UNIX
+    struct stat a
+    {
+    }, b {};
+    if (::stat(QFile::encodeName(target).constData(), &a) == 0
+        && ::stat(QFile::encodeName(translation).constData(), &b) == 0)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+#endif
+    return target.compare(resolvedFilePath(translation), PathCase) == 0;
+}
+
+} // namespace
+
+// Stopping at the folder alone would take a missing folder behind a
 // link out of the lesson for one inside it.
-QString resolvedPath(const QString &path)
+QString resolvedFilePath(const QString &path)
 {
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     QString existing = absolute;
@@ -45,38 +75,6 @@ QString resolvedPath(const QString &path)
     return canonical.endsWith(u'/') ? canonical + rest.mid(1) : canonical + rest;
 }
 
-bool isPageFile(const QString &path)
-{
-    const QString suffix = QFileInfo(path).suffix();
-    return suffix.compare(u"htm", Qt::CaseInsensitive) == 0 || suffix.compare(u"html", Qt::CaseInsensitive) == 0;
-}
-
-// Whether `path` is the lesson's translate.htm under any name that reaches
-// it: another spelling of its name, a link to it, or a second hard link.
-bool isTranslationPage(const QString &path, const QString &lessonDir)
-{
-    const QString root = QFileInfo(lessonDir).canonicalFilePath();
-    const QString target = resolvedPath(path);
-    if (root.isEmpty())
-        return false;
-    const QFileInfo info(target);
-    if (info.fileName().compare(QLatin1String(TranslationPage), Qt::CaseInsensitive) == 0
-        && QFileInfo(info.path()).canonicalFilePath() == root)
-        return true;
-    const QString translation = QDir(root).filePath(QLatin1String(TranslationPage));
-#ifdef Q_OS_UNIX
-    struct stat a
-    {
-    }, b {};
-    if (::stat(QFile::encodeName(target).constData(), &a) == 0
-        && ::stat(QFile::encodeName(translation).constData(), &b) == 0)
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-#endif
-    return target.compare(resolvedPath(translation), PathCase) == 0;
-}
-
-} // namespace
-
 bool isLocalFileUrl(const QUrl &url)
 {
     return url.isValid() && url.isLocalFile() && url.host().isEmpty();
@@ -87,20 +85,9 @@ bool isInsideDirectory(const QString &path, const QString &dir)
     const QString root = QFileInfo(dir).canonicalFilePath();
     if (root.isEmpty())
         return false;
-    const QString target = resolvedPath(path);
+    const QString target = resolvedFilePath(path);
     const QString prefix = root.endsWith(u'/') ? root : root + u'/';
     return target.startsWith(prefix, PathCase) && target.size() > prefix.size();
-}
-
-QString pageResourceFile(const QUrl &name, const QString &currentPage)
-{
-    const QUrl url = name.isRelative() ? QUrl::fromLocalFile(currentPage).resolved(name) : name;
-    if (!isLocalFileUrl(url))
-        return {};
-    const QString path = url.toLocalFile();
-    if (path.isEmpty())
-        return {};
-    return resolvedPath(QDir::cleanPath(path));
 }
 
 PageLink resolvePageLink(const QUrl &link, const QString &currentPage, const QString &lessonDir)
@@ -142,7 +129,7 @@ PageLink resolvePageLink(const QUrl &link, const QString &currentPage, const QSt
     if (isTranslationPage(path, lessonDir) && !isTranslationPage(currentPage, lessonDir))
         return result;
 
-    if (link.hasFragment() && resolvedPath(path).compare(resolvedPath(currentPage), PathCase) == 0) {
+    if (link.hasFragment() && resolvedFilePath(path).compare(resolvedFilePath(currentPage), PathCase) == 0) {
         result.action = PageLink::Action::ShowAnchor;
         result.anchor = link.fragment();
         return result;

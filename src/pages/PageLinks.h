@@ -31,11 +31,10 @@ PageLink resolvePageLink(const QUrl &link, const QString &currentPage, const QSt
 // The file itself need not exist.
 bool isInsideDirectory(const QString &path, const QString &dir);
 
-// The file that an image or style sheet named `name` on the page at
-// `currentPage` is read from: resolved against the page, with links followed,
-// and without the query or fragment of the URL, so that "p.png?1" and
-// "p.png?2" are one file. Empty for what is not a local file.
-QString pageResourceFile(const QUrl &name, const QString &currentPage);
+// `path` with every existing part resolved: the canonical path of its
+// nearest existing ancestor (the file itself, if it exists) and the rest as
+// written.
+QString resolvedFilePath(const QString &path);
 
 // A local file with no host: no network share, no remote scheme.
 bool isLocalFileUrl(const QUrl &url);

@@ -23,10 +23,13 @@ FileResult readLessonText(QByteArrayView bytes, SharedState &state)
 FileResult loadLessonTextFile(const QString &lessonDir, SharedState &state)
 {
     QByteArray bytes;
-    FileResult result = readWholeFile(lessonFilePath(lessonDir, QString::fromLatin1(LessonTextFileName)), bytes);
-    if (!result.ok())
-        return result;
-    return readLessonText(bytes, state);
+    const QString path = lessonFilePath(lessonDir, QString::fromLatin1(LessonTextFileName));
+    const FileResult read = readWholeFile(path, bytes);
+    if (!read.ok())
+        return read;
+    FileResult result = readLessonText(bytes, state);
+    result.path = path;
+    return result;
 }
 
 } // namespace urok

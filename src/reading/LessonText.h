@@ -12,7 +12,7 @@ namespace urok {
 // Words is not cleared first.
 FileResult readLessonText(QByteArrayView bytes, SharedState &state);
 
-// Reads tt.dll of the lesson directory.
+// Reads tt.dll of the lesson directory; the result names the file.
 FileResult loadLessonTextFile(const QString &lessonDir, SharedState &state);
 
 } // namespace urok

@@ -58,11 +58,11 @@ bool holdsLessonText(const QString &directory)
 bool askAuthorPassword(const PasswordSettings &passwords, const std::function<void(const TeacherWarning &)> &tell)
 {
     const PasswordSetting setting = lookUpPasswordHash(passwords, PasswordKind::Task4);
-    if (tell && !setting.warning.isEmpty())
-        tell({ QString(), setting.warning, QString() });
+    if (tell && !setting.warning.line.isEmpty())
+        tell(setting.warning.lineOnly());
     std::function<void()> note;
-    if (tell && setting.hash.isEmpty() && !setting.notice.isEmpty())
-        note = [&tell, &setting] { tell({ QStringLiteral("task4:") + setting.notice, QString(), setting.notice }); };
+    if (tell && setting.hash.isEmpty() && !setting.warning.notice.isEmpty())
+        note = [&tell, &setting] { tell(setting.warning.noticeOnly()); };
     return frmPASS4::grantsAuthoring(setting.hash, nullptr, note);
 }
 
@@ -140,11 +140,9 @@ int runLesson(const CommandLine &options, QTextStream &errors)
 
     frmTranslate window(context);
     const FileResult loaded = window.Form_Load();
-    if (!loaded.ok()) {
-        const QString path
-            = QDir::toNativeSeparators(lessonFilePath(lessonDir, QString::fromLatin1(LessonTextFileName)));
-        return fail(QStringLiteral("Не удалось прочитать текст урока %1: %2.").arg(path, loaded.reason));
-    }
+    if (!loaded.ok())
+        return fail(QStringLiteral("Не удалось прочитать текст урока %1: %2.")
+                        .arg(QDir::toNativeSeparators(loaded.path), loaded.reason));
     window.showAtStart();
     // Remembered for the folder dialog, once the window is up: the first
     // showing need not wait for a write to the disc.

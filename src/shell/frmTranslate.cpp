@@ -462,14 +462,13 @@ void frmTranslate::tell(const TeacherWarning &warning) const
         warn(warning.line);
 }
 
-std::function<void()> frmTranslate::noticeAtRefusal(const PasswordSetting &setting, PasswordKind kind) const
+std::function<void()> frmTranslate::noticeAtRefusal(const PasswordSetting &setting) const
 {
     // Without a usable password every entry is refused; at "ок" the teacher
     // is told why, once, rather than left with "пароль не верен".
-    if (!setting.hash.isEmpty() || setting.notice.isEmpty())
+    if (!setting.hash.isEmpty() || setting.warning.notice.isEmpty())
         return {};
-    const TeacherWarning notice { passwordKindName(kind) + u':' + setting.notice, QString(), setting.notice };
-    return [this, notice] { tell(notice); };
+    return [this, notice = setting.warning.noticeOnly()] { tell(notice); };
 }
 
 std::function<void(const TeacherWarning &)> frmTranslate::teller() const
@@ -491,8 +490,8 @@ void frmTranslate::btnGOOD_Click()
 {
     // The dialog is asked every time, also after an earlier unlock.
     const PasswordSetting setting = lookUpPasswordHash(m_context.passwords, PasswordKind::Translation);
-    warn(setting.warning);
-    frmPass::openModal(m_state, setting.hash, this, noticeAtRefusal(setting, PasswordKind::Translation));
+    warn(setting.warning.line);
+    frmPass::openModal(m_state, setting.hash, this, noticeAtRefusal(setting));
     if (m_state.TranslationUnlocked)
         m_translation.open();
 }
@@ -515,11 +514,11 @@ void frmTranslate::text_Click(int index)
 void frmTranslate::AskTask4Password()
 {
     const PasswordSetting setting = lookUpPasswordHash(m_context.passwords, PasswordKind::Task4);
-    warn(setting.warning);
+    warn(setting.warning.line);
     prepareTask4Check(m_state, setting.hash);
     // No owner: the dialog has its own taskbar entry, as designed.
     frmPASS4::openModal(
-        m_state, [this] { btnEND4->hide(); }, nullptr, noticeAtRefusal(setting, PasswordKind::Task4));
+        m_state, [this] { btnEND4->hide(); }, nullptr, noticeAtRefusal(setting));
 }
 
 void frmTranslate::btnEND4_Click()

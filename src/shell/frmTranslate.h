@@ -119,7 +119,7 @@ private:
     void warn(const QString &line) const;
     void tell(const TeacherWarning &warning) const;
     std::function<void(const TeacherWarning &)> teller() const;
-    std::function<void()> noticeAtRefusal(const PasswordSetting &setting, PasswordKind kind) const;
+    std::function<void()> noticeAtRefusal(const PasswordSetting &setting) const;
 
     AppContext &m_context;
     SharedState &m_state;

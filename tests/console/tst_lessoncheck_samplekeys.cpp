@@ -86,7 +86,7 @@ void TestSampleKeys::keysMarkTheWordsTheReadmeLists()
     QFETCH(int, category);
     // Through the hunt's own reader, as Task 4 reads the key.
     auto key = std::make_unique<AnswerKeyEntries>();
-    const KeyFileResult read = LoadAnswerKey(*key, QStringLiteral(UROK_SAMPLE_LESSON), category);
+    const FileResult read = LoadAnswerKey(*key, QStringLiteral(UROK_SAMPLE_LESSON), category);
     QVERIFY2(read.ok(), qPrintable(read.warningLine()));
 
     QMap<int, QString> marked;

@@ -117,7 +117,7 @@ void TestAnswerKey::loadFailuresKeepKeyAndWarn()
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("flag3.dll")));
 
     AnswerKeyEntries key = keyFilledWith(Earlier);
-    const KeyFileResult result = LoadAnswerKey(key, dir.path(), 3);
+    const FileResult result = LoadAnswerKey(key, dir.path(), 3);
     QVERIFY(!result.ok());
     QCOMPARE(result.path, path);
     const QString warning = result.warningLine();
@@ -162,7 +162,7 @@ void TestAnswerKey::savesExactBytes()
     marked[size_t(wordCount + 1)] = true;
     AnswerKeyEntries key = keyFilledWith(Earlier);
 
-    const KeyFileResult result = SaveAnswerKey(dir.path(), category, header, marked, wordCount, key);
+    const FileResult result = SaveAnswerKey(dir.path(), category, header, marked, wordCount, key);
     QVERIFY2(result.ok(), qPrintable(result.warningLine()));
     QCOMPARE(result.path, dir.filePath(QStringLiteral("flag%1.dll").arg(category)));
     QCOMPARE(readFile(result.path), expected);
@@ -199,7 +199,7 @@ void TestAnswerKey::refusesUnknownCategory()
     AnswerKeyEntries key;
     for (const QString &category :
         { QStringLiteral("0"), QStringLiteral("6"), QStringLiteral("12"), QStringLiteral("../1"), QString() }) {
-        const KeyFileResult result = SaveAnswerKey(dir.path(), category, {}, marked, 3, key);
+        const FileResult result = SaveAnswerKey(dir.path(), category, {}, marked, 3, key);
         QVERIFY(!result.ok());
         QVERIFY(!result.warningLine().isEmpty());
     }
@@ -217,7 +217,7 @@ void TestAnswerKey::unwritableDirectoryKeepsOldFile()
     MarkFlags marked {};
     marked[1] = true;
     AnswerKeyEntries key = keyFilledWith(Earlier);
-    KeyFileResult result;
+    FileResult result;
     {
         EnforcedPermissions enforced;
         QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
@@ -230,8 +230,8 @@ void TestAnswerKey::unwritableDirectoryKeepsOldFile()
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QVERIFY(!result.ok());
-    QCOMPARE(result.file.code, FileResult::Code::Unwritable);
-    QVERIFY(!result.file.reason.isEmpty());
+    QCOMPARE(result.code, FileResult::Code::Unwritable);
+    QVERIFY(!result.reason.isEmpty());
     QVERIFY(result.warningLine().contains(path));
     QCOMPARE(readFile(path), old);
     QVERIFY(std::all_of(key.begin(), key.end(), [](const QString &e) { return e == Earlier; }));

@@ -224,7 +224,7 @@ void TestPasswords::looksUpPrimaryThenLesson()
 
     // No primary file: both from the lesson.
     PasswordSetting setting = lookUpPasswordHash(settings, PasswordKind::Task4);
-    QVERIFY(setting.warning.isEmpty());
+    QVERIFY(setting.warning.line.isEmpty());
     QCOMPARE(setting.hash, m_task4Hash);
     QCOMPARE(setting.file, settings.lessonFile);
 
@@ -236,7 +236,7 @@ void TestPasswords::looksUpPrimaryThenLesson()
     const QString handWritten = dir.filePath(u"hand.ini"_s);
     writeText(handWritten, "[passwords]\r\ntask4=" + m_task4Hash.toLatin1() + "\r\n");
     setting = lookUpPasswordHash({ handWritten, QString() }, PasswordKind::Task4);
-    QVERIFY2(setting.warning.isEmpty(), qPrintable(setting.warning));
+    QVERIFY2(setting.warning.line.isEmpty(), qPrintable(setting.warning.line));
     QVERIFY(acceptsTask4Entry(setting.hash, u"otvet"_s));
 }
 
@@ -291,9 +291,9 @@ void TestPasswords::firstFileWithAPasswordDecidesBothKinds()
         const PasswordSetting setting = lookUpPasswordHash(settings, kind);
         QCOMPARE(setting.file, files.value(from));
         QCOMPARE(setting.hash.isEmpty(), from.isEmpty());
-        QCOMPARE(setting.warning.isEmpty(), !from.isEmpty());
+        QCOMPARE(setting.warning.line.isEmpty(), !from.isEmpty());
         if (from.isEmpty())
-            QVERIFY(!setting.warning.contains(u"argon2"_s));
+            QVERIFY(!setting.warning.line.contains(u"argon2"_s));
     }
 }
 
@@ -352,10 +352,12 @@ void TestPasswords::faultyPrimaryNeverFallsBack()
         setting = lookUpPasswordHash(settings, PasswordKind::Task4);
     }
     QVERIFY(setting.hash.isEmpty());
-    QVERIFY(setting.warning.contains(settings.primaryFile));
-    QVERIFY(!setting.warning.contains(u'\n'));
-    QVERIFY(!setting.warning.contains(u"argon2"_s));
-    QVERIFY(!setting.warning.contains(u"otvet"_s));
+    QVERIFY(setting.warning.line.contains(settings.primaryFile));
+    // One box per kind and text, however often the password is looked up.
+    QCOMPARE(setting.warning.cause, u"task4:"_s + setting.warning.notice);
+    QVERIFY(!setting.warning.line.contains(u'\n'));
+    QVERIFY(!setting.warning.line.contains(u"argon2"_s));
+    QVERIFY(!setting.warning.line.contains(u"otvet"_s));
     QVERIFY(!acceptsTask4Entry(setting.hash, u"otvet"_s));
 }
 
@@ -366,15 +368,15 @@ void TestPasswords::nothingFoundWarns()
     const PasswordSettings settings { dir.filePath(u"user.ini"_s), dir.filePath(u"urok.ini"_s) };
     PasswordSetting setting = lookUpPasswordHash(settings, PasswordKind::Task4);
     QVERIFY(setting.hash.isEmpty());
-    QVERIFY(setting.warning.contains(settings.primaryFile) && setting.warning.contains(settings.lessonFile));
+    QVERIFY(setting.warning.line.contains(settings.primaryFile) && setting.warning.line.contains(settings.lessonFile));
 
     // The teacher's file sets the other password only: it names that file.
     storeHash(settings.primaryFile, PasswordKind::Translation, m_translationHash);
     storeHash(settings.lessonFile, PasswordKind::Task4, m_task4Hash);
     setting = lookUpPasswordHash(settings, PasswordKind::Task4);
     QVERIFY(setting.hash.isEmpty());
-    QVERIFY2(setting.warning.contains(settings.primaryFile), qPrintable(setting.warning));
-    QVERIFY(!setting.warning.contains(u"argon2"_s));
+    QVERIFY2(setting.warning.line.contains(settings.primaryFile), qPrintable(setting.warning.line));
+    QVERIFY(!setting.warning.line.contains(u"argon2"_s));
 }
 
 void TestPasswords::demoPasswordsOnlyInTheSample_data()
@@ -437,9 +439,9 @@ void TestPasswords::demoPasswordsOnlyInTheSample()
     const PasswordSetting task4 = lookUpPasswordHash(settings, PasswordKind::Task4);
     QCOMPARE(acceptsTranslationEntry(translation.hash, u"perevod"_s), accepted);
     QCOMPARE(acceptsTask4Entry(task4.hash, u"otvet"_s), accepted);
-    QCOMPARE(translation.warning.isEmpty(), accepted);
+    QCOMPARE(translation.warning.line.isEmpty(), accepted);
     if (!accepted)
-        QVERIFY2(task4.warning.contains(u"Пароли-образцы"_s), qPrintable(task4.warning));
+        QVERIFY2(task4.warning.line.contains(u"Пароли-образцы"_s), qPrintable(task4.warning.line));
 }
 
 void TestPasswords::readsSettingsFilesLikeQSettings_data()

@@ -23,6 +23,7 @@ class tst_FileAccess : public QObject
 private slots:
     void read_data();
     void read();
+    void warningLine();
     void readStopsAtTheBound();
     void write_data();
     void write();
@@ -110,6 +111,24 @@ void tst_FileAccess::read()
     QCOMPARE(int(result.code), code);
     QCOMPARE(result.reason, reason);
     QCOMPARE(got, bytes);
+    // The result names its file, and its warning line names the file first.
+    QCOMPARE(result.path, file);
+    QCOMPARE(result.warningLine(), result.ok() ? QString() : file + QStringLiteral(": ") + reason);
+    // Looking costs no read and says the same.
+    const FileResult status = regularFileStatus(file, MaxLineFileBytes);
+    QCOMPARE(int(status.code), code);
+    QCOMPARE(status.reason, reason);
+    QCOMPARE(status.path, file);
+}
+
+void tst_FileAccess::warningLine()
+{
+    const FileResult failure = FileResult::failure(
+        FileResult::Code::Invalid, QStringLiteral("файл пуст"), QStringLiteral("/lesson/flag1.dll"));
+    QCOMPARE(failure.warningLine(), QStringLiteral("/lesson/flag1.dll: файл пуст"));
+    QCOMPARE(failure.warningLine(u"файл ответов не прочитан"),
+        QStringLiteral("/lesson/flag1.dll: файл ответов не прочитан: файл пуст"));
+    QVERIFY(FileResult::success(QStringLiteral("/lesson/flag1.dll")).warningLine(u"не прочитан").isEmpty());
 }
 
 void tst_FileAccess::readStopsAtTheBound()
@@ -152,6 +171,7 @@ void tst_FileAccess::write()
     const QFileInfo before(file);
     const FileResult result = writeFileAtomically(file, "new\r\n");
     QCOMPARE(result.ok(), written);
+    QCOMPARE(result.path, file);
     if (written) {
         QByteArray got;
         QVERIFY(readWholeFile(file, got).ok());

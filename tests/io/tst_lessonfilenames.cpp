@@ -82,7 +82,7 @@ void tst_LessonFileNames::keyIsSavedUnderTheFoldersName()
     MarkFlags marked {};
     marked[1] = true;
     AnswerKeyEntries key {};
-    const KeyFileResult result
+    const FileResult result
         = SaveAnswerKey(lesson.path(), QStringLiteral("3"), QStringLiteral("причастие"), marked, 1, key);
     QVERIFY(result.ok());
     QCOMPARE(QDir(lesson.path()).entryList(QDir::Files), QStringList { QStringLiteral("FLAG3.DLL") });

@@ -1,6 +1,6 @@
 #include "pages/PageBounds.h"
 #include "pages/PageHtml.h"
-#include "pages/PageLinks.h"
+#include "pages/PageResources.h"
 
 #include "support/LessonFixture.h"
 

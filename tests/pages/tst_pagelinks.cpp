@@ -1,4 +1,5 @@
 #include "pages/PageLinks.h"
+#include "pages/PageResources.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@ using namespace urok;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(PageLink::Action)
+Q_DECLARE_METATYPE(PageResource::Source)
 
 // Links are decided against a lesson directory that holds a few pages, a
 // program and a folder, beside a folder outside the lesson.
@@ -24,6 +26,8 @@ private slots:
     void decidesLinks();
     void translationOnlyInItsOwnWindow_data();
     void translationOnlyInItsOwnWindow();
+    void decidesResources_data();
+    void decidesResources();
 
 private:
     QTemporaryDir m_root;
@@ -165,6 +169,54 @@ void PageLinksTest::translationOnlyInItsOwnWindow()
     QCOMPARE(link.action, action);
     if (action == PageLink::Action::Ignore)
         QVERIFY(link.page.isEmpty());
+}
+
+// Pictures and style sheets, as the page window loads them and the lesson
+// check judges them.
+void PageLinksTest::decidesResources_data()
+{
+    using S = PageResource::Source;
+    QTest::addColumn<QString>("name"); // "$L" and "$O" stand for the two folders
+    QTest::addColumn<PageResource::Source>("source");
+    QTest::addColumn<QString>("file"); // LocalFile: the file read
+
+    QTest::newRow("beside the page") << u"slovar1_files/image001.png"_s << S::LocalFile
+                                     << u"$L/slovar1_files/image001.png"_s;
+    QTest::newRow("query and fragment dropped")
+        << u"slovar1_files/image001.png?v=2#x"_s << S::LocalFile << u"$L/slovar1_files/image001.png"_s;
+    QTest::newRow("out and back") << u"../lesson/./slovar1_files/image001.png"_s << S::LocalFile
+                                  << u"$L/slovar1_files/image001.png"_s;
+    QTest::newRow("a file not there") << u"nothing.png"_s << S::LocalFile << u"$L/nothing.png"_s;
+    QTest::newRow("through a folder link out") << u"escape/x.png"_s << S::LocalFile << u"$O/x.png"_s;
+    QTest::newRow("file URL") << u"file://$L/gerund.htm"_s << S::LocalFile << u"$L/gerund.htm"_s;
+    QTest::newRow("a query alone: the page") << u"?x=1"_s << S::LocalFile << u"$L/slovar1.htm"_s;
+    QTest::newRow("file: naming no path") << u"file:"_s << S::LocalFile << QString();
+
+    QTest::newRow("data") << u"data:image/png;base64,AA=="_s << S::Embedded << QString();
+    QTest::newRow("data, upper case") << u"DATA:image/gif,GIF89a"_s << S::Embedded << QString();
+
+    QTest::newRow("http") << u"http://example.com/p.png"_s << S::Elsewhere << QString();
+    QTest::newRow("network share") << u"file://server/share/p.png"_s << S::Elsewhere << QString();
+    QTest::newRow("ftp") << u"ftp://example.com/p.png"_s << S::Elsewhere << QString();
+    QTest::newRow("drive path") << u"C:/Windows/p.png"_s << S::Elsewhere << QString();
+}
+
+void PageLinksTest::decidesResources()
+{
+    QFETCH(QString, name);
+    QFETCH(PageResource::Source, source);
+    QFETCH(QString, file);
+
+    name.replace(u"$L"_s, m_lesson).replace(u"$O"_s, m_outside);
+    file.replace(u"$L"_s, QFileInfo(m_lesson).canonicalFilePath())
+        .replace(u"$O"_s, QFileInfo(m_outside).canonicalFilePath());
+    const QString current = QDir(m_lesson).filePath(u"slovar1.htm"_s);
+    const PageResource resource = pageResource(QUrl(name), current);
+
+    QCOMPARE(resource.source, source);
+    QCOMPARE(resource.file, file);
+    // What the window reads: that file, or nothing.
+    QCOMPARE(pageResourceFile(QUrl(name), current), file);
 }
 
 QTEST_GUILESS_MAIN(PageLinksTest)

@@ -109,6 +109,19 @@ void TestLessonText::fileErrors()
     FileResult missing = loadLessonTextFile(lesson.path(), state);
     QCOMPARE(missing.code, FileResult::Code::Missing);
     QVERIFY(!missing.reason.isEmpty());
+    const QString path = QDir(lesson.path()).filePath(QStringLiteral("tt.dll"));
+    QCOMPARE(missing.path, path);
+
+    // A text the reader refuses names the file as well.
+    QByteArray tooLong;
+    for (int n = 0; n <= SharedState::MaxWords + 1; ++n)
+        tooLong += "w\r\n";
+    QVERIFY(lesson.writeBytes(QStringLiteral("tt.dll"), tooLong));
+    const FileResult refused = loadLessonTextFile(lesson.path(), state);
+    QCOMPARE(refused.code, FileResult::Code::Invalid);
+    QCOMPARE(refused.path, path);
+    QVERIFY(QFile::remove(path));
+    state.WordCount = 0;
 
     QVERIFY(QDir(lesson.path()).mkdir(QStringLiteral("tt.dll")));
     QCOMPARE(loadLessonTextFile(lesson.path(), state).code, FileResult::Code::Unreadable);

@@ -191,8 +191,8 @@ inline QString checkCardItems(QByteArrayView bytes)
     SharedState &state = reusedState();
     state.Questions.fill(untouched());
     state.Sentences.fill(untouched());
-    const FileResult questions = LoadQuestions(bytes, state);
-    const FileResult sentences = LoadSentences(bytes, state);
+    const FileResult questions = readCardItems(bytes, state.Questions);
+    const FileResult sentences = readCardItems(bytes, state.Sentences);
     const QByteArrayList lines = modelLines(bytes);
     if (questions.ok() != !bytes.isEmpty() || sentences.ok() != questions.ok())
         return QStringLiteral("cards: %1 bytes, read %2").arg(bytes.size()).arg(questions.ok());
@@ -266,9 +266,9 @@ public:
 private:
     static QString checkSetting(const urok::PasswordSettings &settings, const urok::PasswordSetting &setting)
     {
-        if (setting.hash.isEmpty() == setting.warning.isEmpty())
+        if (setting.hash.isEmpty() == setting.warning.line.isEmpty())
             return QStringLiteral("settings: a hash and a warning, or neither");
-        if (setting.warning.contains(QLatin1String("$argon2")))
+        if (setting.warning.line.contains(QLatin1String("$argon2")))
             return QStringLiteral("settings: the warning quotes a hash");
         if (setting.hash.isEmpty())
             return setting.file.isEmpty() ? QString() : QStringLiteral("settings: a source without a hash");

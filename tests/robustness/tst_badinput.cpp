@@ -186,7 +186,7 @@ void TestBadInput::answerKey()
     }
     QVERIFY(ones > 0);
 
-    const KeyFileResult result = LoadAnswerKey(state->AnswerKey, lesson.path(), 1);
+    const FileResult result = LoadAnswerKey(state->AnswerKey, lesson.path(), 1);
     if (warning.isEmpty())
         QVERIFY2(result.ok(), qPrintable(result.warningLine()));
     else
@@ -296,10 +296,10 @@ void TestBadInput::settings()
     const PasswordSetting task4 = lookUpPasswordHash(settings, PasswordKind::Task4);
     for (const PasswordSetting *setting : { &translation, &task4 }) {
         if (warning.isEmpty())
-            QVERIFY2(setting->warning.isEmpty(), qPrintable(setting->warning));
+            QVERIFY2(setting->warning.line.isEmpty(), qPrintable(setting->warning.line));
         else
-            QVERIFY2(setting->warning.contains(warning) && setting->warning.contains(settings.primaryFile),
-                qPrintable(setting->warning));
+            QVERIFY2(setting->warning.line.contains(warning) && setting->warning.line.contains(settings.primaryFile),
+                qPrintable(setting->warning.line));
     }
     QCOMPARE(acceptsTranslationEntry(translation.hash, u"perevod"_s), source == u"teacher");
     QCOMPARE(acceptsTask4Entry(task4.hash, u"otvet"_s), source == u"teacher");
@@ -334,7 +334,7 @@ void TestBadInput::settingsLookUpsAgree()
     }
     const PasswordSettings settings { path, m_otherIni };
     const PasswordSetting first = lookUpPasswordHash(settings, PasswordKind::Task4);
-    QVERIFY2(acceptsTask4Entry(first.hash, u"otvet"_s), qPrintable(first.warning));
+    QVERIFY2(acceptsTask4Entry(first.hash, u"otvet"_s), qPrintable(first.warning.line));
 
     std::unique_ptr<EnforcedPermissions> enforced;
     if (unreadableLater) {
@@ -349,9 +349,9 @@ void TestBadInput::settingsLookUpsAgree()
             const PasswordSetting later = lookUpPasswordHash(settings, kind);
             if (unreadableLater) {
                 QVERIFY(later.hash.isEmpty());
-                QVERIFY2(later.warning.contains(u"не читается"_s), qPrintable(later.warning));
+                QVERIFY2(later.warning.line.contains(u"не читается"_s), qPrintable(later.warning.line));
             } else {
-                QVERIFY2(later.warning.isEmpty(), qPrintable(later.warning));
+                QVERIFY2(later.warning.line.isEmpty(), qPrintable(later.warning.line));
                 QCOMPARE(later.file, path);
                 if (kind == PasswordKind::Task4)
                     QCOMPARE(later.hash, first.hash);

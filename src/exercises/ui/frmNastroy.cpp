@@ -58,11 +58,11 @@ frmNastroy::frmNastroy(SharedState &state, const QString &lessonDir, QWidget *pa
 void frmNastroy::saveAs(const QString &category)
 {
     SaveCategory = category;
-    const KeyFileResult saved = SaveAnswerKey(
+    const FileResult saved = SaveAnswerKey(
         m_lessonDir, SaveCategory, m_state.HuntCategoryName, m_state.Marked, m_state.WordCount, m_state.AnswerKey);
     if (!saved.ok()) {
         askAboveAll(QMessageBox::Warning, QStringLiteral("Файл ответов не записан"),
-            QStringLiteral("Файл ответов не записан:\n%1\n\nПричина: %2.").arg(saved.path, saved.file.reason),
+            QStringLiteral("Файл ответов не записан:\n%1\n\nПричина: %2.").arg(saved.path, saved.reason),
             QMessageBox::Ok, this);
     }
     close();

@@ -3,6 +3,7 @@
 #include "io/FileAccess.h"
 #include "pages/PageHtml.h"
 #include "pages/PageLinks.h"
+#include "pages/PageResources.h"
 #include "widgets/Fonts.h"
 
 #include <QBuffer>

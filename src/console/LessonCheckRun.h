@@ -1,0 +1,61 @@
+#pragma once
+
+#include "console/LessonCheck.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace urok {
+
+// " (всего таких строк: 3)" when there is more than the first.
+QString andMore(qsizetype count, QStringView what);
+
+// Line n (from 1) holds position `at`: LF alone ends a line for the reader.
+int lineAt(QStringView text, qsizetype at);
+int lineAtByte(QByteArrayView bytes, qsizetype at);
+
+// What the parts of one lesson check share: the lesson folder, the files as
+// the check may ask for them, and the findings so far; and the checks every
+// lesson file gets.
+class LessonCheckRun
+{
+public:
+    LessonCheckRun(const QString &lessonDir, const LessonFiles &files)
+        : m_dir(lessonDir)
+        , m_files(files)
+    {
+    }
+
+    const QString &dir() const { return m_dir; }
+    const LessonFiles &files() const { return m_files; }
+    const QList<LessonFinding> &findings() const { return m_findings; }
+
+    // A path as the findings name it, relative to the lesson folder.
+    QString nameOf(const QString &path) const;
+    // A lesson file's path, the name as the folder spells it.
+    QString pathOf(const QString &name) const;
+
+    void error(const QString &file, int line, const QString &message);
+    void warning(const QString &file, int line, const QString &message);
+
+    // A file of the lesson's list; its absence is an error.
+    std::optional<QByteArray> readRequired(
+        const QString &name, const QString &role, qint64 maxBytes = MaxLineFileBytes);
+
+    // Every line ended by CR LF.
+    void checkLineEnds(const QString &file, QStringView text);
+    // Every lesson file but urok.ini is Windows-1251.
+    void checkCp1251(const QString &file, QByteArrayView bytes);
+
+private:
+    void add(LessonFinding::Severity severity, const QString &file, int line, const QString &message);
+
+    const QString m_dir;
+    const LessonFiles m_files;
+    QList<LessonFinding> m_findings;
+};
+
+} // namespace urok

@@ -1,0 +1,260 @@
+#include "console/PageCheck.h"
+
+#include "console/ConsoleText.h"
+#include "io/LessonFileNames.h"
+#include "pages/PageBounds.h"
+#include "pages/PageHtml.h"
+#include "pages/PageLinks.h"
+#include "pages/PageResources.h"
+#include "pages/PageScanner.h"
+
+#include <QDir>
+#include <QSet>
+#include <QStringDecoder>
+#include <QUrl>
+
+#include <iterator>
+#include <limits>
+
+namespace urok {
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// Why a linked file cannot be shown: "файла нет", or the reader's reason
+// ("не обычный файл", "файл больше 16 МБ").
+QString absence(const FileResult &status)
+{
+    return status.code == FileResult::Code::Missing ? u"файла нет"_s : status.reason;
+}
+
+class PageChecker
+{
+public:
+    explicit PageChecker(LessonCheckRun &run)
+        : m_run(run)
+        , m_dir(run.dir())
+        , m_files(run.files())
+    {
+    }
+
+    void run()
+    {
+        const struct
+        {
+            const char *name;
+            QString role;
+        } pages[] = {
+            { DictionaryPage, u"словарь новых слов, окно «Словарь»"_s },
+            { TranslationPage, u"верный перевод текста, окно «Верный перевод текста»"_s },
+            { InfinitivePage, u"таблица грамматики, кнопка «Infinitive»"_s },
+            { GerundPage, u"таблица грамматики, кнопка «Gerund»"_s },
+            { ParticiplePage, u"таблица грамматики, кнопка «Participle»"_s },
+            { PassiveVoicePage, u"таблица грамматики, кнопка «Passive Voice»"_s },
+            { ActiveVoicePage, u"таблица грамматики, кнопка «Active Voice»"_s },
+        };
+        QStringList queue;
+        for (const auto &page : pages)
+            queue << m_run.pathOf(QString::fromLatin1(page.name));
+        QSet<QString> seen(queue.cbegin(), queue.cend());
+        // Pages of the lesson that these link to are lesson pages too.
+        for (qsizetype i = 0; i < queue.size(); ++i) {
+            const QString path = queue.at(i);
+            const QString name = m_run.nameOf(path);
+            const std::optional<QByteArray> bytes = m_run.readRequired(name,
+                i < qsizetype(std::size(pages)) ? pages[i].role : u"страница, на которую ведёт ссылка"_s, MaxPageBytes);
+            if (!bytes)
+                continue;
+            checkPageEncoding(name, *bytes);
+            const QString html = decodePage(*bytes);
+            m_run.checkLineEnds(name, html);
+            checkPageBounds(name, path, *bytes);
+            for (const PageReference &reference : pageReferences(html)) {
+                if (reference.kind == PageReference::Kind::Link) {
+                    const QString target = checkLink(name, path, reference);
+                    if (!target.isEmpty() && !seen.contains(target)) {
+                        seen.insert(target);
+                        queue << target;
+                    }
+                } else {
+                    checkResource(name, path, reference);
+                }
+            }
+        }
+    }
+
+private:
+    void checkPageEncoding(const QString &file, QByteArrayView bytes)
+    {
+        const QByteArray charset = declaredCharset(bytes);
+        const QByteArray lower = charset.toLower();
+        if (charset.isEmpty()) {
+            warning(
+                file, 0, u"страница не объявляет кодировку (<meta charset>); программа читает её как Windows-1251"_s);
+        } else if (lower != "windows-1251" && lower != "cp1251" && lower != "x-cp1251") {
+            QStringDecoder probe(charset.constData());
+            if (!probe.isValid()) {
+                warning(file, 0,
+                    u"объявлена неизвестная кодировка «%1»; программа читает страницу как Windows-1251"_s.arg(
+                        QString::fromLatin1(charset)));
+            } else {
+                // Another charset, as declared: the view decodes it so.
+                const QString whole = probe.decode(bytes);
+                if (probe.hasError()) {
+                    int line = 0;
+                    if (!lower.startsWith("utf-16") && !lower.startsWith("utf-32")) {
+                        const QList<QByteArray> lines = bytes.toByteArray().split('\n');
+                        for (qsizetype i = 0; i < lines.size() && line == 0; ++i) {
+                            QStringDecoder one(charset.constData());
+                            const QString text = one.decode(lines.at(i));
+                            if (one.hasError())
+                                line = int(i) + 1;
+                        }
+                    }
+                    error(file, line, u"байты не в объявленной кодировке %1"_s.arg(QString::fromLatin1(charset)));
+                }
+                return;
+            }
+        }
+        m_run.checkCp1251(file, bytes);
+    }
+
+    // What the page window changes to lay a page out in reasonable time:
+    // tables nested too deep and sizes beyond bounds are warnings, since the
+    // page still shows all its text; a picture beyond the page's pixel
+    // budget is an error, like a missing one, since it is not shown at all.
+    void checkPageBounds(const QString &file, const QString &page, const QByteArray &bytes)
+    {
+        PageBoundsReport bounds;
+        pageHtml(bytes, &bounds);
+        if (bounds.flattenedTables > 0)
+            warning(file, bounds.firstFlattenedLine,
+                u"таблицы вложены друг в друга на %1 уровней, а окно страниц показывает не больше %2: "
+                u"более глубокие показаны без рамок, текстом подряд"_s.arg(bounds.deepestTable)
+                        .arg(MaxTableNesting)
+                    + andMore(bounds.flattenedTables, u"таких таблиц"));
+        if (bounds.clampedValues > 0)
+            warning(file, bounds.firstClampedLine,
+                u"«%1»: окно страниц ограничивает поля и промежутки ячеек до %2 пикселей, рамки до %3, ширину и "
+                u"высоту до %4 пикселей или %5 %"_s.arg(bounds.firstClamped.simplified())
+                        .arg(MaxCellSpacingPx)
+                        .arg(MaxBorderPx)
+                        .arg(MaxLengthPx)
+                        .arg(MaxPercent)
+                    + andMore(bounds.clampedValues, u"таких значений"));
+
+        PageImageBudget budget;
+        QSet<QString> seen;
+        for (const PageReference &reference : pageReferences(decodePage(bytes))) {
+            if (reference.kind != PageReference::Kind::Image || reference.value.isEmpty())
+                continue;
+            const QString picture = pageResourceFile(QUrl(reference.value), page);
+            if (picture.isEmpty() || seen.contains(picture) || !m_files.status(picture, MaxResourceBytes).ok())
+                continue;
+            seen.insert(picture);
+            QByteArray head;
+            if (!m_files.read(picture, head, MaxResourceBytes).ok())
+                continue;
+            const QSize size = pictureHeaderSize(head);
+            if (!size.isValid() || budget.admit(picture, size))
+                continue;
+            const qint64 megapixels = MaxPagePixels / (1024 * 1024);
+            error(file, reference.line,
+                qint64(size.width()) * size.height() > MaxPagePixels
+                    ? u"картинка «%1» (%2×%3) не будет показана: окно страниц показывает картинки не больше %4 "
+                      u"мегапикселей"_s.arg(reference.value)
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(megapixels)
+                    : u"картинка «%1» (%2×%3) не будет показана: вместе с предыдущими картинки страницы больше %4 "
+                      u"мегапикселей"_s.arg(reference.value)
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(megapixels));
+        }
+    }
+
+    // Returns the lesson page a link shows, when it is there.
+    QString checkLink(const QString &file, const QString &page, const PageReference &reference)
+    {
+        const QUrl link(reference.value);
+        const PageLink target = resolvePageLink(link, page, m_dir);
+        switch (target.action) {
+        case PageLink::Action::ShowAnchor:
+        case PageLink::Action::OpenInBrowser:
+            return {};
+        case PageLink::Action::ShowPage: {
+            const FileResult status = m_files.status(target.page, MaxPageBytes);
+            if (status.ok())
+                return target.page;
+            error(file, reference.line, u"ссылка на «%1»: %2"_s.arg(reference.value, absence(status)));
+            return {};
+        }
+        case PageLink::Action::Ignore:
+            break;
+        }
+        if (reference.value.isEmpty())
+            return {};
+        const QString scheme = link.scheme().toLower();
+        const QUrl resolved = QUrl::fromLocalFile(page).resolved(link);
+        if ((scheme.isEmpty() || scheme == u"file") && !link.path().isEmpty() && isLocalFileUrl(resolved)) {
+            // Never opened, so its size does not matter.
+            const FileResult status
+                = m_files.status(QDir::cleanPath(resolved.toLocalFile()), std::numeric_limits<qint64>::max());
+            if (!status.ok())
+                error(file, reference.line, u"ссылка на «%1»: %2"_s.arg(reference.value, absence(status)));
+            else
+                warning(file, reference.line,
+                    u"ссылка на «%1» не откроется: окно показывает только страницы .htm и .html из папки урока"_s.arg(
+                        reference.value));
+            return {};
+        }
+        warning(file, reference.line,
+            u"ссылка «%1» не откроется: окно открывает только страницы урока и адреса http и https"_s.arg(
+                reference.value));
+        return {};
+    }
+
+    void checkResource(const QString &file, const QString &page, const PageReference &reference)
+    {
+        if (reference.value.isEmpty())
+            return;
+        const QString what = reference.kind == PageReference::Kind::Image ? u"картинка"_s : u"таблица стилей"_s;
+        // As the view loads it.
+        const PageResource resource = pageResource(QUrl(reference.value), page);
+        switch (resource.source) {
+        case PageResource::Source::Embedded:
+            return;
+        case PageResource::Source::Elsewhere:
+            warning(file, reference.line,
+                u"%1 «%2» не будет показана: окно страниц берёт файлы только с этого компьютера"_s.arg(
+                    what, reference.value));
+            return;
+        case PageResource::Source::LocalFile:
+            break;
+        }
+        const QString &path = resource.file;
+        if (const FileResult status = m_files.status(path, MaxResourceBytes); !status.ok())
+            error(file, reference.line, u"%1 «%2»: %3"_s.arg(what, reference.value, absence(status)));
+        else if (!isInsideDirectory(path, m_dir))
+            warning(file, reference.line,
+                u"%1 «%2» лежит вне папки урока: на другом компьютере её не будет"_s.arg(what, reference.value));
+    }
+
+    void error(const QString &file, int line, const QString &message) { m_run.error(file, line, message); }
+    void warning(const QString &file, int line, const QString &message) { m_run.warning(file, line, message); }
+
+    LessonCheckRun &m_run;
+    const QString &m_dir;
+    const LessonFiles &m_files;
+};
+
+} // namespace
+
+void checkLessonPages(LessonCheckRun &run)
+{
+    PageChecker(run).run();
+}
+
+} // namespace urok
