@@ -28,10 +28,11 @@ void tst_TextCodec::everyByteAsQtHasIt()
         const QByteArray one(1, char(byte));
         const QString ours = decodeCp1251(one);
         const QString qts = decoder.decode(one);
-        QVERIFY2(ours == qts, qPrintable(QStringLiteral("byte 0x%1: U+%2, Qt U+%3")
-                                             .arg(byte, 2, 16, QLatin1Char('0'))
-                                             .arg(ours.at(0).unicode(), 4, 16, QLatin1Char('0'))
-                                             .arg(qts.at(0).unicode(), 4, 16, QLatin1Char('0'))));
+        QVERIFY2(ours == qts,
+            qPrintable(QStringLiteral("byte 0x%1: U+%2, Qt U+%3")
+                           .arg(byte, 2, 16, QLatin1Char('0'))
+                           .arg(ours.at(0).unicode(), 4, 16, QLatin1Char('0'))
+                           .arg(qts.at(0).unicode(), 4, 16, QLatin1Char('0'))));
         bool ok = false;
         QCOMPARE(encodeCp1251(ours, &ok), one);
         QVERIFY(ok);
