@@ -111,27 +111,71 @@ void TestTeacherSettings::entries_data()
     QTest::addColumn<bool>("stored");
 
     // The current password of either kind is "perevod" / "otvet".
-    QTest::newRow("first password, nothing asked") << "" << "translation" << "" << "slovari" << "slovari"
+    QTest::newRow("first password, nothing asked") << ""
+                                                   << "translation"
+                                                   << ""
+                                                   << "slovari"
+                                                   << "slovari"
                                                    << "Настройки сохранены" << true;
-    QTest::newRow("changed with the current password") << "user" << "translation" << "perevod" << "slovari"
-                                                       << "slovari" << "Настройки сохранены" << true;
-    QTest::newRow("spaces around entries are dropped") << "user" << "task4" << " otvet " << "kniga " << " kniga"
+    QTest::newRow("changed with the current password") << "user"
+                                                       << "translation"
+                                                       << "perevod"
+                                                       << "slovari"
+                                                       << "slovari"
                                                        << "Настройки сохранены" << true;
-    QTest::newRow("wrong current password") << "user" << "translation" << "neverno" << "slovari" << "slovari"
+    QTest::newRow("spaces around entries are dropped") << "user"
+                                                       << "task4"
+                                                       << " otvet "
+                                                       << "kniga "
+                                                       << " kniga"
+                                                       << "Настройки сохранены" << true;
+    QTest::newRow("wrong current password") << "user"
+                                            << "translation"
+                                            << "neverno"
+                                            << "slovari"
+                                            << "slovari"
                                             << "Пароль перевода: текущий пароль не верен." << false;
-    QTest::newRow("current password left out") << "user" << "task4" << "" << "kniga" << "kniga"
+    QTest::newRow("current password left out") << "user"
+                                               << "task4"
+                                               << ""
+                                               << "kniga"
+                                               << "kniga"
                                                << "Пароль задания 4: текущий пароль не введён." << false;
-    QTest::newRow("the lesson's password guards too") << "lesson" << "task4" << "nevno" << "kniga" << "kniga"
+    QTest::newRow("the lesson's password guards too") << "lesson"
+                                                      << "task4"
+                                                      << "nevno"
+                                                      << "kniga"
+                                                      << "kniga"
                                                       << "Пароль задания 4: текущий пароль не верен." << false;
-    QTest::newRow("too short") << "" << "translation" << "" << "slovo" << "slovo"
+    QTest::newRow("too short") << ""
+                               << "translation"
+                               << ""
+                               << "slovo"
+                               << "slovo"
                                << "Пароль перевода должен состоять ровно из семи строчных латинских букв" << false;
-    QTest::newRow("mixed case") << "" << "translation" << "" << "Slovari" << "Slovari"
+    QTest::newRow("mixed case") << ""
+                                << "translation"
+                                << ""
+                                << "Slovari"
+                                << "Slovari"
                                 << "Пароль перевода должен состоять ровно из семи строчных латинских букв" << false;
-    QTest::newRow("task 4 in upper case") << "" << "task4" << "" << "KNIGA" << "KNIGA"
+    QTest::newRow("task 4 in upper case") << ""
+                                          << "task4"
+                                          << ""
+                                          << "KNIGA"
+                                          << "KNIGA"
                                           << "Пароль задания 4 должен состоять ровно из пяти" << false;
-    QTest::newRow("the two new entries differ") << "" << "translation" << "" << "slovari" << "slovarb"
+    QTest::newRow("the two new entries differ") << ""
+                                                << "translation"
+                                                << ""
+                                                << "slovari"
+                                                << "slovarb"
                                                 << "Пароль перевода: пароли не совпадают." << false;
-    QTest::newRow("repeat left out") << "" << "task4" << "" << "kniga" << ""
+    QTest::newRow("repeat left out") << ""
+                                     << "task4"
+                                     << ""
+                                     << "kniga"
+                                     << ""
                                      << "Пароль задания 4: пароли не совпадают." << false;
 }
 
@@ -150,7 +194,8 @@ void TestTeacherSettings::entries()
     Places places;
     const QString oldPassword = own == PasswordKind::Task4 ? u"otvet"_s : u"perevod"_s;
     // The user's file also holds the other password, which must stay.
-    QByteArray before = "; the teacher's own comment\n" + passwordsEntry(other, other == PasswordKind::Task4 ? u"parol"_s : u"drugoj"_s);
+    QByteArray before = "; the teacher's own comment\n"
+        + passwordsEntry(other, other == PasswordKind::Task4 ? u"parol"_s : u"drugoj"_s);
     if (guard == u"user")
         before += passwordKindName(own).toLatin1() + "=\"" + hashPassword(oldPassword).toLatin1() + "\"\n";
     else if (guard == u"lesson")
@@ -199,7 +244,8 @@ void TestTeacherSettings::nothingIsWrittenBeforeSave()
 void TestTeacherSettings::marksSettingKeepsTheRestOfTheFile()
 {
     Places places;
-    const QByteArray before = "[lesson]\r\ntitle=x ; kept\r\n" + passwordsEntry(PasswordKind::Task4, u"otvet"_s).replace("\n", "\r\n");
+    const QByteArray before
+        = "[lesson]\r\ntitle=x ; kept\r\n" + passwordsEntry(PasswordKind::Task4, u"otvet"_s).replace("\n", "\r\n");
     writeFile(places.userFile, before);
     PasswordSettings lookUp(places.userFile, places.lessonIni());
     QVERIFY(!lookUpTeacherSettings(lookUp).marksNotOnlyByColour);
@@ -290,7 +336,8 @@ void TestTeacherSettings::failedWriteChangesNothing()
     if (obstacle == u"read-only")
         QFile::setPermissions(QFileInfo(places.userFile).path(), folderMode);
     QVERIFY2(told.startsWith(u"Настройки не сохранены: "_s)
-            && (told.contains(u"прежний файл не изменён"_s) || told.contains(u"ничего не изменено"_s)), qPrintable(told));
+            && (told.contains(u"прежний файл не изменён"_s) || told.contains(u"ничего не изменено"_s)),
+        qPrintable(told));
     QCOMPARE(readFile(kept), before);
     QVERIFY(dialog->isVisible());
 }
