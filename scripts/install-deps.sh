@@ -13,6 +13,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   desktop-file-utils appstream
   xvfb openbox x11-utils xdotool
+  dbus-bin dbus-daemon at-spi2-core python3-pyatspi
 )
 [ $# -gt 0 ] && packages=("$@")
 

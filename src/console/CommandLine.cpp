@@ -47,13 +47,16 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption newLesson(QStringLiteral("new-lesson"),
         QStringLiteral("Сделать урок в папке DIR из текста TEXTFILE (UTF-8 или Windows-1251).\nMake a lesson in DIR "
                        "from the text in TEXTFILE (UTF-8 or Windows-1251)."));
+    const QCommandLineOption teacherSettings(QStringLiteral("teacher-settings"),
+        QStringLiteral("Открыть окно «Настройки учителя»: пароли и отметки, без терминала.\nOpen the teacher's "
+                       "settings window: passwords and marks, without a terminal."));
     const QCommandLineOption sampleLesson(QStringLiteral("sample-lesson"),
         QStringLiteral("Открыть установленный урок-образец.\nOpen the installed sample lesson."));
     QCommandLineOption exitWhenShown(
         QStringLiteral("exit-when-shown"), QStringLiteral("Exit once the main window is shown (tests)."));
     exitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({ help, version, lesson, settings, author, setPassword, system, checkLesson, chooseLesson,
-        newLesson, sampleLesson, exitWhenShown });
+        newLesson, sampleLesson, teacherSettings, exitWhenShown });
     parser.addPositionalArgument(QStringLiteral("DIR"),
         QStringLiteral("Папка урока, как у --lesson; папка для --check-lesson, --choose-lesson "
                        "и --new-lesson.\nThe lesson directory, as --lesson gives it; the "
@@ -73,11 +76,14 @@ CommandLine parseCommandLine(const QStringList &arguments)
     result.chooseLesson = parser.isSet(chooseLesson);
     result.newLesson = parser.isSet(newLesson);
     result.sampleLesson = parser.isSet(sampleLesson);
+    result.teacherSettings = parser.isSet(teacherSettings);
     result.lessonDir = parser.value(lesson);
     QStringList commands;
     for (const auto &[set, name] :
         { std::pair { result.checkLesson, "--check-lesson" }, std::pair { result.chooseLesson, "--choose-lesson" },
-            std::pair { result.newLesson, "--new-lesson" }, std::pair { result.sampleLesson, "--sample-lesson" } }) {
+            std::pair { result.newLesson, "--new-lesson" }, std::pair { result.sampleLesson, "--sample-lesson" },
+            std::pair { result.teacherSettings, "--teacher-settings" },
+            std::pair { parser.isSet(setPassword), "--set-password" } }) {
         if (set)
             commands << QString::fromLatin1(name);
     }

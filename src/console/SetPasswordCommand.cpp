@@ -1,5 +1,6 @@
 #include "console/SetPasswordCommand.h"
 
+#include "exercises/SettingsFile.h"
 #include "io/LessonLocation.h"
 #include "io/LineFile.h"
 
@@ -48,13 +49,6 @@ ConsoleInput readSecret(PasswordConsole &console, const QString &prompt)
     return { line };
 }
 
-QString formRule(PasswordKind kind)
-{
-    return kind == PasswordKind::Translation
-        ? QStringLiteral("пароль перевода должен состоять ровно из семи строчных латинских букв (a-z)")
-        : QStringLiteral("пароль задания 4 должен состоять ровно из пяти строчных латинских букв (a-z)");
-}
-
 int refuse(PasswordConsole &console, const QString &message, int status)
 {
     if (console.err)
@@ -71,64 +65,6 @@ QString missingInput(const ConsoleInput &input, const QString &what)
         return QStringLiteral("%1 не введён; ничего не изменено").arg(what);
     return {};
 }
-
-// The hash of `kind` that a run would check first, over every look-up: the
-// first well-formed one in the order of the files. A malformed hash accepts
-// nothing, so it guards nothing and may be replaced without it.
-QString passwordInForce(const SetPasswordTarget &target, PasswordKind kind)
-{
-    struct Source
-    {
-        QString file;
-        bool demoCounts;
-    };
-    QList<Source> sources;
-    if (target.system) {
-        sources.append({ target.file, true });
-    } else {
-        for (const PasswordSettings &settings : target.lookUps) {
-            sources.append({ settings.systemFile, true });
-            sources.append({ settings.primaryFile, true });
-            sources.append({ settings.lessonFile, settings.lessonIsSample });
-        }
-        sources.append({ target.file, true });
-    }
-    for (const Source &source : std::as_const(sources)) {
-        if (source.file.isEmpty())
-            continue;
-        const PasswordFile file = readPasswordFile(source.file);
-        if (!file.read.ok() || (file.demo && !source.demoCounts))
-            continue;
-        const std::optional<QString> &value = file.value(kind);
-        if (value && isWellFormedPasswordHash(*value))
-            return *value;
-    }
-    return {};
-}
-
-#ifndef Q_OS_WIN
-// Folders are made one by one, owner only (0700) for a teacher's file, so
-// that other accounts cannot even list it; the system folder must be
-// readable by every account that runs the program.
-bool makeFolders(const QString &folder, mode_t mode)
-{
-    if (QFileInfo(folder).isDir())
-        return true;
-    const QString parent = QFileInfo(folder).path();
-    if (parent != folder && !makeFolders(parent, mode))
-        return false;
-    const QByteArray name = QFile::encodeName(folder);
-    if (::mkdir(name.constData(), mode) != 0)
-        return errno == EEXIST && QFileInfo(folder).isDir();
-    // mkdir's mode passes through the umask; the folder gets exactly `mode`.
-    return ::chmod(name.constData(), mode) == 0;
-}
-#else
-bool makeFolders(const QString &folder, int)
-{
-    return QDir().mkpath(folder);
-}
-#endif
 
 #if defined(Q_OS_WIN)
 bool standardInputIsTerminal()
@@ -267,18 +203,10 @@ int runSetPassword(const QString &kindName, const SetPasswordTarget &target, Pas
 
     const QString path = target.file;
     // Refuse before asking anything when the file could not be rewritten
-    // safely: a link would send the write elsewhere, and a file that cannot
-    // be read would lose what else it holds.
-    if (QFileInfo(path).isSymLink())
-        return refuse(console,
-            QStringLiteral("файл настроек %1 — ссылка, а не обычный файл; ничего не изменено").arg(path),
-            ExitFileError);
-    QByteArray before;
-    const FileResult read = readWholeFile(path, before, MaxLineFileBytes);
-    if (!read.ok() && read.code != FileResult::Code::Missing)
-        return refuse(console,
-            QStringLiteral("файл настроек %1 не читается (%2); ничего не изменено").arg(path, read.reason),
-            ExitFileError);
+    // safely.
+    const SettingsFileBefore before = readSettingsFileBefore(path);
+    if (!before.problem.isEmpty())
+        return refuse(console, before.problem, ExitFileError);
 
     const QString current = passwordInForce(target, kind);
     if (!current.isEmpty()) {
@@ -295,7 +223,7 @@ int runSetPassword(const QString &kindName, const SetPasswordTarget &target, Pas
         return refuse(console, missing, ExitRefused);
     const QString password = trimSpaces(*typed.line);
     if (!isValidNewPassword(kind, password))
-        return refuse(console, formRule(kind) + QStringLiteral("; ничего не изменено"), ExitRefused);
+        return refuse(console, newPasswordRule(kind) + QStringLiteral("; ничего не изменено"), ExitRefused);
     if (console.inputIsTerminal && console.readHiddenLine) {
         const ConsoleInput again = readSecret(console, QStringLiteral("Повторите новый пароль: "));
         if (!again.line || trimSpaces(*again.line) != password)
@@ -305,40 +233,10 @@ int runSetPassword(const QString &kindName, const SetPasswordTarget &target, Pas
     const QString hash = hashPassword(password);
     if (hash.isEmpty())
         return refuse(console, QStringLiteral("хэш пароля не вычисляется; ничего не изменено"), ExitFileError);
-    const PasswordKind other = kind == PasswordKind::Task4 ? PasswordKind::Translation : PasswordKind::Task4;
-    const QByteArray after = withPasswordHash(before, kind, hash);
-    const PasswordFile oldFile = parsePasswordFile(before);
-    const PasswordFile newFile = parsePasswordFile(after);
-    if (newFile.value(kind) != hash || newFile.value(other) != oldFile.value(other))
-        return refuse(console,
-            QStringLiteral("файл настроек %1 не удаётся изменить так, чтобы он читался; ничего не изменено").arg(path),
-            ExitFileError);
-
-    const auto unwritten = [&](const QString &reason) {
-        return refuse(console,
-            QStringLiteral("файл настроек %1 не записан (%2); прежний файл не изменён").arg(path, reason),
-            ExitFileError);
-    };
-#ifndef Q_OS_WIN
-    const mode_t folderMode = target.system ? 0755 : 0700;
-#else
-    const int folderMode = 0;
-#endif
-    if (!makeFolders(QFileInfo(path).absolutePath(), folderMode))
-        return unwritten(QStringLiteral("папка не создаётся"));
-    const FileResult written = writeFileAtomically(path, after, target.system ? FileMode::Default : FileMode::Private);
-    if (!written.ok())
-        return unwritten(written.reason);
-#ifndef Q_OS_WIN
-    // Every account that runs the program reads the system file; only its
-    // owner, the administrator, writes it.
-    if (target.system)
-        ::chmod(QFile::encodeName(path).constData(), 0644);
-#endif
-    const PasswordFile stored = readPasswordFile(path);
-    if (!stored.read.ok() || stored.value(kind) != hash)
-        return refuse(console, QStringLiteral("файл настроек %1 после записи не содержит нового пароля").arg(path),
-            ExitFileError);
+    SettingsChange change;
+    change.hash(kind) = hash;
+    if (const QString failed = writeSettingsChange(target, before.bytes, change); !failed.isEmpty())
+        return refuse(console, failed, ExitFileError);
 
     if (console.out) {
         *console.out << (kind == PasswordKind::Translation ? QStringLiteral("Пароль перевода")

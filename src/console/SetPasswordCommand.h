@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/CommandLine.h"
+#include "exercises/SettingsFile.h"
 #include "exercises/TeacherPasswords.h"
 
 #include <QList>
@@ -46,17 +47,8 @@ struct PasswordConsole
     std::function<ConsoleInput(const QString &prompt)> readHiddenLine;
 };
 
-// What `urok --set-password` writes, and whose passwords it must be told
-// first: every file a look-up in `lookUps` would consult that holds a hash
-// of the kind (the system file, the teacher's, the lessons' urok.ini). With
-// `system` only the system file itself counts: writing it needs an
-// administrator, who stands above every other file.
-struct SetPasswordTarget
-{
-    QString file;
-    bool system = false;
-    QList<PasswordSettings> lookUps;
-};
+// What `urok --set-password` writes: the settings window's target too.
+using SetPasswordTarget = SettingsTarget;
 
 // `urok --set-password translation|task4`: reads the new password (after
 // the current one where a password of that kind is set in a file that would

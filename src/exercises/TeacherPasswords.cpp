@@ -1,5 +1,6 @@
 #include "exercises/TeacherPasswords.h"
 
+#include "exercises/IniText.h"
 #include "io/FileAccess.h"
 #include "io/LessonFileNames.h"
 #include "io/LessonLocation.h"
@@ -41,104 +42,6 @@ bool toHashBuffer(const QString &hash, std::array<char, crypto_pwhash_STRBYTES> 
     return true;
 }
 
-bool isIniSpace(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-QByteArrayView trimmedIni(QByteArrayView text)
-{
-    while (!text.isEmpty() && isIniSpace(text.front()))
-        text = text.sliced(1);
-    while (!text.isEmpty() && isIniSpace(text.back()))
-        text.chop(1);
-    return text;
-}
-
-// One line of an INI file; `end` is where its line end begins.
-struct IniLine
-{
-    qsizetype start = 0;
-    qsizetype end = 0;
-    qsizetype next = 0; // after the line end
-};
-
-// Lines end with CR LF, LF or a lone CR, as QSettings reads them.
-QList<IniLine> iniLines(const QByteArray &bytes)
-{
-    QList<IniLine> lines;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = start;
-        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
-            ++end;
-        qsizetype next = end;
-        if (next < bytes.size())
-            next += bytes[next] == '\r' && next + 1 < bytes.size() && bytes[next + 1] == '\n' ? 2 : 1;
-        lines.append({ start, end, next });
-        start = next;
-    }
-    return lines;
-}
-
-// What one line says: a section header, an entry, or nothing (blank, a
-// comment, a line without "=": ignored, as QSettings ignores them).
-struct IniItem
-{
-    enum class Kind { None, Section, Entry } kind = Kind::None;
-    QByteArray name; // the section, or the entry's key
-    QByteArrayView rawValue;
-};
-
-IniItem iniItem(QByteArrayView line)
-{
-    const QByteArrayView text = trimmedIni(line);
-    IniItem item;
-    if (text.isEmpty() || text.front() == ';' || text.front() == '#')
-        return item;
-    if (text.front() == '[') {
-        // An unclosed header names a section all the same, as in QSettings.
-        const qsizetype close = text.indexOf(']');
-        item.kind = IniItem::Kind::Section;
-        item.name = trimmedIni(close < 0 ? text.sliced(1) : text.sliced(1, close - 1)).toByteArray();
-        return item;
-    }
-    const qsizetype equals = text.indexOf('=');
-    if (equals <= 0)
-        return item;
-    item.kind = IniItem::Kind::Entry;
-    item.name = trimmedIni(text.first(equals)).toByteArray();
-    item.rawValue = text.sliced(equals + 1);
-    return item;
-}
-
-// A value as QSettings reads a string: quoted with \" and \\ escapes, or
-// bare up to a ";" comment, where commas split a list whose items we join
-// again (a hash written by hand without quotes holds commas).
-QString iniValue(QByteArrayView raw)
-{
-    raw = trimmedIni(raw);
-    QByteArray value;
-    if (raw.startsWith('"')) {
-        qsizetype i = 1;
-        for (; i < raw.size() && raw[i] != '"'; ++i) {
-            if (raw[i] == '\\' && i + 1 < raw.size())
-                ++i;
-            value += raw[i];
-        }
-        const QByteArrayView rest = i < raw.size() ? raw.sliced(i + 1) : QByteArrayView();
-        const qsizetype comment = rest.indexOf(';');
-        value += trimmedIni(comment < 0 ? rest : rest.first(comment)).toByteArray();
-        return QString::fromUtf8(value);
-    }
-    const qsizetype comment = raw.indexOf(';');
-    const QByteArrayView bare = trimmedIni(comment < 0 ? raw : raw.first(comment));
-    QList<QByteArray> parts;
-    for (const QByteArrayView part : QByteArray(bare.data(), bare.size()).split(','))
-        parts << trimmedIni(part).toByteArray();
-    return QString::fromUtf8(parts.join(','));
-}
-
 const QByteArray PasswordsSection = QByteArrayLiteral("passwords");
 
 QByteArray passwordKey(PasswordKind kind)
@@ -152,10 +55,13 @@ QString unreadableWarning(const QString &path, const QString &reason, PasswordKi
         .arg(QDir::toNativeSeparators(path), reason, kindInRussian(kind));
 }
 
-// How the teacher sets the password again, for the on-screen notices.
+// How the teacher sets the password again, for the on-screen notices: the
+// settings window first, as a teacher started from the menu has no terminal.
 QString howToSet(PasswordKind kind)
 {
-    return QStringLiteral("Учитель задаёт пароль в терминале командой\n    urok --set-password %1")
+    return QStringLiteral("Учитель задаёт пароль в окне «Настройки учителя» (пункт «Настройки учителя» в меню "
+                          "программы или команда urok --teacher-settings) либо в терминале командой\n"
+                          "    urok --set-password %1")
         .arg(passwordKindName(kind));
 }
 
@@ -281,6 +187,12 @@ PasswordFile parsePasswordFile(const QByteArray &bytes)
         } else if (section == "lesson" && item.name == "demo") {
             const QString value = iniValue(item.rawValue).toLower();
             file.demo = value == u"true" || value == u"1";
+        } else if (section == MarksSettingSection && item.name == MarksSettingName) {
+            const QString value = iniValue(item.rawValue).toLower();
+            if (value == u"true" || value == u"1")
+                file.marksNotOnlyByColour = true;
+            else if (value == u"false" || value == u"0")
+                file.marksNotOnlyByColour = false;
         }
     }
     return file;
@@ -297,44 +209,7 @@ PasswordFile readPasswordFile(const QString &path)
 
 QByteArray withPasswordHash(const QByteArray &ini, PasswordKind kind, const QString &hash)
 {
-    // The line end the file already uses; LF for a new file.
-    QByteArray lineEnd = "\n";
-    const qsizetype firstEnd = ini.indexOf('\n');
-    if (firstEnd > 0 && ini[firstEnd - 1] == '\r')
-        lineEnd = "\r\n";
-    // A last line without its line end gets one, so that nothing joins it.
-    QByteArray text = ini;
-    if (!text.isEmpty() && !text.endsWith('\n') && !text.endsWith('\r'))
-        text += lineEnd;
-    const QByteArray entry = passwordKey(kind) + "=\"" + hash.toLatin1() + '"';
-
-    QByteArray out;
-    out.reserve(text.size() + entry.size() + 16);
-    bool inPasswords = false;
-    bool written = false;
-    qsizetype insertAt = -1; // after the first [passwords] header and its entries
-    bool firstPasswords = false;
-    for (const IniLine &line : iniLines(text)) {
-        const QByteArrayView whole = QByteArrayView(text).sliced(line.start, line.next - line.start);
-        const IniItem item = iniItem(QByteArrayView(text).sliced(line.start, line.end - line.start));
-        if (item.kind == IniItem::Kind::Section) {
-            inPasswords = item.name == PasswordsSection;
-            firstPasswords = inPasswords && insertAt < 0;
-        } else if (inPasswords && item.kind == IniItem::Kind::Entry && item.name == passwordKey(kind)) {
-            if (!written)
-                out += entry + whole.sliced(line.end - line.start).toByteArray();
-            written = true;
-            continue;
-        }
-        out += whole.toByteArray();
-        if (firstPasswords && item.kind != IniItem::Kind::None)
-            insertAt = out.size();
-    }
-    if (written)
-        return out;
-    if (insertAt >= 0)
-        return out.insert(insertAt, entry + lineEnd);
-    return out + "[passwords]" + lineEnd + entry + lineEnd;
+    return withIniEntry(ini, PasswordsSection, passwordKey(kind), '"' + hash.toLatin1() + '"');
 }
 
 namespace {

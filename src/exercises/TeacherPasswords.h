@@ -85,6 +85,8 @@ struct PasswordFile
     bool demo = false;
     // The values of passwords/translation and passwords/task4, unchecked.
     std::array<std::optional<QString>, 2> values;
+    // display/marks_not_only_colour: true/1 or false/0; anything else is no setting.
+    std::optional<bool> marksNotOnlyByColour;
 
     const std::optional<QString> &value(PasswordKind kind) const { return values[kind == PasswordKind::Task4]; }
     bool holdsAnyPassword() const { return values[0] || values[1]; }
@@ -92,6 +94,10 @@ struct PasswordFile
 
 PasswordFile parsePasswordFile(const QByteArray &bytes);
 PasswordFile readPasswordFile(const QString &path);
+
+// The INI key of the teacher's choice that results are shown by more than colour.
+inline constexpr const char *MarksSettingSection = "display";
+inline constexpr const char *MarksSettingName = "marks_not_only_colour";
 
 // `ini` with the hash of `kind` set in its [passwords] section, everything
 // else kept byte for byte (an existing entry replaced in place, duplicates

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exercises/SettingsFile.h"
 #include "exercises/TeacherPasswords.h"
 #include "exercises/TeacherWarning.h"
 #include "state/RandomSource.h"
@@ -30,6 +31,8 @@ struct AppContext
     std::function<void()> quit;
     // Where the teacher's password hashes are looked up.
     PasswordSettings passwords;
+    // The teacher's choices, read once at the start from the same files.
+    TeacherSettings teacher;
     // One warning line for standard error (a key or list file that could not
     // be read, a password setting that cannot be used); the sink adds the
     // program's prefix.

@@ -3,6 +3,7 @@
 #include "console/LessonCheck.h"
 #include "console/NewLesson.h"
 #include "console/SetPasswordCommand.h"
+#include "exercises/ui/TeacherSettingsDialog.h"
 #include "exercises/ui/frmPASS4.h"
 #include "io/LessonLocation.h"
 #include "reading/LessonText.h"
@@ -119,6 +120,7 @@ int runLesson(const CommandLine &options, QTextStream &errors)
     context.lessonDir = lessonDir;
     context.quit = [] { QCoreApplication::exit(0); };
     context.passwords = PasswordSettings::forLesson(lessonDir, options.settingsFile);
+    context.teacher = lookUpTeacherSettings(context.passwords);
     context.warn = [&errors](const QString &line) { errors << "urok: " << line << Qt::endl; };
     // Each cause is told once per run. The box waits for the event loop, so
     // that it comes up above the window whose opening found the fault.
@@ -211,6 +213,38 @@ int runChooseLesson(const CommandLine &options, QTextStream &errors)
     return runLesson(chosen, errors);
 }
 
+int runTeacherSettings(const CommandLine &options)
+{
+    installTranslations();
+    installAppearance();
+    QApplication::setWindowIcon(applicationIcon());
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const SettingsTarget user = setPasswordTarget(options, programDir);
+    TeacherSettingsPlaces places;
+    places.userFile = user.file;
+    places.userLookUps = user.lookUps;
+    places.settingsOption = options.settingsFile;
+    const LessonLocation lesson = locateLessonDirectory(
+        options.sampleLesson ? sampleLessonDirectory(programDir) : options.lessonDir, programDir);
+    if (lesson.found)
+        places.lessonDir = lesson.directory;
+    places.chooseLessonFolder
+        = [](const QString &start, QWidget *parent) { return chooseLessonDirectory(start, holdsLessonText, parent); };
+    TeacherSettingsDialog dialog(places);
+    if (options.exitWhenShown) {
+        QMetaObject::invokeMethod(
+            &dialog,
+            [&dialog] {
+                std::fputs("shown\n", stdout);
+                std::fflush(stdout);
+                dialog.reject();
+            },
+            Qt::QueuedConnection);
+    }
+    dialog.exec();
+    return 0;
+}
+
 int runApplication(int argc, char *argv[])
 {
     QStringList arguments;
@@ -261,6 +295,8 @@ int runApplication(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.urok.urok"));
     if (options.chooseLesson)
         return runChooseLesson(options, errors);
+    if (options.teacherSettings)
+        return runTeacherSettings(options);
     return runLesson(options, errors);
 }
 

@@ -25,6 +25,11 @@ int runLesson(const CommandLine &options, QTextStream &errors);
 // runLesson runs it. Cancel ends the run with status 0.
 int runChooseLesson(const CommandLine &options, QTextStream &errors);
 
+// --teacher-settings, with an application object already made: the window
+// «Настройки учителя» for the --settings file or the user's, and the lesson
+// a run would open (or one chosen there). Status 0 however it is closed.
+int runTeacherSettings(const CommandLine &options);
+
 // --author: the Task 4 password (frmPASS4's rules, in that dialog) before the
 // authoring buttons appear. False when refused, closed or not set; a
 // password setting that cannot be used goes to `warn`.

@@ -20,6 +20,7 @@
 #include "widgets/WordLabel.h"
 #include "widgets/WrapButton.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -486,6 +487,20 @@ void frmTranslate::setLabelColour(int index, Rgb colour)
     label->setPalette(palette);
 }
 
+void frmTranslate::showInstruction(const QString &line)
+{
+    QLabel *instruction = met1[0];
+    if (instruction->text() != line) {
+        // A new text raises the name change itself.
+        instruction->setText(line);
+        return;
+    }
+    // QLabel keeps quiet about an unchanged text, yet a second start of the
+    // hunt must be heard as well as seen.
+    QAccessibleEvent changed(instruction, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
 void frmTranslate::btnGOOD_Click()
 {
     // The dialog is asked every time, also after an earlier unlock.
@@ -500,7 +515,7 @@ void frmTranslate::btn4_Click()
 {
     const HuntStart start = startGrammarHunt(m_state, m_context.random, m_context.lessonDir);
     setWindowTitle(start.windowTitle);
-    met1[0]->setText(start.instruction);
+    showInstruction(start.instruction);
     tell(start.warning);
     btnEND4->show();
 }
@@ -529,7 +544,7 @@ void frmTranslate::btnEND4_Click()
         return;
     for (const LabelColour &change : evaluation->colours)
         setLabelColour(change.label, change.colour);
-    met1[0]->setText(evaluation->scoreLine);
+    showInstruction(evaluation->scoreLine);
 }
 
 void frmTranslate::Комманда1_Click()

@@ -116,6 +116,9 @@ private:
     void Комманда1_Click();
     void Комманда2_Click();
     void setLabelColour(int index, Rgb colour);
+    // The instruction line's new text, read out by a screen reader also when
+    // it is the text already shown.
+    void showInstruction(const QString &line);
     void warn(const QString &line) const;
     void tell(const TeacherWarning &warning) const;
     std::function<void(const TeacherWarning &)> teller() const;

@@ -108,13 +108,16 @@ void TestInstall::desktopEntryStartsTheInstalledProgram_data()
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("exec");
     QTest::addColumn<QString>("folder"); // what %f stands for
+    QTest::addColumn<bool>("opensLesson");
     QTest::newRow("menu entry") << "Desktop Entry"
-                                << "urok --choose-lesson %f" << QString();
+                                << "urok --choose-lesson %f" << QString() << true;
     QTest::newRow("a folder opened with urok")
         << "Desktop Entry"
-        << "urok --choose-lesson %f" << installed(QStringLiteral("share/urok/lessons/sample"));
+        << "urok --choose-lesson %f" << installed(QStringLiteral("share/urok/lessons/sample")) << true;
     QTest::newRow("action «Урок-образец»") << "Desktop Action sample-lesson"
-                                           << "urok --sample-lesson" << QString();
+                                           << "urok --sample-lesson" << QString() << true;
+    QTest::newRow("action «Настройки учителя»") << "Desktop Action teacher-settings"
+                                                << "urok --teacher-settings" << QString() << false;
 }
 
 void TestInstall::desktopEntryStartsTheInstalledProgram()
@@ -122,6 +125,7 @@ void TestInstall::desktopEntryStartsTheInstalledProgram()
     QFETCH(QString, group);
     QFETCH(QString, exec);
     QFETCH(QString, folder);
+    QFETCH(bool, opensLesson);
     // The entry's groups, read as the desktop reads them.
     const QString entry
         = QString::fromUtf8(readFile(installed(QStringLiteral("share/applications/io.github.urok.urok.desktop"))));
@@ -137,9 +141,11 @@ void TestInstall::desktopEntryStartsTheInstalledProgram()
     QCOMPARE(groups.value(QStringLiteral("Desktop Entry")).value(QStringLiteral("MimeType")),
         QStringLiteral("inode/directory;"));
     QCOMPARE(groups.value(QStringLiteral("Desktop Entry")).value(QStringLiteral("Actions")),
-        QStringLiteral("sample-lesson;"));
+        QStringLiteral("sample-lesson;teacher-settings;"));
     QCOMPARE(groups.value(QStringLiteral("Desktop Action sample-lesson")).value(QStringLiteral("Name[ru]")),
         QStringLiteral("Урок-образец"));
+    QCOMPARE(groups.value(QStringLiteral("Desktop Action teacher-settings")).value(QStringLiteral("Name[ru]")),
+        QStringLiteral("Настройки учителя"));
     if (exec.contains(u"%f") && folder.isEmpty())
         return; // the folder dialog, driven in shell_tst_lessonchooser
 
@@ -153,6 +159,8 @@ void TestInstall::desktopEntryStartsTheInstalledProgram()
         arguments << QStringLiteral("--exit-when-shown"), env, 30000, elsewhere.path());
     QVERIFY2(run.status == 0 && run.out == u"shown\n",
         qPrintable(QStringLiteral("status %1: %2").arg(run.status).arg(run.err)));
+    if (!opensLesson)
+        return;
     // The installed sample, wherever the prefix: the last lesson opened.
     const QString state = QString::fromUtf8(readFile(config.filePath(QStringLiteral("urok/state.ini"))));
     QVERIFY2(state.contains(QStringLiteral("/usr/share/urok/lessons/sample")), qPrintable(state));

@@ -57,6 +57,12 @@ void TestStartup::commandLine_data()
     QTest::newRow("lesson without value") << QStringList { "urok", "--lesson" } << QString() << false << true;
     QTest::newRow("--system with --set-password")
         << QStringList { "urok", "--system", "--set-password", "task4" } << QString() << false << false;
+    QTest::newRow("--teacher-settings with a lesson")
+        << QStringList { "urok", "--teacher-settings", "--lesson", "/x/y" } << "/x/y" << false << false;
+    QTest::newRow("--teacher-settings and --check-lesson")
+        << QStringList { "urok", "--teacher-settings", "--check-lesson" } << QString() << false << true;
+    QTest::newRow("--teacher-settings and --set-password")
+        << QStringList { "urok", "--teacher-settings", "--set-password", "task4" } << QString() << false << true;
     QTest::newRow("--system alone") << QStringList { "urok", "--system" } << QString() << false << true;
     QTest::newRow("a directory alone is --lesson") << QStringList { "urok", "/x/y" } << "/x/y" << false << false;
     QTest::newRow("a directory and the author")
@@ -75,6 +81,7 @@ void TestStartup::commandLine()
     const CommandLine options = parseCommandLine(arguments);
     QCOMPARE(options.lessonDir, lessonDir);
     QCOMPARE(options.author, author);
+    QCOMPARE(options.teacherSettings, arguments.contains(QStringLiteral("--teacher-settings")));
     QCOMPARE(!options.error.isEmpty(), error);
 }
 
@@ -170,6 +177,12 @@ void TestStartup::startsAndQuits()
     lesson.writeLines(QStringLiteral("tt.dll"), LessonFixture::longText(50));
     const ProcessRun run = runExecutable({ "--lesson", lesson.path(), "--exit-when-shown" });
     QCOMPARE(run.status, 0);
+
+    // The teacher's settings window opens without a lesson window.
+    const ProcessRun settings = runExecutable({ "--teacher-settings", "--lesson", lesson.path(), "--exit-when-shown" });
+    QCOMPARE(settings.status, 0);
+    QCOMPARE(settings.out, QStringLiteral("shown\n"));
+    QVERIFY2(!settings.err.contains(u"urok:"), qPrintable(settings.err));
 }
 
 void TestStartup::withoutDisplay()
@@ -209,6 +222,7 @@ void TestStartup::helpAndVersion()
         { "--choose-lesson", "Открыть урок из папки DIR", "Open the lesson in DIR" },
         { "--new-lesson", "Сделать урок в папке DIR", "Make a lesson in DIR" },
         { "--sample-lesson", "Открыть установленный урок-образец.", "Open the installed sample lesson." },
+        { "--teacher-settings", "Открыть окно «Настройки учителя»", "Open the teacher's settings window" },
     };
     for (const auto &option : options) {
         const qsizetype name = help.out.indexOf(QString::fromUtf8(option[0]));

@@ -146,13 +146,15 @@ void TestTeacherWarnings::passwordProblemsToldAtOk_data()
 
     QTest::newRow("no translation password anywhere")
         << QString() << QStringList { "btnGOOD" }
-        << QStringList { "Пароль перевода не задан", "urok --set-password translation" };
+        << QStringList { "Пароль перевода не задан", "окне «Настройки учителя»", "urok --teacher-settings",
+               "urok --set-password translation" };
     QTest::newRow("no Task 4 password anywhere")
         << QString() << QStringList { "btn4", "btnEND4" }
-        << QStringList { "Пароль задания 4 не задан", "urok --set-password task4" };
+        << QStringList { "Пароль задания 4 не задан", "окне «Настройки учителя»", "urok --teacher-settings",
+               "urok --set-password task4" };
     QTest::newRow("a malformed hash in the teacher's file")
         << QStringLiteral("[passwords]\ntask4=plain-text\n") << QStringList { "btn4", "btnEND4" }
-        << QStringList { "teacher.ini", "urok --set-password task4" };
+        << QStringList { "teacher.ini", "«Настройки учителя»", "urok --set-password task4" };
 }
 
 void TestTeacherWarnings::passwordProblemsToldAtOk()
