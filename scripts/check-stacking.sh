@@ -65,9 +65,9 @@ window_named() {
   return 1
 }
 
-# Waits up to 3 s for a window to go away.
+# Waits up to 10 s for a window to go away.
 gone() {
-  for _ in $(seq 30); do
+  for _ in $(seq 100); do
     xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
     xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
     sleep 0.1
@@ -107,25 +107,37 @@ click_command_bar() {
   xdotool mousemove --window "$main" "$x" "$y" click 1
 }
 
-# Checks that `box` is above every window in the rest of the arguments and
-# is the active window.
-check_above() {
-  local what=$1 box=$2 boxpos other otherpos above=1
-  shift 2
+# Whether `box` stands above every window in the rest of the arguments.
+is_above() {
+  local box=$1 boxpos other otherpos
+  shift
   boxpos=$(position_in_stack "$box")
+  [ -n "$boxpos" ] || return 1
   for other in "$@"; do
     otherpos=$(position_in_stack "$other")
-    if [ -z "$boxpos" ] || [ -z "$otherpos" ] || [ "$boxpos" -le "$otherpos" ]; then
-      fail "$what is not above \"$(xdotool getwindowname "$other")\" (stack positions ${boxpos:-none} and ${otherpos:-none})"
-      above=0
-    fi
+    [ -n "$otherpos" ] && [ "$boxpos" -gt "$otherpos" ] || return 1
   done
-  [ "$above" = 1 ] && pass "$what is above the windows that stay on top"
+}
+
+# Checks that `box` is above every window in the rest of the arguments and
+# is the active window. The window manager restacks and hands over the focus
+# a moment after a click, later still on a busy machine: each is given up to
+# 10 s before it counts as failed.
+check_above() {
+  local what=$1 box=$2 other
+  shift 2
+  for _ in $(seq 100); do is_above "$box" "$@" && break; sleep 0.1; done
+  if is_above "$box" "$@"; then
+    pass "$what is above the windows that stay on top"
+  else
+    for other in "$@"; do
+      fail "$what is not above \"$(xdotool getwindowname "$other")\" (stack positions $(position_in_stack "$box") and $(position_in_stack "$other"))"
+    done
+  fi
   if [ -n "${SHOTS:-}" ] && command -v import >/dev/null 2>&1; then
     mkdir -p "$SHOTS" && import -window root "$SHOTS/$(echo "$what" | tr ' ' '-').png"
   fi
-  # The window manager may hand over the focus a moment later.
-  for _ in $(seq 30); do [ "$(active_window)" = "$box" ] && break; sleep 0.1; done
+  for _ in $(seq 100); do [ "$(active_window)" = "$box" ] && break; sleep 0.1; done
   if [ "$(active_window)" = "$box" ]; then pass "$what has the input focus"; else fail "$what has not got the focus"; fi
 }
 
@@ -180,7 +192,7 @@ click_command_bar 9240
 if box=$(window_named 'Подтвердите выход'); then
   sleep 0.3
   xdotool key Return
-  for _ in $(seq 50); do kill -0 "$urok_pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 100); do kill -0 "$urok_pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$urok_pid" 2>/dev/null; then fail "Yes did not end the run"; else pass "Yes ends the run"; fi
 else
   fail "the exit confirmation did not appear a second time"
