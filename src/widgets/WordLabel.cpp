@@ -1,16 +1,91 @@
 #include "widgets/WordLabel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 
 namespace urok {
 
+namespace {
+
+// What a screen reader is told of a word label: a label named by its word.
+class WordLabelAccessible final : public QAccessibleWidget
+{
+public:
+    explicit WordLabelAccessible(WordLabel *label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            const QString own = widget()->accessibleName();
+            return own.isEmpty() ? static_cast<const WordLabel *>(widget())->text() : own;
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *wordLabelInterface(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(WordLabel::staticMetaObject.className()))
+        if (auto *label = qobject_cast<WordLabel *>(object))
+            return new WordLabelAccessible(label);
+    return nullptr;
+}
+
+} // namespace
+
 WordLabel::WordLabel(int index, QWidget *parent)
-    : QLabel(parent)
+    : QWidget(parent)
     , m_index(index)
 {
+    // Registered with the first label; asked only once a tool is listening.
+    static const bool registered = (QAccessible::installFactory(wordLabelInterface), true);
+    Q_UNUSED(registered);
     setObjectName(QStringLiteral("text"));
-    setTextFormat(Qt::PlainText);
-    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void WordLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QColor WordLabel::colour() const
+{
+    return m_colour.isValid() ? m_colour : palette().color(foregroundRole());
+}
+
+void WordLabel::setColour(const QColor &colour)
+{
+    if (colour == m_colour)
+        return;
+    m_colour = colour;
+    update();
+}
+
+void WordLabel::paintEvent(QPaintEvent *)
+{
+    if (m_text.isEmpty())
+        return;
+    // As a plain-text QLabel draws its caption: left, centred in the height,
+    // in the caption's own direction.
+    const Qt::LayoutDirection direction = m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const int flags = int(QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter))
+        | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    QPainter painter(this);
+    painter.setPen(colour());
+    painter.drawText(rect(), flags, m_text);
 }
 
 void WordLabel::mousePressEvent(QMouseEvent *event)
@@ -20,7 +95,7 @@ void WordLabel::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    QLabel::mousePressEvent(event);
+    QWidget::mousePressEvent(event);
 }
 
 void WordLabel::mouseReleaseEvent(QMouseEvent *event)
@@ -33,7 +108,7 @@ void WordLabel::mouseReleaseEvent(QMouseEvent *event)
             emit clicked(m_index);
         return;
     }
-    QLabel::mouseReleaseEvent(event);
+    QWidget::mouseReleaseEvent(event);
 }
 
 void WordLabel::mouseDoubleClickEvent(QMouseEvent *event)
@@ -46,7 +121,7 @@ void WordLabel::mouseDoubleClickEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    QLabel::mouseDoubleClickEvent(event);
+    QWidget::mouseDoubleClickEvent(event);
 }
 
 } // namespace urok
