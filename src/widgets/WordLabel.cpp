@@ -4,7 +4,6 @@
 #include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
 
 namespace urok {
 
@@ -78,14 +77,14 @@ void WordLabel::paintEvent(QPaintEvent *)
 {
     if (m_text.isEmpty())
         return;
-    // As a plain-text QLabel draws its caption: left, centred in the height,
-    // in the caption's own direction.
-    const Qt::LayoutDirection direction = m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-    const int flags = int(QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter))
-        | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    // Where a plain-text QLabel puts its single line: at the left, centred in
+    // the height. Drawn at its base line, which spares the painter laying the
+    // text out in a rectangle, most of the cost of a word's repaint.
+    const QFontMetricsF metrics(font());
+    const qreal baseline = (height() - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
     QPainter painter(this);
     painter.setPen(colour());
-    painter.drawText(rect(), flags, m_text);
+    painter.drawText(QPointF(0, baseline), m_text);
 }
 
 void WordLabel::mousePressEvent(QMouseEvent *event)
