@@ -2,6 +2,10 @@
 // that shows a maximised window with one line of text, started the same way
 // as urok. With --no-text the window stays empty, which spares Qt its font
 // database, something no program that shows a text can avoid.
+// With --exit-when-shown it says "shown" at its first painted frame, by the
+// same code as urok, and ends.
+#include "widgets/FirstFrame.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QWidget>
@@ -19,14 +23,11 @@ int main(int argc, char *argv[])
     }
     window.showMaximized();
     if (app.arguments().contains(QStringLiteral("--exit-when-shown"))) {
-        QMetaObject::invokeMethod(
-            &app,
-            [] {
-                std::fputs("shown\n", stdout);
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            },
-            Qt::QueuedConnection);
+        urok::afterFirstFrame(&window, [] {
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
     }
     return app.exec();
 }

@@ -1,7 +1,8 @@
 // Start-up time and peak memory of urok against the baseline program: each is
-// started as a process and timed until it reports its maximised main window
-// shown (a line on its standard output); the peak memory is that of the
-// whole run.
+// started as a process and timed until it reports the first painted frame of
+// its maximised main window (a line on its standard output); the peak memory
+// is that of the whole run. On Qt's offscreen platform, and where Xvfb is
+// installed also on a real X server (a private Xvfb, no window manager).
 #include "BenchUtil.h"
 
 #include <QByteArray>
@@ -10,6 +11,12 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,8 +33,28 @@ struct Sample
     bool ok = false;
 };
 
-Sample runOnce(const QStringList &command)
+// The environment for a run: ours, with `set` (NAME=VALUE) in place.
+std::vector<std::string> environmentWith(const std::vector<std::string> &set)
 {
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        const std::string entry(*e);
+        bool replaced = false;
+        for (const std::string &s : set)
+            replaced = replaced || entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
+        if (!replaced)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), set.begin(), set.end());
+    return env;
+}
+
+Sample runOnce(const QStringList &command, const std::vector<std::string> &env)
+{
+    std::vector<char *> envp;
+    for (const std::string &e : env)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
     std::vector<QByteArray> args;
     for (const QString &a : command)
         args.push_back(a.toLocal8Bit());
@@ -47,14 +74,14 @@ Sample runOnce(const QStringList &command)
     QElapsedTimer timer;
     timer.start();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned != 0) {
         close(out[0]);
         return sample;
     }
-    // Shown once the first line arrives.
+    // The first frame is painted once the first line arrives.
     char c = 0;
     bool shown = false;
     while (read(out[0], &c, 1) == 1) {
@@ -74,6 +101,60 @@ Sample runOnce(const QStringList &command)
     return sample;
 }
 
+// A private X server for the X11 figures: Xvfb picks a free display and
+// writes its number to a pipe. Returns the display (":N"), or empty.
+struct XServer
+{
+    pid_t pid = 0;
+    std::string display;
+
+    bool start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args
+            = { "Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset" };
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            pid = 0;
+            close(fds[0]);
+            return false;
+        }
+        char c = 0;
+        std::string number;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            stop();
+            return false;
+        }
+        display = ":" + number;
+        return true;
+    }
+
+    void stop()
+    {
+        if (pid <= 0)
+            return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = 0;
+    }
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -88,36 +169,57 @@ int main(int argc, char *argv[])
     const QStringList extra = app.arguments().mid(1); // e.g. --lesson DIR of a 1000-word lesson
     const int runs = 41;
 
-    std::vector<double> urokMs, baseMs, urokRss, baseRss, emptyMs, extraMs;
+    const std::vector<std::string> here = environmentWith({});
+    XServer x;
+    const bool x11 = x.start();
+    if (!x11)
+        std::fprintf(stderr, "bench_start: no Xvfb here; start_x11_ms and start_x11_baseline_ms are skipped\n");
+    const std::vector<std::string> onX
+        = x11 ? environmentWith({ "DISPLAY=" + x.display, "QT_QPA_PLATFORM=xcb" }) : std::vector<std::string>();
+
+    struct Series
+    {
+        const char *name;
+        QStringList command;
+        const std::vector<std::string> *env;
+        const char *rssName;
+        std::vector<double> ms, rss;
+    };
     QStringList empty = baseline;
     empty << QStringLiteral("--no-text");
-    runOnce(urok); // warm the caches for both
-    runOnce(baseline);
+    std::vector<Series> series = {
+        { "start_ms", urok, &here, "rss_mib", {}, {} },
+        { "start_baseline_ms", baseline, &here, "rss_baseline_mib", {}, {} },
+        { "start_empty_window_ms", empty, &here, nullptr, {}, {} },
+    };
     if (!extra.isEmpty())
-        runOnce(urok + extra);
+        series.push_back({ "start_1000_ms", urok + extra, &here, "rss_1000_mib", {}, {} });
+    if (x11) {
+        series.push_back({ "start_x11_ms", urok, &onX, nullptr, {}, {} });
+        series.push_back({ "start_x11_baseline_ms", baseline, &onX, nullptr, {}, {} });
+        if (!extra.isEmpty())
+            series.push_back({ "start_x11_1000_ms", urok + extra, &onX, nullptr, {}, {} });
+    }
+    for (const Series &s : series)
+        runOnce(s.command, *s.env); // warm the caches for all
     // Interleaved, so every figure sees the same machine as the baseline.
     for (int i = 0; i < runs; ++i) {
-        const Sample u = runOnce(urok);
-        const Sample b = runOnce(baseline);
-        const Sample e = runOnce(empty);
-        const Sample x = extra.isEmpty() ? Sample { 0, 0, true } : runOnce(urok + extra);
-        if (!u.ok || !b.ok || !e.ok || !x.ok) {
-            std::fprintf(stderr, "bench_start: a run failed\n");
-            return 1;
+        for (Series &s : series) {
+            const Sample sample = runOnce(s.command, *s.env);
+            if (!sample.ok) {
+                std::fprintf(stderr, "bench_start: a run of %s failed\n", s.name);
+                x.stop();
+                return 1;
+            }
+            s.ms.push_back(sample.ms);
+            s.rss.push_back(sample.rssMiB);
         }
-        extraMs.push_back(x.ms);
-        urokMs.push_back(u.ms);
-        urokRss.push_back(u.rssMiB);
-        baseMs.push_back(b.ms);
-        baseRss.push_back(b.rssMiB);
-        emptyMs.push_back(e.ms);
     }
-    bench::report("start_ms", bench::median(urokMs), "ms");
-    bench::report("start_baseline_ms", bench::median(baseMs), "ms");
-    bench::report("start_empty_window_ms", bench::median(emptyMs), "ms");
-    bench::report("rss_mib", bench::median(urokRss), "MiB");
-    bench::report("rss_baseline_mib", bench::median(baseRss), "MiB");
-    if (!extra.isEmpty())
-        bench::report("start_1000_ms", bench::median(extraMs), "ms");
+    x.stop();
+    for (const Series &s : series)
+        bench::report(s.name, bench::median(s.ms), "ms");
+    for (const Series &s : series)
+        if (s.rssName)
+            bench::report(s.rssName, bench::median(s.rss), "MiB");
     return 0;
 }

@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
 # Builds Release and runs every benchmark: first one line per figure,
 # NAME VALUE UNIT, then a table of each figure against its baseline or budget.
+#   bench/run.sh [--jobs N] [--runs N]
+# --jobs: build jobs (default: all cores); --runs: run every benchmark N times
+# and show each figure as the median of the runs with their range.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=$(nproc)
+runs=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --jobs) jobs=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    *) echo "usage: bench/run.sh [--jobs N] [--runs N]" >&2; exit 2 ;;
+  esac
+done
 scripts/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DUROK_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --parallel "$(nproc)" >/dev/null
+cmake --build build-bench --parallel "$jobs" >/dev/null
 bin=build-bench/bin
 
 # Without a display the benchmarks run on Qt's offscreen platform.
@@ -24,44 +36,71 @@ lines = ["A Thousand Lines"] + [words[i % len(words)] for i in range(999)]
 open(sys.argv[1], "wb").write(("\r\n".join(lines) + "\r\n").encode("cp1251"))
 PY
 
+command -v Xvfb >/dev/null || echo "no Xvfb here: start_x11_ms, start_x11_1000_ms and start_x11_baseline_ms are skipped"
 results=$(mktemp)
-for b in "$bin"/bench_*; do
-  [ -x "$b" ] || continue
-  case "$(basename "$b")" in
-    bench_start) "$b" --lesson "$lesson1000" ;;
-    *) "$b" ;;
-  esac
-done 2>/dev/null | tee "$results"
+for ((run = 1; run <= runs; run++)); do
+  for b in "$bin"/bench_*; do
+    [ -x "$b" ] || continue
+    case "$(basename "$b")" in
+      bench_start) "$b" --lesson "$lesson1000" ;;
+      *) "$b" ;;
+    esac
+  done 2>/dev/null | tee -a "$results"
+done
 
 echo
-awk '
-  { v[$1] = $2; u[$1] = $3 }
+awk -v runs="$runs" '
+  { n[$1]++; all[$1, n[$1]] = $2 + 0; u[$1] = $3 }
+  function median(name,   k, i, j, t, a, m) {
+    m = n[name]
+    for (i = 1; i <= m; i++) a[i] = all[name, i]
+    for (i = 2; i <= m; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
+    lo[name] = a[1]; hi[name] = a[m]
+    return m % 2 ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2
+  }
+  function shown(name) {
+    return runs > 1 ? sprintf("%.4g (%.4g-%.4g)", v[name], lo[name], hi[name]) : sprintf("%.4g", v[name])
+  }
   function row(name, base, target, ok, ratio) {
     if (!(name in v)) return
-    printf "| %-18s | %10s %-3s | %-24s | %7s | %-17s | %-3s |\n", name, v[name], u[name], base, ratio, target, ok ? "yes" : "no"
+    printf "| %-21s | %-24s %-3s | %-30s | %-15s | %-19s | %-3s |\n", name, shown(name), u[name], base, ratio, target, ok ? "yes" : "no"
   }
   function budget(name, limit,   r) {
     if (!(name in v)) return
     r = sprintf("%.2f", v[name] / limit)
     row(name, "budget " limit " " u[name], "<= " limit " " u[name], v[name] <= limit, r)
   }
-  function relative(name, base, factor,   r) {
+  # The ratio of the medians, and the range of the ratios run by run.
+  function relative(name, base, factor,   r, i, q, qlo, qhi) {
     if (!(name in v) || !(base in v)) return
     r = sprintf("%.2f", v[name] / v[base])
-    row(name, base " " v[base], "<= " factor " x baseline", v[name] <= factor * v[base], r)
+    if (runs > 1 && n[name] == n[base]) {
+      for (i = 1; i <= n[name]; i++) {
+        q = all[name, i] / all[base, i]
+        if (i == 1 || q < qlo) qlo = q
+        if (i == 1 || q > qhi) qhi = q
+      }
+      r = r sprintf(" (%.2f-%.2f)", qlo, qhi)
+    }
+    row(name, base " " shown(base), "<= " factor " x baseline", v[name] <= factor * v[base], r)
   }
   END {
-    printf "| %-18s | %14s | %-24s | %7s | %-17s | %-3s |\n", "figure", "value", "baseline or budget", "ratio", "target", "met"
-    printf "|--------------------|----------------|--------------------------|---------|-------------------|-----|\n"
-    budget("reflow_1000_ms", 3)
+    for (name in n) v[name] = median(name)
+    printf "| %-21s | %-28s | %-30s | %-15s | %-19s | %-3s |\n", "figure", "value", "baseline or budget", "ratio", "target", "met"
+    printf "|-----------------------|------------------------------|--------------------------------|-----------------|---------------------|-----|\n"
+    budget("reflow_1000_ms", 0.5)
     if ("reflow_100_ms" in v && "reflow_1000_ms" in v) {
-      v["reflow_scaling"] = sprintf("%.2f", v["reflow_1000_ms"] / v["reflow_100_ms"]); u["reflow_scaling"] = "x"
-      row("reflow_scaling", "reflow_100_ms " v["reflow_100_ms"], "<= 12", v["reflow_scaling"] + 0 <= 12, v["reflow_scaling"])
+      q = sprintf("%.2f", v["reflow_1000_ms"] / v["reflow_100_ms"])
+      printf "| %-21s | %-28s | %-30s | %-15s | %-19s | %-3s |\n", "reflow_scaling", q " x", "reflow_100_ms " shown("reflow_100_ms"), q, "<= 12", q + 0 <= 12 ? "yes" : "no"
     }
+    budget("repaint_1000_ms", 3)
     budget("scroll_step_ms", 1)
-    relative("start_ms", "start_baseline_ms", 1.5)
-    relative("start_1000_ms", "start_baseline_ms", 1.5)
-    relative("rss_mib", "rss_baseline_mib", 1.5)
+    relative("start_ms", "start_baseline_ms", 1.15)
+    relative("start_1000_ms", "start_baseline_ms", 1.2)
+    relative("start_x11_ms", "start_x11_baseline_ms", 1.15)
+    relative("start_x11_1000_ms", "start_x11_baseline_ms", 1.2)
+    relative("rss_mib", "rss_baseline_mib", 1.1)
+    relative("rss_1000_mib", "rss_baseline_mib", 1.1)
     budget("evaluate_1000_ms", 2)
     if ("password_check_ms" in v)
       row("password_check_ms", "budget 50..500 ms", "50 to 500 ms", v["password_check_ms"] >= 50 && v["password_check_ms"] <= 500, "")

@@ -13,6 +13,7 @@
 #include "shell/LessonChooser.h"
 #include "shell/frmTranslate.h"
 #include "widgets/AboveAll.h"
+#include "widgets/FirstFrame.h"
 
 #include "Version.h"
 
@@ -27,6 +28,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <utility>
 
 // The resources live in a static library: they are registered by hand, and
 // Q_INIT_RESOURCE must be used outside any namespace.
@@ -146,42 +148,38 @@ int runLesson(const CommandLine &options, QTextStream &errors)
         return fail(QStringLiteral("Не удалось прочитать текст урока %1: %2.")
                         .arg(QDir::toNativeSeparators(loaded.path), loaded.reason));
     window.showAtStart();
-    // Remembered for the folder dialog, once the window is up: the first
-    // showing need not wait for a write to the disc.
-    QMetaObject::invokeMethod(
-        qApp,
-        [&context] {
-            const FileResult remembered = rememberLastLesson(context.lessonDir);
-            if (!remembered.ok())
-                context.warn(QStringLiteral("последний урок не запомнен в %1: %2")
-                                 .arg(QDir::toNativeSeparators(runStateFile()), remembered.reason));
-        },
-        Qt::QueuedConnection);
-    if (options.exitWhenShown) {
-        // For tests and benchmarks: say so once the window is up, then end.
-        QMetaObject::invokeMethod(
-            qApp,
-            [] {
-                std::fputs("shown\n", stdout);
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            },
-            Qt::QueuedConnection);
-    }
-    // Reading the icon makes Qt look through its image plug-ins, a millisecond
-    // or two the first showing need not wait for; the frame gets the icon
-    // right after the window is up.
-    QMetaObject::invokeMethod(
-        qApp, [] { QApplication::setWindowIcon(applicationIcon()); }, Qt::QueuedConnection);
-    // A lesson file spelt twice in different case is read under neither
-    // spelling; the teacher is told once the window is up.
-    QMetaObject::invokeMethod(
-        qApp,
-        [&context] {
-            for (const QString &line : lessonFileNameWarnings(context.lessonDir))
-                context.warn(line);
-        },
-        Qt::QueuedConnection);
+    // What the first frame does not need waits for it. Reading the icon makes
+    // Qt look through its image plug-ins; remembering the lesson writes to the
+    // disc; a lesson file spelt twice in different case is read under neither
+    // spelling, and the teacher is told once the window is up.
+    const auto afterShown = [&context] {
+        QApplication::setWindowIcon(applicationIcon());
+        const FileResult remembered = rememberLastLesson(context.lessonDir);
+        if (!remembered.ok())
+            context.warn(QStringLiteral("последний урок не запомнен в %1: %2")
+                             .arg(QDir::toNativeSeparators(runStateFile()), remembered.reason));
+        for (const QString &line : lessonFileNameWarnings(context.lessonDir))
+            context.warn(line);
+    };
+    bool shown = false;
+    const auto onceShown = [&shown, &afterShown] {
+        if (std::exchange(shown, true))
+            return;
+        afterShown();
+    };
+    afterFirstFrame(&window, [&onceShown, exitWhenShown = options.exitWhenShown] {
+        if (exitWhenShown) {
+            // For tests and benchmarks: said at the first painted frame.
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+        }
+        onceShown();
+        if (exitWhenShown)
+            QCoreApplication::quit();
+    });
+    // A window that is never painted (kept off screen by a window manager)
+    // still gets its icon and is remembered.
+    QTimer::singleShot(2000, &window, onceShown);
     return QApplication::exec();
 }
 

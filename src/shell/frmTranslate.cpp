@@ -481,10 +481,7 @@ void frmTranslate::setLabelColour(int index, Rgb colour)
 {
     if (index < 0 || index >= int(text.size()))
         return;
-    QLabel *label = text[size_t(index)];
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgb(colour.rgb()));
-    label->setPalette(palette);
+    text[size_t(index)]->setColour(QColor::fromRgb(colour.rgb()));
 }
 
 void frmTranslate::showInstruction(const QString &line)

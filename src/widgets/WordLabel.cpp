@@ -1,16 +1,90 @@
 #include "widgets/WordLabel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace urok {
 
+namespace {
+
+// What a screen reader is told of a word label: a label named by its word.
+class WordLabelAccessible final : public QAccessibleWidget
+{
+public:
+    explicit WordLabelAccessible(WordLabel *label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            const QString own = widget()->accessibleName();
+            return own.isEmpty() ? static_cast<const WordLabel *>(widget())->text() : own;
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *wordLabelInterface(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(WordLabel::staticMetaObject.className()))
+        if (auto *label = qobject_cast<WordLabel *>(object))
+            return new WordLabelAccessible(label);
+    return nullptr;
+}
+
+} // namespace
+
 WordLabel::WordLabel(int index, QWidget *parent)
-    : QLabel(parent)
+    : QWidget(parent)
     , m_index(index)
 {
+    // Registered with the first label; asked only once a tool is listening.
+    static const bool registered = (QAccessible::installFactory(wordLabelInterface), true);
+    Q_UNUSED(registered);
     setObjectName(QStringLiteral("text"));
-    setTextFormat(Qt::PlainText);
-    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void WordLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QColor WordLabel::colour() const
+{
+    return m_colour.isValid() ? m_colour : palette().color(foregroundRole());
+}
+
+void WordLabel::setColour(const QColor &colour)
+{
+    if (colour == m_colour)
+        return;
+    m_colour = colour;
+    update();
+}
+
+void WordLabel::paintEvent(QPaintEvent *)
+{
+    if (m_text.isEmpty())
+        return;
+    // Where a plain-text QLabel puts its single line: at the left, centred in
+    // the height. Drawn at its base line, which spares the painter laying the
+    // text out in a rectangle, most of the cost of a word's repaint.
+    const QFontMetricsF metrics(font());
+    const qreal baseline = (height() - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+    QPainter painter(this);
+    painter.setPen(colour());
+    painter.drawText(QPointF(0, baseline), m_text);
 }
 
 void WordLabel::mousePressEvent(QMouseEvent *event)
@@ -20,7 +94,7 @@ void WordLabel::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    QLabel::mousePressEvent(event);
+    QWidget::mousePressEvent(event);
 }
 
 void WordLabel::mouseReleaseEvent(QMouseEvent *event)
@@ -33,7 +107,7 @@ void WordLabel::mouseReleaseEvent(QMouseEvent *event)
             emit clicked(m_index);
         return;
     }
-    QLabel::mouseReleaseEvent(event);
+    QWidget::mouseReleaseEvent(event);
 }
 
 void WordLabel::mouseDoubleClickEvent(QMouseEvent *event)
@@ -46,7 +120,7 @@ void WordLabel::mouseDoubleClickEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    QLabel::mouseDoubleClickEvent(event);
+    QWidget::mouseDoubleClickEvent(event);
 }
 
 } // namespace urok

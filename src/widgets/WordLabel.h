@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QLabel>
+#include <QColor>
+#include <QString>
+#include <QWidget>
 
 namespace urok {
 
@@ -8,19 +10,38 @@ namespace urok {
 // click handler, which receives the member's index. The index is a declared
 // property, so UI automation finds it as property("index") without a dynamic
 // property on each of up to a thousand labels.
-class WordLabel final : public QLabel
+//
+// A lesson has up to a thousand of these, all made before the first frame,
+// so this is a bare widget that paints its caption itself, not a QLabel:
+// no frame, no text document, no palette of its own. Its owner sets its
+// geometry; the width the flow uses is measured in font() once per distinct
+// word. To accessibility tools it is a label ("label", QAccessible::StaticText)
+// named by its caption. Anything drawn around the caption belongs in
+// paintEvent.
+class WordLabel final : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(int index READ index CONSTANT)
+    Q_PROPERTY(QString text READ text WRITE setText)
+    Q_PROPERTY(QColor colour READ colour WRITE setColour)
 public:
     WordLabel(int index, QWidget *parent);
 
     int index() const { return m_index; }
 
+    const QString &text() const { return m_text; }
+    void setText(const QString &text);
+
+    // The text colour: the palette's label text colour until setColour.
+    // A new colour repaints the label alone; its size and place stay.
+    QColor colour() const;
+    void setColour(const QColor &colour);
+
 signals:
     void clicked(int index);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -28,6 +49,8 @@ protected:
 private:
     int m_index;
     bool m_pressed = false;
+    QString m_text;
+    QColor m_colour; // invalid: the palette's
 };
 
 } // namespace urok

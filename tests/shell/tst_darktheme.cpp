@@ -108,7 +108,7 @@ void TestDarkTheme::windowsKeepTheDesignColours()
         QVERIFY(lightGrey(image.pixel(instruction.topLeft() + QPoint(1, 1))));
         // An unmarked word: black on light grey.
         WordLabel *const *shown = std::find_if(main->text.data() + 2, main->text.data() + main->text.size(),
-            [](QLabel *l) { return l->isVisible() && l->text().size() > 2; });
+            [](const WordLabel *l) { return l->isVisible() && l->text().size() > 2; });
         QVERIFY(shown != main->text.data() + main->text.size());
         const QRect word = (*shown)->geometry();
         QVERIFY(count(image, word, Qt::black) > 10);

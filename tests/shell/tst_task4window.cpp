@@ -45,7 +45,7 @@ struct Lesson : MainWindowFixture<ScriptedRandom>
         context.warn = [this](const QString &line) { warnings << line; };
         open();
     }
-    QColor colour(int k) const { return window->text[size_t(k)]->palette().color(QPalette::WindowText); }
+    QColor colour(int k) const { return window->text[size_t(k)]->colour(); }
     void click(int k) const { QTest::mouseClick(window->text[size_t(k)], Qt::LeftButton); }
     // A double click as the window system delivers it: press, release,
     // double click, release.
