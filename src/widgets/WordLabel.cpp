@@ -133,7 +133,10 @@ void WordLabel::paintEvent(QPaintEvent *)
         }
     }
     if (m_focusFrame) {
-        painter.setPen(QPen(ink, 1, Qt::DotLine));
+        // Every other pixel, as a desktop draws a focus rectangle.
+        QPen dotted(ink, 1, Qt::CustomDashLine);
+        dotted.setDashPattern({ 1, 1 });
+        painter.setPen(dotted);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
