@@ -12,13 +12,13 @@
 
 #include <QAccessible>
 #include <QLabel>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
-#include <private/qguiapplication_p.h>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <memory>
 #include <utility>
@@ -189,10 +189,9 @@ void TestWordKeys::keys_data()
         << repeated({ { R, 1 }, { D, 40 }, { R, 3 } }) << false << 91 << none << 15;
     QTest::newRow("space marks") << QList<int> { R, Qt::Key_Space } << false << 3 << QList<int> { 3 } << 0;
     QTest::newRow("enter unmarks") << QList<int> { R, Qt::Key_Space, Qt::Key_Return } << false << 3 << none << 0;
-    QTest::newRow("the keypad's enter marks") << QList<int> { R, Qt::Key_Enter } << false << 3 << QList<int> { 3 }
-                                              << 0;
-    QTest::newRow("marks on two lines")
-        << QList<int> { Qt::Key_Space, R, R, D, Qt::Key_Space } << false << 7 << QList<int> { 1, 7 } << 0;
+    QTest::newRow("the keypad's enter marks") << QList<int> { R, Qt::Key_Enter } << false << 3 << QList<int> { 3 } << 0;
+    QTest::newRow("marks on two lines") << QList<int> { Qt::Key_Space, R, R, D, Qt::Key_Space } << false << 7
+                                        << QList<int> { 1, 7 } << 0;
     QTest::newRow("a mark after scrolling")
         << repeated({ { R, 1 }, { D, 15 }, { Qt::Key_Space, 1 } }) << false << 48 << QList<int> { 48 } << 1;
     QTest::newRow("locked: space marks nothing") << QList<int> { R, Qt::Key_Space } << true << 3 << none << 0;
@@ -341,9 +340,8 @@ void TestWordKeys::screenReader()
         QAccessible::installUpdateHandler(before);
         heard = nullptr;
     });
-    const auto description = [&h](int k) {
-        return QAccessible::queryAccessibleInterface(h.label(k))->text(QAccessible::Description);
-    };
+    const auto description
+        = [&h](int k) { return QAccessible::queryAccessibleInterface(h.label(k))->text(QAccessible::Description); };
     QAccessibleInterface *alpha = QAccessible::queryAccessibleInterface(h.label(2));
     QVERIFY(alpha);
     QCOMPARE(alpha->text(QAccessible::Name), QStringLiteral("alpha"));
