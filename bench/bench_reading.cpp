@@ -1,7 +1,9 @@
 // Re-flow and scrolling in the real main window, on lesson texts of 1000 and
 // 100 lines (the ratio shows how the cost grows with the text).
+#include "reading/WordNavigation.h"
 #include "shell/frmTranslate.h"
 #include "widgets/Twips.h"
+#include "widgets/WrapButton.h"
 
 #include "BenchUtil.h"
 
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,9 +117,46 @@ int main(int argc, char *argv[])
         window.btnDown->click();
     });
 
+    // One Down key in the reading text, from the band's last line on: each
+    // moves the text a line through the buttons. Sent to the focus stop and
+    // passed on to the window as a key press is; like the press of the button
+    // above, the repaint that follows is not timed.
+    window.activateWindow();
+    const int wordCount = window.labelModel().count() - 1;
+    const auto below
+        = [&] { return stepWord(window.labelModel(), wordCount, window.textFocusWord(), WordStep::LineBelow); };
+    const auto toBandBottom = [&] {
+        while (window.btnUP->isEnabled())
+            window.btnUP->click();
+        window.btnDown->setEnabled(true);
+        window.btnexit->setFocus();
+        window.textFocusStop()->setFocus(Qt::TabFocusReason);
+        while (window.textFocusWord() >= 0 && below() != window.textFocusWord() && window.labelModel().visible(below()))
+            QTest::keyClick(window.windowHandle(), Qt::Key_Down);
+    };
+    toBandBottom();
+    if (window.textFocusWord() < 0) {
+        std::fprintf(stderr, "bench_reading: no word took the keyboard focus\n");
+        return 1;
+    }
+    int moved = 0;
+    const double keyStep = bench::medianMs(301, [&](int) {
+        if (below() == window.textFocusWord())
+            toBandBottom(); // at the last line: back to the top (a rare outlier)
+        const float top = window.labelModel().top(1);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(window.textFocusStop(), &down);
+        moved += window.labelModel().top(1) != top;
+    });
+    if (moved < 250) {
+        std::fprintf(stderr, "bench_reading: only %d of the Down keys moved the text\n", moved);
+        return 1;
+    }
+
     bench::report("reflow_1000_ms", reflow, "ms");
     bench::report("reflow_100_ms", reflow100, "ms");
     bench::report("repaint_1000_ms", repaint, "ms");
     bench::report("scroll_step_ms", scroll, "ms");
+    bench::report("key_scroll_step_ms", keyStep, "ms");
     return 0;
 }

@@ -95,6 +95,7 @@ awk -v runs="$runs" '
     }
     budget("repaint_1000_ms", 3)
     budget("scroll_step_ms", 1)
+    budget("key_scroll_step_ms", 1)
     relative("start_ms", "start_baseline_ms", 1.15)
     relative("start_1000_ms", "start_baseline_ms", 1.2)
     relative("start_x11_ms", "start_x11_baseline_ms", 1.15)

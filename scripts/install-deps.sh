@@ -8,6 +8,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-private-dev
   qt6-translations-l10n
   libsodium-dev
   fonts-liberation fonts-dejavu-core

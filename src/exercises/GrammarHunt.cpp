@@ -57,16 +57,53 @@ HuntStart startGrammarHunt(SharedState &state, RandomSource &random, const QStri
     return start;
 }
 
-std::optional<Rgb> toggleWordMark(SharedState &state, int label)
+MarkLine huntMarkLine(HuntMark mark, bool linesToo)
+{
+    if (!linesToo)
+        return MarkLine::None;
+    switch (mark) {
+    case HuntMark::Marked:
+    case HuntMark::Correct:
+        return MarkLine::Underline;
+    case HuntMark::Wrong:
+        return MarkLine::StrikeOut;
+    case HuntMark::Missed:
+        return MarkLine::DottedUnderline;
+    case HuntMark::Unmarked:
+        break;
+    }
+    return MarkLine::None;
+}
+
+QString huntMarkDescription(HuntMark mark)
+{
+    switch (mark) {
+    case HuntMark::Marked:
+        return QStringLiteral("выделено");
+    case HuntMark::Correct:
+        return QStringLiteral("верно");
+    case HuntMark::Wrong:
+        return QStringLiteral("неверно");
+    case HuntMark::Missed:
+        return QStringLiteral("не найдено");
+    case HuntMark::Unmarked:
+        break;
+    }
+    return {};
+}
+
+std::optional<LabelColour> toggleWordMark(SharedState &state, int label)
 {
     if (state.MarkingLocked || label < 0 || label >= SharedState::MarkedSize)
         return std::nullopt;
     bool &mark = state.Marked[size_t(label)];
     mark = !mark;
-    return mark ? HuntColours::Marked : HuntColours::Unmarked;
+    if (mark)
+        return LabelColour { label, HuntColours::Marked, HuntMark::Marked };
+    return LabelColour { label, HuntColours::Unmarked, HuntMark::Unmarked };
 }
 
-std::optional<HuntEvaluation> evaluateGrammarHunt(SharedState &state)
+std::optional<HuntEvaluation> evaluateGrammarHunt(SharedState &state, bool linesToo)
 {
     if (!state.Task4Granted)
         return std::nullopt;
@@ -80,16 +117,18 @@ std::optional<HuntEvaluation> evaluateGrammarHunt(SharedState &state)
         const bool marked = state.Marked[size_t(k)];
         if (marked && entry == one) {
             ++state.CorrectCount;
-            evaluation.colours.push_back({ k, HuntColours::Correct });
+            evaluation.colours.push_back({ k, HuntColours::Correct, HuntMark::Correct });
         } else if (marked && entry == zero) {
-            evaluation.colours.push_back({ k, HuntColours::Wrong });
+            evaluation.colours.push_back({ k, HuntColours::Wrong, HuntMark::Wrong });
         } else if (!marked && entry == one) {
-            evaluation.colours.push_back({ k, HuntColours::Missed });
+            evaluation.colours.push_back({ k, HuntColours::Missed, HuntMark::Missed });
         }
     }
     evaluation.scoreLine = QStringLiteral("Ищем ") + state.HuntCategoryName + QStringLiteral(". ")
         + QStringLiteral("Правильных: ") + QString::number(state.CorrectCount)
-        + QStringLiteral(" (зеленый - верные, красный - неверные, розовый - ненайденные)");
+        + (linesToo ? QStringLiteral(" (зеленый, подчеркнуто - верные; красный, зачеркнуто - неверные; розовый, "
+                                     "пунктир снизу - ненайденные)")
+                    : QStringLiteral(" (зеленый - верные, красный - неверные, розовый - ненайденные)"));
     return evaluation;
 }
 
@@ -100,7 +139,7 @@ std::vector<LabelColour> clearWordMarks(SharedState &state)
     colours.reserve(size_t(last));
     for (int k = 1; k <= last; ++k) {
         state.Marked[size_t(k)] = false;
-        colours.push_back({ k, HuntColours::Unmarked });
+        colours.push_back({ k, HuntColours::Unmarked, HuntMark::Unmarked });
     }
     return colours;
 }

@@ -33,11 +33,25 @@ inline constexpr Rgb Wrong { 192, 0, 0 };
 inline constexpr Rgb Missed { 192, 0, 192 };
 } // namespace HuntColours
 
+// What a word label's colour stands for: unmarked, marked, or after the
+// evaluation correct, wrong or missed.
+enum class HuntMark : quint8 { Unmarked, Marked, Correct, Wrong, Missed };
+
 struct LabelColour
 {
     int label = 0;
     Rgb colour;
+    HuntMark mark = HuntMark::Unmarked;
 };
+
+// The line drawn with a word besides its colour, for those who do not tell
+// the colours apart: only when the teacher asks for it (`linesToo`).
+enum class MarkLine : quint8 { None, Underline, StrikeOut, DottedUnderline };
+MarkLine huntMarkLine(HuntMark mark, bool linesToo);
+
+// What a screen reader says of a word with `mark`: "выделено", "верно",
+// "неверно", "не найдено"; nothing for an unmarked word.
+QString huntMarkDescription(HuntMark mark);
 
 // The name of grammar category 1 to 5 ("инфинитив" ... "страдательный
 // залог"); empty for any other number.
@@ -56,9 +70,9 @@ struct HuntStart
 // the lesson directory. The window then shows `btnEND4`.
 HuntStart startGrammarHunt(SharedState &state, RandomSource &random, const QString &lessonDir);
 
-// A click on word label `label`: the label's new colour, or nothing when
-// marking is locked (or the label is outside the flags).
-std::optional<Rgb> toggleWordMark(SharedState &state, int label);
+// A click on word label `label`: the label's new colour and mark, or nothing
+// when marking is locked (or the label is outside the flags).
+std::optional<LabelColour> toggleWordMark(SharedState &state, int label);
 
 struct HuntEvaluation
 {
@@ -68,8 +82,9 @@ struct HuntEvaluation
 
 // Compares marks and key for labels 1 to `WordCount` and counts the correct
 // marks. Only after the teacher's password: without `Task4Granted` it changes
-// nothing and returns nothing.
-std::optional<HuntEvaluation> evaluateGrammarHunt(SharedState &state);
+// nothing and returns nothing. With `linesToo` the score line also says what
+// the lines of huntMarkLine mean.
+std::optional<HuntEvaluation> evaluateGrammarHunt(SharedState &state, bool linesToo = false);
 
 // Unmarks labels 1 to `WordCount` (label 0 keeps its mark); returns the
 // labels to paint black. The lock, the key and the count stay.

@@ -95,6 +95,8 @@ frmTranslate::frmTranslate(AppContext &context, QWidget *parent)
     // buttons as designed whatever the desktop's own font is.
     setFont(dialogFont());
     buildControls();
+    // The teacher's choice, read at the start: lines besides the colours of the hunt.
+    setMarksNotOnlyColour(m_context.teacher.marksNotOnlyByColour);
 }
 
 frmTranslate::~frmTranslate() = default;
@@ -189,6 +191,18 @@ void frmTranslate::buildControls()
         btn1, btnTAB, Комманда1, Комманда2, btnEND4 };
     for (size_t i = 1; i < std::size(focusOrder); ++i)
         setTabOrder(focusOrder[i - 1], focusOrder[i]);
+
+    // The reading text as one stop after them: a bare widget over the text
+    // area that only holds the keyboard focus. Mouse and wheel go through it
+    // to the labels and the window beneath, and it paints nothing.
+    m_textStop = new QWidget(this);
+    m_textStop->setObjectName(QStringLiteral("textFocus"));
+    m_textStop->setAccessibleName(QStringLiteral("Текст урока"));
+    m_textStop->setFocusPolicy(Qt::TabFocus);
+    m_textStop->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_textStop->lower();
+    m_textStop->installEventFilter(this);
+    setTabOrder(btnEND4, m_textStop);
     btnUP->setFocus();
 }
 
@@ -285,6 +299,8 @@ void frmTranslate::Form_Resize()
     instruction->resize(twipsToPx(lineUp.X2 - lineUp.X1), instruction->height());
     Комманда1->move(btnUP->x(), Комманда1->y());
     Комманда2->move(Комманда1->x(), Комманда2->y());
+    m_textStop->setGeometry(twipsToPx(lineUp.X1), twipsToPx(lineUp.Y1), qMax(0, twipsToPx(lineUp.X2 - lineUp.X1)),
+        qMax(0, twipsToPx(LineDown.Y1 - lineUp.Y1)));
     reflowWords(m_labels, m_state, outerWidth());
     const TextBeyondBand beyond = keepTextInReach(m_labels, m_state.WordCount, outerHeight());
     ApplyVisibleBand();
@@ -294,6 +310,7 @@ void frmTranslate::Form_Resize()
         btnUP->setEnabled(true);
     if (beyond.below)
         btnDown->setEnabled(true);
+    keepTextFocusShown();
 }
 
 void frmTranslate::syncLabels()
@@ -389,12 +406,126 @@ void frmTranslate::keyPressEvent(QKeyEvent *event)
     // Reaches the window from a focused button, which ignores these keys, or
     // directly when nothing has the focus.
     const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    if (held == Qt::NoModifier && m_textStop->hasFocus()) {
+        static const std::pair<int, WordStep> steps[] = {
+            { Qt::Key_Right, WordStep::Next },
+            { Qt::Key_Left, WordStep::Previous },
+            { Qt::Key_Home, WordStep::LineStart },
+            { Qt::Key_End, WordStep::LineEnd },
+            { Qt::Key_Down, WordStep::LineBelow },
+            { Qt::Key_Up, WordStep::LineAbove },
+        };
+        for (const auto &[key, step] : steps) {
+            if (event->key() == key) {
+                event->accept();
+                moveTextFocus(step);
+                return;
+            }
+        }
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            event->accept();
+            // The very routine of a click, lock and all.
+            if (m_focusWord >= 0 && text[size_t(m_focusWord)]->isVisible())
+                text_Click(m_focusWord);
+            return;
+        }
+    }
     if (held == Qt::NoModifier && (event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp)) {
         event->accept();
         pressScrollButton(event->key() == Qt::Key_PageDown ? btnDown : btnUP, 1);
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool frmTranslate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_textStop && event->type() == QEvent::FocusIn) {
+        // Back on the word left, while it is still shown; else, as at the
+        // first entry, on the first word shown.
+        const int word = m_focusWord >= 0 && m_labels.visible(m_focusWord)
+            ? m_focusWord
+            : firstShownWord(m_labels, m_state.WordCount);
+        setTextFocus(word);
+        // The toolkit reports the stop itself as focused right after this
+        // event; the word is reported after it, so that the word is what a
+        // screen reader is left on.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_textStop->hasFocus() && m_focusWord >= 0 && QAccessible::isActive()) {
+                    QAccessibleEvent focus(text[size_t(m_focusWord)], QAccessible::Focus);
+                    QAccessible::updateAccessibility(&focus);
+                }
+            },
+            Qt::QueuedConnection);
+    } else if (watched == m_textStop && event->type() == QEvent::FocusOut) {
+        if (m_focusWord >= 0)
+            text[size_t(m_focusWord)]->setFocusFrame(false);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmTranslate::setTextFocus(int label)
+{
+    if (m_focusWord >= 0 && m_focusWord != label)
+        text[size_t(m_focusWord)]->setFocusFrame(false);
+    m_focusWord = label;
+    if (label < 0)
+        return;
+    WordLabel *word = text[size_t(label)];
+    word->setFocusFrame(true);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent focus(word, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void frmTranslate::moveTextFocus(WordStep step)
+{
+    if (m_focusWord < 0)
+        return;
+    const int target = stepWord(m_labels, m_state.WordCount, m_focusWord, step);
+    if (target == m_focusWord)
+        return;
+    bringIntoBand(target);
+    // A word the buttons cannot bring into the band is not gone to: the
+    // focused word is always one shown.
+    if (m_labels.visible(target))
+        setTextFocus(target);
+}
+
+void frmTranslate::bringIntoBand(int label)
+{
+    // By presses of the scroll buttons, a line each: the same handlers, end
+    // tests and enabled states as a click on them.
+    const auto side = [this, label] {
+        const float top = m_labels.top(label);
+        return top < flow::BandTop ? -1 : (m_labels.visible(label) ? 0 : 1);
+    };
+    const int start = side();
+    m_steering = true;
+    for (int presses = 0; presses <= m_state.WordCount && side() == start && start != 0; ++presses) {
+        QPushButton *button = start < 0 ? btnUP : btnDown;
+        const float before = m_labels.top(label);
+        pressScrollButton(button, 1);
+        if (m_labels.top(label) == before)
+            break; // the end test fired, or the button was disabled
+    }
+    m_steering = false;
+}
+
+void frmTranslate::keepTextFocusShown()
+{
+    // The buttons, the wheel, Page Up and Down and a resize may carry the
+    // keyboard's word out of the band; the frame goes to the nearest end of
+    // what is shown.
+    if (m_steering || !m_textStop->hasFocus() || m_focusWord < 0 || m_labels.visible(m_focusWord))
+        return;
+    const bool above = m_labels.top(m_focusWord) < flow::BandTop;
+    const int word = above ? firstShownWord(m_labels, m_state.WordCount) : lastShownWord(m_labels, m_state.WordCount);
+    if (word >= 0)
+        setTextFocus(word);
 }
 
 void frmTranslate::pressScrollButton(QPushButton *button, int presses)
@@ -426,6 +557,7 @@ void frmTranslate::btnDown_Click()
     }
     syncLabels();
     btnUP->setEnabled(true);
+    keepTextFocusShown();
 }
 
 void frmTranslate::btnUP_Click()
@@ -436,6 +568,7 @@ void frmTranslate::btnUP_Click()
     }
     syncLabels();
     btnDown->setEnabled(true);
+    keepTextFocusShown();
 }
 
 void frmTranslate::btnexit_Click()
@@ -477,11 +610,42 @@ std::function<void(const TeacherWarning &)> frmTranslate::teller() const
     return [this](const TeacherWarning &warning) { tell(warning); };
 }
 
-void frmTranslate::setLabelColour(int index, Rgb colour)
+namespace {
+WordLabel::Line labelLine(MarkLine line)
 {
-    if (index < 0 || index >= int(text.size()))
+    switch (line) {
+    case MarkLine::Underline:
+        return WordLabel::Line::Under;
+    case MarkLine::StrikeOut:
+        return WordLabel::Line::Through;
+    case MarkLine::DottedUnderline:
+        return WordLabel::Line::DottedUnder;
+    case MarkLine::None:
+        break;
+    }
+    return WordLabel::Line::None;
+}
+} // namespace
+
+void frmTranslate::showMark(const LabelColour &change)
+{
+    if (change.label < 0 || change.label >= int(text.size()))
         return;
-    text[size_t(index)]->setColour(QColor::fromRgb(colour.rgb()));
+    WordLabel *label = text[size_t(change.label)];
+    label->setColour(QColor::fromRgb(change.colour.rgb()));
+    label->setLine(labelLine(huntMarkLine(change.mark, m_marksNotOnlyColour)));
+    label->setAccessibleDescription(huntMarkDescription(change.mark));
+    // Kept so that the teacher's setting can redraw the lines.
+    if (m_marks.size() < text.size())
+        m_marks.resize(text.size(), HuntMark::Unmarked);
+    m_marks[size_t(change.label)] = change.mark;
+}
+
+void frmTranslate::setMarksNotOnlyColour(bool on)
+{
+    m_marksNotOnlyColour = on;
+    for (size_t i = 0; i < m_marks.size() && i < text.size(); ++i)
+        text[i]->setLine(labelLine(huntMarkLine(m_marks[i], on)));
 }
 
 void frmTranslate::showInstruction(const QString &line)
@@ -519,8 +683,8 @@ void frmTranslate::btn4_Click()
 
 void frmTranslate::text_Click(int index)
 {
-    if (const std::optional<Rgb> colour = toggleWordMark(m_state, index))
-        setLabelColour(index, *colour);
+    if (const std::optional<LabelColour> change = toggleWordMark(m_state, index))
+        showMark(*change);
 }
 
 void frmTranslate::AskTask4Password()
@@ -536,11 +700,11 @@ void frmTranslate::AskTask4Password()
 void frmTranslate::btnEND4_Click()
 {
     AskTask4Password();
-    const std::optional<HuntEvaluation> evaluation = evaluateGrammarHunt(m_state);
+    const std::optional<HuntEvaluation> evaluation = evaluateGrammarHunt(m_state, m_marksNotOnlyColour);
     if (!evaluation)
         return;
     for (const LabelColour &change : evaluation->colours)
-        setLabelColour(change.label, change.colour);
+        showMark(change);
     showInstruction(evaluation->scoreLine);
 }
 
@@ -552,7 +716,7 @@ void frmTranslate::Комманда1_Click()
 void frmTranslate::Комманда2_Click()
 {
     for (const LabelColour &change : clearWordMarks(m_state))
-        setLabelColour(change.label, change.colour);
+        showMark(change);
 }
 
 } // namespace urok

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "exercises/GrammarHunt.h"
 #include "io/FileAccess.h"
 #include "reading/WordFlow.h"
+#include "reading/WordNavigation.h"
 #include "shell/AppContext.h"
 #include "shell/OpenOnce.h"
 
@@ -24,7 +26,6 @@ class frm3;
 class frmSLOVAR;
 class frmGOODtrans;
 class frmTAB;
-struct Rgb;
 
 // A frame line; coordinates in twips in the client area.
 struct FrameLine
@@ -64,6 +65,18 @@ public:
 
     const WordLabelModel &labelModel() const { return m_labels; }
 
+    // The teacher's «отметки не только цветом»: marks and results are also
+    // drawn as lines under or through the words. Off unless set; a change
+    // redraws the words' lines at once, the score line at the next evaluation.
+    bool marksNotOnlyColour() const { return m_marksNotOnlyColour; }
+    void setMarksNotOnlyColour(bool on);
+
+    // The reading text's one stop in the focus chain, after the buttons. While
+    // it has the focus, the keyboard's word (textFocusWord(), -1 before the
+    // first entry) carries a focus frame.
+    QWidget *textFocusStop() const { return m_textStop; }
+    int textFocusWord() const { return m_focusWord; }
+
     // Controls, named as designed.
     std::array<QLabel *, 1> met1 {};
     FrameLine lineUp;
@@ -91,6 +104,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
@@ -103,6 +117,10 @@ private:
 
     void btnUP_Click();
     void btnDown_Click();
+    void moveTextFocus(WordStep step);
+    void bringIntoBand(int label);
+    void setTextFocus(int label);
+    void keepTextFocusShown();
     void disableScrollButton(QPushButton *button, QPushButton *other);
     void pressScrollButton(QPushButton *button, int presses);
     void btnexit_Click();
@@ -115,7 +133,7 @@ private:
     void AskTask4Password();
     void Комманда1_Click();
     void Комманда2_Click();
-    void setLabelColour(int index, Rgb colour);
+    void showMark(const LabelColour &change);
     // The instruction line's new text, read out by a screen reader also when
     // it is the text already shown.
     void showInstruction(const QString &line);
@@ -132,6 +150,11 @@ private:
     bool m_loaded = false;
     QSize m_laidOutFrame;
     WheelNotches m_wheel;
+    QWidget *m_textStop = nullptr;
+    int m_focusWord = -1;
+    bool m_steering = false; // a key is moving the text towards its word
+    bool m_marksNotOnlyColour = false;
+    std::vector<HuntMark> m_marks; // by label; grown as marks are made
     OpenOnce<frmNastroy> m_picker;
     OpenOnce<frm2> m_task2;
     OpenOnce<frm3> m_task3;

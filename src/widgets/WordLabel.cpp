@@ -26,6 +26,16 @@ public:
         }
         return QAccessibleWidget::text(t);
     }
+
+    // The reading text takes the keyboard focus as a whole; the word that
+    // carries its frame is the one focused within it.
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (static_cast<const WordLabel *>(widget())->hasFocusFrame())
+            state.focused = true;
+        return state;
+    }
 };
 
 QAccessibleInterface *wordLabelInterface(const QString &className, QObject *object)
@@ -73,6 +83,28 @@ void WordLabel::setColour(const QColor &colour)
     update();
 }
 
+void WordLabel::setLine(Line line)
+{
+    if (line == m_line)
+        return;
+    m_line = line;
+    update();
+}
+
+void WordLabel::setFocusFrame(bool on)
+{
+    if (on == m_focusFrame)
+        return;
+    m_focusFrame = on;
+    update();
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.focused = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 void WordLabel::paintEvent(QPaintEvent *)
 {
     if (m_text.isEmpty())
@@ -83,8 +115,31 @@ void WordLabel::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(font());
     const qreal baseline = (height() - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
     QPainter painter(this);
-    painter.setPen(colour());
+    const QColor ink = colour();
+    painter.setPen(ink);
     painter.drawText(QPointF(0, baseline), m_text);
+    if (m_line != Line::None) {
+        // Whole pixels, kept inside the label: the line must not need a
+        // taller or wider label than the caption's.
+        const int thickness = qMax(1, qRound(metrics.lineWidth()));
+        const qreal at
+            = m_line == Line::Through ? baseline - metrics.strikeOutPos() : baseline + metrics.underlinePos();
+        const int y = qBound(0, qRound(at), height() - thickness);
+        if (m_line == Line::DottedUnder) {
+            for (int x = 0; x < width(); x += 2 * thickness)
+                painter.fillRect(x, y, thickness, thickness, ink);
+        } else {
+            painter.fillRect(0, y, width(), thickness, ink);
+        }
+    }
+    if (m_focusFrame) {
+        // Every other pixel, as a desktop draws a focus rectangle.
+        QPen dotted(ink, 1, Qt::CustomDashLine);
+        dotted.setDashPattern({ 1, 1 });
+        painter.setPen(dotted);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void WordLabel::mousePressEvent(QMouseEvent *event)

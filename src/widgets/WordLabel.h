@@ -16,8 +16,10 @@ namespace urok {
 // no frame, no text document, no palette of its own. Its owner sets its
 // geometry; the width the flow uses is measured in font() once per distinct
 // word. To accessibility tools it is a label ("label", QAccessible::StaticText)
-// named by its caption. Anything drawn around the caption belongs in
-// paintEvent.
+// named by its caption; what its mark means is its accessible description.
+// Anything drawn around the caption belongs in paintEvent: the line that
+// tells a mark by more than colour, and the keyboard's focus frame, both
+// inside the label's own rectangle.
 class WordLabel final : public QWidget
 {
     Q_OBJECT
@@ -37,6 +39,16 @@ public:
     QColor colour() const;
     void setColour(const QColor &colour);
 
+    // A line in the text colour: under the caption, through it, or dotted
+    // under it. Repaints the label alone.
+    enum class Line : quint8 { None, Under, Through, DottedUnder };
+    Line line() const { return m_line; }
+    void setLine(Line line);
+
+    // The keyboard's word: a dotted frame, and the accessible focus while on.
+    bool hasFocusFrame() const { return m_focusFrame; }
+    void setFocusFrame(bool on);
+
 signals:
     void clicked(int index);
 
@@ -51,6 +63,8 @@ private:
     bool m_pressed = false;
     QString m_text;
     QColor m_colour; // invalid: the palette's
+    Line m_line = Line::None;
+    bool m_focusFrame = false;
 };
 
 } // namespace urok

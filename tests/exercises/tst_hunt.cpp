@@ -12,6 +12,8 @@ using namespace urok;
 using namespace Qt::Literals::StringLiterals;
 
 Q_DECLARE_METATYPE(std::optional<urok::Rgb>)
+Q_DECLARE_METATYPE(urok::HuntMark)
+Q_DECLARE_METATYPE(urok::MarkLine)
 
 namespace {
 void writeKey(const QString &dir, int category, const QByteArray &bytes)
@@ -21,13 +23,19 @@ void writeKey(const QString &dir, int category, const QByteArray &bytes)
     file.write(bytes);
 }
 
-std::optional<Rgb> colourOf(const HuntEvaluation &evaluation, int label)
+const LabelColour *changeOf(const HuntEvaluation &evaluation, int label)
 {
     for (const LabelColour &c : evaluation.colours) {
         if (c.label == label)
-            return c.colour;
+            return &c;
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<Rgb> colourOf(const HuntEvaluation &evaluation, int label)
+{
+    const LabelColour *change = changeOf(evaluation, label);
+    return change ? std::optional<Rgb>(change->colour) : std::nullopt;
 }
 } // namespace
 
@@ -45,6 +53,8 @@ private slots:
     void evaluatesEachLabel();
     void evaluationSkipsLabelZeroAndWritesScore();
     void evaluationWithoutGrantChangesNothing();
+    void linesAndDescriptions_data();
+    void linesAndDescriptions();
     void clearingMarksLeavesLabelZeroAndLock();
 };
 
@@ -129,18 +139,27 @@ void TestHunt::marksToggleUntilLocked()
 {
     auto state = std::make_unique<SharedState>();
     state->WordCount = 5;
-    QCOMPARE(toggleWordMark(*state, 3), std::optional<Rgb>(HuntColours::Marked));
+    std::optional<LabelColour> change = toggleWordMark(*state, 3);
+    QVERIFY(change);
+    QCOMPARE(change->label, 3);
+    QCOMPARE(change->colour, HuntColours::Marked);
+    QCOMPARE(change->mark, HuntMark::Marked);
     QVERIFY(state->Marked[3]);
-    QCOMPARE(toggleWordMark(*state, 3), std::optional<Rgb>(HuntColours::Unmarked));
+    change = toggleWordMark(*state, 3);
+    QVERIFY(change);
+    QCOMPARE(change->colour, HuntColours::Unmarked);
+    QCOMPARE(change->mark, HuntMark::Unmarked);
     QVERIFY(!state->Marked[3]);
-    QCOMPARE(toggleWordMark(*state, 0), std::optional<Rgb>(HuntColours::Marked));
-    QCOMPARE(toggleWordMark(*state, -1), std::nullopt);
-    QCOMPARE(toggleWordMark(*state, SharedState::MarkedSize), std::nullopt);
+    change = toggleWordMark(*state, 0);
+    QVERIFY(change);
+    QCOMPARE(change->colour, HuntColours::Marked);
+    QVERIFY(!toggleWordMark(*state, -1));
+    QVERIFY(!toggleWordMark(*state, SharedState::MarkedSize));
 
     toggleWordMark(*state, 4);
     state->MarkingLocked = true;
-    QCOMPARE(toggleWordMark(*state, 4), std::nullopt);
-    QCOMPARE(toggleWordMark(*state, 2), std::nullopt);
+    QVERIFY(!toggleWordMark(*state, 4));
+    QVERIFY(!toggleWordMark(*state, 2));
     QVERIFY(state->Marked[4]);
     QVERIFY(!state->Marked[2]);
 }
@@ -151,16 +170,22 @@ void TestHunt::evaluatesEachLabel_data()
     QTest::addColumn<bool>("marked");
     QTest::addColumn<std::optional<Rgb>>("colour");
     QTest::addColumn<int>("counted");
+    QTest::addColumn<HuntMark>("mark"); // of a label that changes
 
-    QTest::newRow("1, marked: correct") << u"1"_s << true << std::optional<Rgb>(HuntColours::Correct) << 1;
-    QTest::newRow("0, marked: wrong") << u"0"_s << true << std::optional<Rgb>(HuntColours::Wrong) << 0;
-    QTest::newRow("1, unmarked: missed") << u"1"_s << false << std::optional<Rgb>(HuntColours::Missed) << 0;
-    QTest::newRow("0, unmarked: unchanged") << u"0"_s << false << std::optional<Rgb>() << 0;
-    QTest::newRow("empty, marked: stays blue") << QString() << true << std::optional<Rgb>() << 0;
-    QTest::newRow("empty, unmarked: unchanged") << QString() << false << std::optional<Rgb>() << 0;
-    QTest::newRow("tab and 1, marked: no match") << u"\t1"_s << true << std::optional<Rgb>() << 0;
-    QTest::newRow("tab and 1, unmarked: no match") << u"\t1"_s << false << std::optional<Rgb>() << 0;
-    QTest::newRow("other text, marked: no match") << u"да"_s << true << std::optional<Rgb>() << 0;
+    QTest::newRow("1, marked: correct") << u"1"_s << true << std::optional<Rgb>(HuntColours::Correct) << 1
+                                        << HuntMark::Correct;
+    QTest::newRow("0, marked: wrong") << u"0"_s << true << std::optional<Rgb>(HuntColours::Wrong) << 0
+                                      << HuntMark::Wrong;
+    QTest::newRow("1, unmarked: missed") << u"1"_s << false << std::optional<Rgb>(HuntColours::Missed) << 0
+                                         << HuntMark::Missed;
+    QTest::newRow("0, unmarked: unchanged") << u"0"_s << false << std::optional<Rgb>() << 0 << HuntMark::Unmarked;
+    QTest::newRow("empty, marked: stays blue") << QString() << true << std::optional<Rgb>() << 0 << HuntMark::Unmarked;
+    QTest::newRow("empty, unmarked: unchanged")
+        << QString() << false << std::optional<Rgb>() << 0 << HuntMark::Unmarked;
+    QTest::newRow("tab and 1, marked: no match") << u"\t1"_s << true << std::optional<Rgb>() << 0 << HuntMark::Unmarked;
+    QTest::newRow("tab and 1, unmarked: no match")
+        << u"\t1"_s << false << std::optional<Rgb>() << 0 << HuntMark::Unmarked;
+    QTest::newRow("other text, marked: no match") << u"да"_s << true << std::optional<Rgb>() << 0 << HuntMark::Unmarked;
 }
 
 void TestHunt::evaluatesEachLabel()
@@ -169,6 +194,7 @@ void TestHunt::evaluatesEachLabel()
     QFETCH(bool, marked);
     QFETCH(std::optional<Rgb>, colour);
     QFETCH(int, counted);
+    QFETCH(HuntMark, mark);
 
     // The row's case stands at label 2, between two labels that do nothing.
     auto state = std::make_unique<SharedState>();
@@ -183,6 +209,8 @@ void TestHunt::evaluatesEachLabel()
     QVERIFY(evaluation);
     QCOMPARE(colourOf(*evaluation, 2), colour);
     QCOMPARE(evaluation->colours.size(), colour ? size_t(1) : size_t(0));
+    if (colour)
+        QCOMPARE(changeOf(*evaluation, 2)->mark, mark);
     QCOMPARE(int(state->CorrectCount), counted);
 }
 
@@ -224,6 +252,16 @@ void TestHunt::evaluationSkipsLabelZeroAndWritesScore()
         QCOMPARE(again->colours[i].colour, evaluation->colours[i].colour);
     }
     QCOMPARE(again->scoreLine, evaluation->scoreLine);
+
+    // With the lines drawn too the score line says what they mean; the
+    // colours and the count are the same.
+    const std::optional<HuntEvaluation> lined = evaluateGrammarHunt(*state, true);
+    QVERIFY(lined);
+    QCOMPARE(lined->colours.size(), evaluation->colours.size());
+    QCOMPARE(int(state->CorrectCount), 3);
+    QCOMPARE(lined->scoreLine,
+        u"Ищем герундий. Правильных: 3 (зеленый, подчеркнуто - верные; красный, зачеркнуто - неверные; "
+        "розовый, пунктир снизу - ненайденные)"_s);
 }
 
 void TestHunt::evaluationWithoutGrantChangesNothing()
@@ -235,6 +273,28 @@ void TestHunt::evaluationWithoutGrantChangesNothing()
     state->CorrectCount = 4;
     QCOMPARE(evaluateGrammarHunt(*state).has_value(), false);
     QCOMPARE(int(state->CorrectCount), 4);
+}
+
+void TestHunt::linesAndDescriptions_data()
+{
+    QTest::addColumn<HuntMark>("mark");
+    QTest::addColumn<MarkLine>("line"); // when the teacher asks for lines
+    QTest::addColumn<QString>("description");
+    QTest::newRow("unmarked") << HuntMark::Unmarked << MarkLine::None << QString();
+    QTest::newRow("marked") << HuntMark::Marked << MarkLine::Underline << u"выделено"_s;
+    QTest::newRow("correct") << HuntMark::Correct << MarkLine::Underline << u"верно"_s;
+    QTest::newRow("wrong") << HuntMark::Wrong << MarkLine::StrikeOut << u"неверно"_s;
+    QTest::newRow("missed") << HuntMark::Missed << MarkLine::DottedUnderline << u"не найдено"_s;
+}
+
+void TestHunt::linesAndDescriptions()
+{
+    QFETCH(HuntMark, mark);
+    QFETCH(MarkLine, line);
+    QFETCH(QString, description);
+    QCOMPARE(huntMarkLine(mark, true), line);
+    QCOMPARE(huntMarkLine(mark, false), MarkLine::None);
+    QCOMPARE(huntMarkDescription(mark), description);
 }
 
 void TestHunt::clearingMarksLeavesLabelZeroAndLock()
@@ -252,6 +312,7 @@ void TestHunt::clearingMarksLeavesLabelZeroAndLock()
     for (size_t i = 0; i < colours.size(); ++i) {
         QCOMPARE(colours[i].label, int(i) + 1);
         QCOMPARE(colours[i].colour, HuntColours::Unmarked);
+        QCOMPARE(colours[i].mark, HuntMark::Unmarked);
         QVERIFY(!state->Marked[i + 1]);
     }
     QVERIFY(state->Marked[0]);
