@@ -237,6 +237,11 @@ void PageBoundsTest::valuesAreClamped_data()
         u"<td style=\"padding :40px\">"_s);
     row("an escaped name is left out", u"<td style=\"color:red;pa\\64 ding:40000000px\">"_s,
         u"<td style=\"color:red;\">"_s);
+    // They change how the layout walks the tables, beyond what the bounds follow.
+    row("Qt's own table type", u"<table style=\"color:red;-qt-table-type: frame\">"_s,
+        u"<table style=\"color:red;\">"_s);
+    row("Qt's own paragraph type in a sheet", u"<style>p { -qt-paragraph-type: empty }</style>"_s,
+        u"<style>p {}</style>"_s);
     row("style element", u"<style>td { padding: 40000000px } p { color: red }</style>"_s,
         u"<style>td { padding: 40px } p { color: red }</style>"_s);
     row("style element spelt with entities", u"<style>td{padding:&#52;0000000px}</style>"_s,
