@@ -134,6 +134,12 @@ private:
                 u"более глубокие показаны без рамок, текстом подряд"_s.arg(bounds.deepestTable)
                         .arg(MaxTableNesting)
                     + andMore(bounds.flattenedTables, u"таких таблиц"));
+        if (bounds.leftOutElements > 0)
+            warning(file, bounds.firstLeftOutLine,
+                u"элементы вложены друг в друга на %1 уровней, а окно страниц показывает не больше %2: "
+                u"более глубокие показаны без своего оформления, текстом подряд"_s.arg(bounds.deepestElement)
+                        .arg(MaxElementDepth)
+                    + andMore(bounds.leftOutElements, u"таких элементов"));
         if (bounds.clampedValues > 0)
             warning(file, bounds.firstClampedLine,
                 u"«%1»: окно страниц ограничивает поля и промежутки ячеек до %2 пикселей, рамки до %3, ширину и "

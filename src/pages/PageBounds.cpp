@@ -1,5 +1,6 @@
 #include "pages/PageBounds.h"
 
+#include <QHash>
 #include <QStringView>
 
 #include <algorithm>
@@ -21,11 +22,303 @@ bool isBlank(QChar c)
     return c.isSpace() && c != QChar::ParagraphSeparator;
 }
 
+// The character names the rich text parser knows, with the code it gives
+// each (its own, where it strays from HTML: "and", "or", "percnt").
+struct NamedCharacter
+{
+    const char *name;
+    char16_t code;
+};
+
+constexpr NamedCharacter namedCharacters[] = {
+    // Latin letters and signs
+    { "AElig", 0xc6 },
+    { "Aacute", 0xc1 },
+    { "Acirc", 0xc2 },
+    { "Agrave", 0xc0 },
+    { "Aring", 0xc5 },
+    { "Atilde", 0xc3 },
+    { "Auml", 0xc4 },
+    { "Ccedil", 0xc7 },
+    { "ETH", 0xd0 },
+    { "Eacute", 0xc9 },
+    { "Ecirc", 0xca },
+    { "Egrave", 0xc8 },
+    { "Euml", 0xcb },
+    { "Iacute", 0xcd },
+    { "Icirc", 0xce },
+    { "Igrave", 0xcc },
+    { "Iuml", 0xcf },
+    { "Ntilde", 0xd1 },
+    { "OElig", 0x152 },
+    { "Oacute", 0xd3 },
+    { "Ocirc", 0xd4 },
+    { "Ograve", 0xd2 },
+    { "Oslash", 0xd8 },
+    { "Otilde", 0xd5 },
+    { "Ouml", 0xd6 },
+    { "Scaron", 0x160 },
+    { "THORN", 0xde },
+    { "Uacute", 0xda },
+    { "Ucirc", 0xdb },
+    { "Ugrave", 0xd9 },
+    { "Uuml", 0xdc },
+    { "Yacute", 0xdd },
+    { "Yuml", 0x178 },
+    { "aacute", 0xe1 },
+    { "acirc", 0xe2 },
+    { "aelig", 0xe6 },
+    { "agrave", 0xe0 },
+    { "aring", 0xe5 },
+    { "atilde", 0xe3 },
+    { "auml", 0xe4 },
+    { "ccedil", 0xe7 },
+    { "eacute", 0xe9 },
+    { "ecirc", 0xea },
+    { "egrave", 0xe8 },
+    { "eth", 0xf0 },
+    { "euml", 0xeb },
+    { "fnof", 0x192 },
+    { "iacute", 0xed },
+    { "icirc", 0xee },
+    { "igrave", 0xec },
+    { "iuml", 0xef },
+    { "ntilde", 0xf1 },
+    { "oacute", 0xf3 },
+    { "ocirc", 0xf4 },
+    { "oelig", 0x153 },
+    { "ograve", 0xf2 },
+    { "oslash", 0xf8 },
+    { "otilde", 0xf5 },
+    { "ouml", 0xf6 },
+    { "scaron", 0x161 },
+    { "szlig", 0xdf },
+    { "thorn", 0xfe },
+    { "uacute", 0xfa },
+    { "ucirc", 0xfb },
+    { "ugrave", 0xf9 },
+    { "uuml", 0xfc },
+    { "yacute", 0xfd },
+    { "yuml", 0xff },
+    // Greek
+    { "Alpha", 0x391 },
+    { "Beta", 0x392 },
+    { "Chi", 0x3a7 },
+    { "Delta", 0x394 },
+    { "Epsilon", 0x395 },
+    { "Eta", 0x397 },
+    { "Gamma", 0x393 },
+    { "Iota", 0x399 },
+    { "Kappa", 0x39a },
+    { "Lambda", 0x39b },
+    { "Mu", 0x39c },
+    { "Nu", 0x39d },
+    { "Omega", 0x3a9 },
+    { "Omicron", 0x39f },
+    { "Phi", 0x3a6 },
+    { "Pi", 0x3a0 },
+    { "Psi", 0x3a8 },
+    { "Rho", 0x3a1 },
+    { "Sigma", 0x3a3 },
+    { "Tau", 0x3a4 },
+    { "Theta", 0x398 },
+    { "Upsilon", 0x3a5 },
+    { "Xi", 0x39e },
+    { "Zeta", 0x396 },
+    { "alpha", 0x3b1 },
+    { "beta", 0x3b2 },
+    { "chi", 0x3c7 },
+    { "delta", 0x3b4 },
+    { "epsilon", 0x3b5 },
+    { "eta", 0x3b7 },
+    { "gamma", 0x3b3 },
+    { "iota", 0x3b9 },
+    { "kappa", 0x3ba },
+    { "lambda", 0x3bb },
+    { "mu", 0x3bc },
+    { "nu", 0x3bd },
+    { "omega", 0x3c9 },
+    { "omicron", 0x3bf },
+    { "phi", 0x3c6 },
+    { "pi", 0x3c0 },
+    { "piv", 0x3d6 },
+    { "psi", 0x3c8 },
+    { "rho", 0x3c1 },
+    { "sigma", 0x3c3 },
+    { "sigmaf", 0x3c2 },
+    { "tau", 0x3c4 },
+    { "theta", 0x3b8 },
+    { "thetasym", 0x3d1 },
+    { "upsih", 0x3d2 },
+    { "upsilon", 0x3c5 },
+    { "xi", 0x3be },
+    { "zeta", 0x3b6 },
+    // Markup, punctuation and spaces
+    { "AMP", 38 },
+    { "GT", 62 },
+    { "LT", 60 },
+    { "QUOT", 34 },
+    { "amp", 38 },
+    { "apos", 0x27 },
+    { "gt", 62 },
+    { "lt", 60 },
+    { "quot", 34 },
+    { "percnt", 0x25 },
+    { "nbsp", 0xa0 },
+    { "ensp", 0x2002 },
+    { "emsp", 0x2003 },
+    { "thinsp", 0x2009 },
+    { "zwnj", 0x200c },
+    { "zwj", 0x200d },
+    { "lrm", 0x200e },
+    { "rlm", 0x200f },
+    { "shy", 0xad },
+    { "ndash", 0x2013 },
+    { "mdash", 0x2014 },
+    { "lsquo", 0x2018 },
+    { "rsquo", 0x2019 },
+    { "sbquo", 0x201a },
+    { "ldquo", 0x201c },
+    { "rdquo", 0x201d },
+    { "bdquo", 0x201e },
+    { "dagger", 0x2020 },
+    { "Dagger", 0x2021 },
+    { "bull", 0x2022 },
+    { "hellip", 0x2026 },
+    { "permil", 0x2030 },
+    { "prime", 0x2032 },
+    { "Prime", 0x2033 },
+    { "lsaquo", 0x2039 },
+    { "rsaquo", 0x203a },
+    { "oline", 0x203e },
+    { "frasl", 0x2044 },
+    { "laquo", 0xab },
+    { "raquo", 0xbb },
+    { "iexcl", 0xa1 },
+    { "iquest", 0xbf },
+    { "circ", 0x2c6 },
+    { "tilde", 0x2dc },
+    // Signs
+    { "acute", 0xb4 },
+    { "brvbar", 0xa6 },
+    { "cedil", 0xb8 },
+    { "cent", 0xa2 },
+    { "copy", 0xa9 },
+    { "curren", 0xa4 },
+    { "deg", 0xb0 },
+    { "divide", 0xf7 },
+    { "euro", 0x20ac },
+    { "frac12", 0xbd },
+    { "frac14", 0xbc },
+    { "frac34", 0xbe },
+    { "macr", 0xaf },
+    { "micro", 0xb5 },
+    { "middot", 0xb7 },
+    { "not", 0xac },
+    { "ordf", 0xaa },
+    { "ordm", 0xba },
+    { "para", 0xb6 },
+    { "plusmn", 0xb1 },
+    { "pound", 0xa3 },
+    { "reg", 0xae },
+    { "sect", 0xa7 },
+    { "sup1", 0xb9 },
+    { "sup2", 0xb2 },
+    { "sup3", 0xb3 },
+    { "times", 0xd7 },
+    { "trade", 0x2122 },
+    { "uml", 0xa8 },
+    { "yen", 0xa5 },
+    { "alefsym", 0x2135 },
+    { "image", 0x2111 },
+    { "real", 0x211c },
+    { "weierp", 0x2118 },
+    // Arrows
+    { "crarr", 0x21b5 },
+    { "dArr", 0x21d3 },
+    { "darr", 0x2193 },
+    { "hArr", 0x21d4 },
+    { "harr", 0x2194 },
+    { "lArr", 0x21d0 },
+    { "larr", 0x2190 },
+    { "rArr", 0x21d2 },
+    { "rarr", 0x2192 },
+    { "uArr", 0x21d1 },
+    { "uarr", 0x2191 },
+    // Mathematics and shapes
+    { "and", 0x22a5 },
+    { "ang", 0x2220 },
+    { "asymp", 0x2248 },
+    { "cap", 0x2229 },
+    { "cong", 0x2245 },
+    { "cup", 0x222a },
+    { "empty", 0x2205 },
+    { "equiv", 0x2261 },
+    { "exist", 0x2203 },
+    { "forall", 0x2200 },
+    { "ge", 0x2265 },
+    { "infin", 0x221e },
+    { "int", 0x222b },
+    { "isin", 0x2208 },
+    { "lang", 0x2329 },
+    { "lceil", 0x2308 },
+    { "le", 0x2264 },
+    { "lfloor", 0x230a },
+    { "lowast", 0x2217 },
+    { "minus", 0x2212 },
+    { "nabla", 0x2207 },
+    { "ne", 0x2260 },
+    { "ni", 0x220b },
+    { "notin", 0x2209 },
+    { "nsub", 0x2284 },
+    { "oplus", 0x2295 },
+    { "or", 0x22a6 },
+    { "otimes", 0x2297 },
+    { "part", 0x2202 },
+    { "perp", 0x22a5 },
+    { "prod", 0x220f },
+    { "prop", 0x221d },
+    { "radic", 0x221a },
+    { "rang", 0x232a },
+    { "rceil", 0x2309 },
+    { "rfloor", 0x230b },
+    { "sdot", 0x22c5 },
+    { "sim", 0x223c },
+    { "sub", 0x2282 },
+    { "sube", 0x2286 },
+    { "sum", 0x2211 },
+    { "sup", 0x2283 },
+    { "supe", 0x2287 },
+    { "there4", 0x2234 },
+    { "clubs", 0x2663 },
+    { "diams", 0x2666 },
+    { "hearts", 0x2665 },
+    { "spades", 0x2660 },
+    { "loz", 0x25ca },
+};
+static_assert(std::size(namedCharacters) == 258);
+
+// Numeric references to 0x80 ... 0x9F mean Windows-1252 to the parser.
+constexpr char16_t windows1252[32] = { 0x20ac, 0x81, 0x201a, 0x192, 0x201e, 0x2026, 0x2020, 0x2021, 0x2c6, 0x2030,
+    0x160, 0x2039, 0x152, 0x8d, 0x17d, 0x8f, 0x90, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014, 0x2dc,
+    0x2122, 0x161, 0x203a, 0x153, 0x9d, 0x17e, 0x178 };
+
+char16_t namedCharacter(QStringView name)
+{
+    static const QHash<QString, char16_t> codes = [] {
+        QHash<QString, char16_t> all;
+        for (const NamedCharacter &character : namedCharacters)
+            all.insert(QString::fromLatin1(character.name), character.code);
+        return all;
+    }();
+    return codes.value(name.toString());
+}
+
 // What the parser makes of an entity after "&" at `pos`: it reads up to a
 // ";" within nine characters (or the end of the text) and, when that names
-// a character, moves `pos` past it. Only numeric entities and the names
-// that can matter to a length are resolved here; any other name stays as
-// written, which reads as no number either way.
+// a character, moves `pos` past it; otherwise the "&" stands for itself.
+// Exactly as the parser does, since tag names are spelt with entities too
+// and an end tag closes what its name matches.
 QString entityAt(QStringView text, qsizetype &pos)
 {
     const qsizetype start = pos;
@@ -40,27 +333,24 @@ QString entityAt(QStringView text, qsizetype &pos)
             break;
         ++length;
     }
-    const QStringView name = text.sliced(start, length);
-    if (name == u"amp")
-        return u"&"_s;
-    if (name == u"lt")
-        return u"<"_s;
-    if (name == u"gt")
-        return u">"_s;
-    if (name == u"quot")
-        return u"\""_s;
-    if (name.size() > 1 && name.at(0) == u'#') {
-        QStringView digits = name.sliced(1);
-        int base = 10;
-        if (digits.at(0).toLower() == u'x') {
-            digits = digits.sliced(1);
-            base = 16;
-        }
-        bool ok = false;
-        const uint code = digits.toUInt(&ok, base);
-        if (ok && code > 0 && code <= 0x10FFFF) {
-            const char32_t character = code;
-            return QString::fromUcs4(&character, 1);
+    if (length > 0) {
+        const QStringView name = text.sliced(start, length);
+        if (const char16_t code = namedCharacter(name))
+            return QString(QChar(code));
+        if (name.size() > 1 && name.at(0) == u'#') {
+            QStringView digits = name.sliced(1);
+            int base = 10;
+            if (digits.at(0).toLower() == u'x') {
+                digits = digits.sliced(1);
+                base = 16;
+            }
+            bool ok = false;
+            uint code = digits.toUInt(&ok, base);
+            if (ok) {
+                if (code >= 0x80 && code < 0xa0)
+                    code = windows1252[code - 0x80];
+                return QStringView { QChar::fromUcs4(code) }.toString();
+            }
         }
     }
     pos = start;
@@ -156,12 +446,370 @@ struct Range
     double high;
 };
 
+// How the rich text parser places an element in its tree.
+enum class Kind : quint8 {
+    Other,
+    Table,
+    Row,
+    Cell, // td
+    HeaderCell, // th: unlike td, the parser makes no row for it
+    Section, // thead, tbody, tfoot
+    Caption,
+    Paragraph,
+    ListItem,
+    DefinitionList,
+    Definition, // dd, dt
+    Body, // and qt
+    Head,
+    Empty, // br, hr, img, meta: never has children
+};
+
+// The parser's display of an element, fixed by its name (style sheets do
+// not change it): a new paragraph closes the elements up to the nearest
+// block when that is a paragraph.
+enum class Display : quint8 { Block, Inline, Table, None };
+
+struct ElementType
+{
+    Kind kind = Kind::Other;
+    Display display = Display::Inline; // as for any name the parser does not know
+    bool tablePart = false; // flattened with its table
+};
+
+ElementType elementType(const QString &name)
+{
+    static const QHash<QString, ElementType> types = [] {
+        QHash<QString, ElementType> all;
+        const auto add = [&all](std::initializer_list<const char *> names, ElementType type) {
+            for (const char *each : names)
+                all.insert(QString::fromLatin1(each), type);
+        };
+        add({ "blockquote", "center", "div", "h1", "h2", "h3", "h4", "h5", "h6", "ol", "pre", "ul" },
+            { Kind::Other, Display::Block });
+        add({ "link", "script", "style", "title" }, { Kind::Other, Display::None });
+        add({ "br", "img" }, { Kind::Empty, Display::Inline });
+        add({ "hr" }, { Kind::Empty, Display::Block });
+        add({ "meta" }, { Kind::Empty, Display::None });
+        add({ "head" }, { Kind::Head, Display::None });
+        add({ "body", "qt" }, { Kind::Body, Display::Block });
+        add({ "p" }, { Kind::Paragraph, Display::Block });
+        add({ "li" }, { Kind::ListItem, Display::Block });
+        add({ "dl" }, { Kind::DefinitionList, Display::Block });
+        add({ "dd", "dt" }, { Kind::Definition, Display::Block });
+        add({ "table" }, { Kind::Table, Display::Table, true });
+        add({ "tr" }, { Kind::Row, Display::Table, true });
+        add({ "thead", "tbody", "tfoot" }, { Kind::Section, Display::Table, true });
+        add({ "td" }, { Kind::Cell, Display::Block, true });
+        add({ "th" }, { Kind::HeaderCell, Display::Block, true });
+        add({ "caption" }, { Kind::Caption, Display::Block, true });
+        add({ "col", "colgroup" }, { Kind::Other, Display::Inline, true });
+        return all;
+    }();
+    return types.value(name);
+}
+
+// The elements open where the scan is, from the root to the one that takes
+// the next text, as the rich text parser builds its tree from the page as
+// written out: where it puts a row or cell outside a table (in a table and
+// row of its own), what a paragraph, list item, section or body closes,
+// which element an end tag closes (the nearest open one of its name, and
+// all inside it). Only the tags written out are fed in, so the tree is the
+// one the layout gets.
+//
+// One trick of the parser is followed apart: the end tag of an empty
+// element ("</br>") right after it takes the parser back into the element
+// that held it, open or long closed. Whether it is "right after" turns on
+// the nodes the parser makes for the blank text in between, so such an end
+// tag is left out wherever it would move the parser at all.
+class ParserTree
+{
+public:
+    // Where the parser puts a new element: the open element that becomes
+    // its parent, and whether it first makes a table (1) or a table and a
+    // row (2) of its own there.
+    struct Placement
+    {
+        int parent = 0;
+        int implicit = 0;
+    };
+
+    ParserTree()
+    {
+        m_open.reserve(MaxElementDepth + 4);
+        m_open.push_back(Open {});
+        m_names.insert(QString(), 0);
+        m_openNamed.push_back(0);
+    }
+
+    int depth() const { return int(m_open.size()) - 1; }
+    int tables(int at) const { return m_open[size_t(at)].tables; }
+    bool hidden(int at) const { return m_open[size_t(at)].display == Display::None; }
+
+    // How deep among the layout's tables a table would be that opens as a
+    // child of the element at depth `at`. The document is built at a cursor
+    // that a cell moves into its table; when a table closes, it moves to the
+    // cell open in the table around, but stays where it was when that table
+    // has none open: the next table then lands inside the one closed.
+    int frameDepthOfTableIn(int at) const
+    {
+        int cursor = m_cursor;
+        size_t frames = m_frames.size();
+        int openCells = frames > 0 ? m_frames.back().openCells : 0;
+        for (int i = depth(); i > at; --i) {
+            const Open &element = m_open[size_t(i)];
+            if (element.cell)
+                --openCells;
+            if (element.framed) {
+                --frames;
+                if (frames == 0) {
+                    cursor = 0;
+                } else {
+                    const Frame &around = m_frames[frames - 1];
+                    openCells = around.openCells;
+                    cursor = openCells > 0 ? around.depth : qMax(cursor, around.depth);
+                }
+            }
+        }
+        return cursor + 1;
+    }
+    quint64 current() const { return m_open.back().serial; }
+    bool holds(int at, quint64 serial) const { return at <= depth() && m_open[size_t(at)].serial == serial; }
+
+    int nameId(const QString &name)
+    {
+        const auto known = m_names.constFind(name);
+        if (known != m_names.cend())
+            return known.value();
+        const int id = int(m_openNamed.size());
+        m_names.insert(name, id);
+        m_openNamed.push_back(0);
+        return id;
+    }
+
+    // The id of a name met before, or -1.
+    int knownName(const QString &name) const { return m_names.value(name, -1); }
+
+    Placement place(Kind kind) const
+    {
+        const int top = depth();
+        const Open &here = m_open.back();
+        switch (kind) {
+        case Kind::Cell:
+            return here.row > 0 ? Placement { here.row, 0 } : Placement { top, 2 };
+        case Kind::HeaderCell:
+            return { here.row, 0 }; // the root when no row is open
+        case Kind::Row:
+            return here.tables > 0 ? Placement { here.rowParent, 0 } : Placement { top, 1 };
+        case Kind::Section:
+        case Kind::Caption:
+            return { here.table, 0 };
+        case Kind::Definition:
+            return { here.list, 0 };
+        case Kind::Paragraph:
+            return { here.block > 0 && m_open[size_t(here.block)].kind == Kind::Paragraph ? here.block - 1 : top, 0 };
+        case Kind::ListItem:
+            return { here.kind == Kind::ListItem ? top - 1 : top, 0 };
+        case Kind::Body: {
+            int at = top;
+            while (at > 0 && m_open[size_t(at)].kind == Kind::Head)
+                --at;
+            return { at, 0 };
+        }
+        default:
+            return { top, 0 };
+        }
+    }
+
+    // A start tag written out, placed as place() says.
+    void open(const QString &name, const ElementType &type, Placement at, bool closedAtOnce)
+    {
+        nodeForStartTag();
+        truncate(at.parent);
+        if (at.implicit > 0) {
+            push(nameId(u"table"_s), Kind::Table, Display::Inline);
+            if (at.implicit > 1)
+                push(nameId(u"tr"_s), Kind::Row, Display::Inline);
+            m_window = Window::Closed; // inserted before the new node
+        }
+        const int id = nameId(name);
+        push(id, type.kind, m_open.back().display == Display::None ? Display::None : type.display);
+        if (type.kind == Kind::Empty || closedAtOnce) {
+            truncate(depth() - 1);
+            m_window = Window::Closed;
+            if (type.kind == Kind::Empty) {
+                m_window = Window::Empty;
+                m_emptyName = id;
+                m_emptyParent = current();
+            }
+        }
+    }
+
+    // A start tag without a name ("<>"): a node of no element.
+    void openNameless() { nodeForEndTag(); }
+
+    // Whether the end tag `name`, written out, could move the parser by the
+    // trick above: it names the last empty element, no other node may have
+    // come since, and it would not leave the parser where it is.
+    bool endTagMayReopen(const QString &name) const
+    {
+        if (m_window == Window::Closed || name.isEmpty())
+            return false;
+        const auto known = m_names.constFind(name);
+        return known != m_names.cend() && known.value() == m_emptyName
+            && (m_window == Window::Element || current() != m_emptyParent);
+    }
+
+    // An end tag written out.
+    void close(const QString &name)
+    {
+        if (name.isEmpty()) {
+            // It matches the text node being filled, if that is the last node.
+            if (m_window == Window::Kept)
+                m_window = Window::Closed;
+            return;
+        }
+        const auto known = m_names.constFind(name);
+        if (known == m_names.cend())
+            return;
+        const int id = known.value();
+        if (m_window != Window::Closed && id == m_emptyName) {
+            nodeForEndTag(); // back where it is: endTagMayReopen() said so
+            return;
+        }
+        if (m_openNamed[size_t(id)] == 0)
+            return; // the parser ignores it
+        int at = depth();
+        while (m_open[size_t(at)].name != id)
+            --at;
+        truncate(at - 1);
+        nodeForEndTag();
+    }
+
+    // Text between tags, written out.
+    void text(QStringView chunk)
+    {
+        if (chunk.isEmpty() || (m_window != Window::Empty && m_window != Window::Blank))
+            return;
+        // An entity may stand for a blank; any other character stays.
+        const bool kept = std::any_of(chunk.begin(), chunk.end(), [](QChar c) { return !c.isSpace() && c != u'&'; });
+        m_window = kept ? Window::Kept : Window::Blank;
+    }
+
+private:
+    struct Open
+    {
+        int name = 0;
+        quint64 serial = 0; // tells apart elements that held the same place
+        Kind kind = Kind::Other;
+        Display display = Display::Inline;
+        int tables = 0; // tables among it and the elements around it
+        // The nearest of these among it and around it, by depth; 0 for none.
+        int row = 0;
+        int table = 0;
+        int rowParent = 0; // table, thead, tbody, tfoot: what a row goes in
+        int list = 0; // dl
+        int block = 0;
+        bool framed = false; // a table the layout builds
+        bool cell = false; // a cell that moved the layout's cursor
+    };
+
+    // A table as the layout builds it: how deep it is among tables, at most,
+    // and how many of its cells are open.
+    struct Frame
+    {
+        int depth = 0;
+        int openCells = 0;
+    };
+
+    // What may follow the last empty element in the parser's list of nodes:
+    // nothing yet for sure but its empty text node (Empty), a text node
+    // holding blanks or nothing at all (Blank), a text node holding text
+    // (Kept: the next node comes after it), an element made of that text
+    // node or nothing at all (Element). Closed: some other node came since.
+    enum class Window : quint8 { Closed, Empty, Blank, Kept, Element };
+
+    void push(int name, Kind kind, Display display)
+    {
+        const Open &parent = m_open.back();
+        const int at = int(m_open.size());
+        Open element;
+        element.name = name;
+        element.serial = ++m_serials;
+        element.kind = kind;
+        element.display = display;
+        element.tables = parent.tables + (kind == Kind::Table ? 1 : 0);
+        element.row = kind == Kind::Row ? at : parent.row;
+        element.table = kind == Kind::Table ? at : parent.table;
+        element.rowParent = kind == Kind::Table || kind == Kind::Section ? at : parent.rowParent;
+        element.list = kind == Kind::DefinitionList ? at : parent.list;
+        element.block = display == Display::Block ? at : parent.block;
+        // The layout skips hidden elements but closes their tables all the
+        // same; tables are never left hidden (see Bounder::startTag).
+        if (kind == Kind::Table && display != Display::None) {
+            element.framed = true;
+            m_frames.push_back({ m_cursor + 1, 0 });
+        } else if ((kind == Kind::Cell || kind == Kind::HeaderCell) && display != Display::None && !m_frames.empty()) {
+            element.cell = true;
+            ++m_frames.back().openCells;
+            m_cursor = m_frames.back().depth;
+        }
+        m_open.push_back(element);
+        ++m_openNamed[size_t(name)];
+    }
+
+    // Closes everything inside the element at depth `at`.
+    void truncate(int at)
+    {
+        while (depth() > at) {
+            const Open &element = m_open.back();
+            --m_openNamed[size_t(element.name)];
+            if (element.cell && !m_frames.empty())
+                --m_frames.back().openCells;
+            if (element.framed && !m_frames.empty()) {
+                m_frames.pop_back();
+                if (m_frames.empty())
+                    m_cursor = 0;
+                else if (m_frames.back().openCells > 0)
+                    m_cursor = m_frames.back().depth;
+                else
+                    m_cursor = qMax(m_cursor, m_frames.back().depth);
+            }
+            m_open.pop_back();
+        }
+    }
+
+    // The parser starts a node for every start tag, reusing the last one
+    // when that is a text node it may reuse.
+    void nodeForStartTag()
+    {
+        m_window = m_window == Window::Empty || m_window == Window::Blank ? Window::Element : Window::Closed;
+    }
+
+    // ... and one for the text after an end tag.
+    void nodeForEndTag()
+    {
+        if (m_window == Window::Kept || m_window == Window::Element)
+            m_window = Window::Closed;
+    }
+
+    std::vector<Open> m_open; // [0] is the root
+    quint64 m_serials = 0;
+    std::vector<Frame> m_frames; // the tables open, as the layout builds them
+    int m_cursor = 0; // how deep among them the layout's cursor is, at most
+    QHash<QString, int> m_names;
+    std::vector<int> m_openNamed; // open elements by name
+    Window m_window = Window::Closed;
+    int m_emptyName = 0; // the last empty element
+    quint64 m_emptyParent = 0;
+};
+
 class Bounder
 {
 public:
-    Bounder(QStringView html, PageBoundsReport *report)
+    Bounder(QStringView html, PageBoundsReport *report, int linesBefore = 0)
         : m_html(html)
         , m_report(report)
+        , m_linesBefore(linesBefore)
     {
     }
 
@@ -187,11 +835,32 @@ public:
             m_report->deepestTable = qMax(m_report->deepestTable, depth);
     }
 
+    void noteLeftOut(qsizetype at, int depth)
+    {
+        if (!m_report)
+            return;
+        m_report->deepestElement = qMax(m_report->deepestElement, depth);
+        if (m_report->leftOutElements++ == 0)
+            m_report->firstLeftOutLine = lineAt(at);
+    }
+
+    // A table opened where the scan flattens: too deep a table, or too deep
+    // an element.
+    void noteFlattenedTable(qsizetype at, int tables)
+    {
+        noteDepth(tables);
+        if (tables > MaxTableNesting)
+            noteFlattened(at);
+        else
+            noteLeftOut(at, m_tree.depth() + 1);
+    }
+
     // The declarations of a style attribute or sheet with their lengths
     // bounded; nullopt when all are within bounds. `at` places the finding.
     std::optional<QString> boundCss(const QString &css, qsizetype at)
     {
-        static const QLatin1String bounded[] = { "padding"_L1, "margin"_L1, "border"_L1, "width"_L1, "height"_L1 };
+        static const QLatin1String bounded[]
+            = { "padding"_L1, "margin"_L1, "border"_L1, "width"_L1, "height"_L1, "-qt-"_L1 };
         if (!css.contains(u'\\') && std::none_of(std::begin(bounded), std::end(bounded), [&](QLatin1String name) {
                 return css.contains(name, Qt::CaseInsensitive);
             }))
@@ -239,7 +908,10 @@ public:
     QString run();
 
 private:
-    int lineAt(qsizetype at) const { return int(m_html.first(qMin(at, m_html.size())).count(u'\n')) + 1; }
+    int lineAt(qsizetype at) const
+    {
+        return m_linesBefore + int(m_html.first(qMin(at, m_html.size())).count(u'\n')) + 1;
+    }
 
     // One "name: value" of CSS, bounded, or nullopt when it is within bounds.
     std::optional<QString> boundDeclaration(QStringView declaration, qsizetype at)
@@ -250,6 +922,12 @@ private:
         const QString name = declaration.first(colon).trimmed().toString().toLower();
         // An escape can spell any name; such a declaration is left out.
         if (declaration.contains(u'\\')) {
+            noteClamped(at, declaration.trimmed().toString());
+            return QString();
+        }
+        // Qt's own: a table laid out as a frame, or a paragraph whose
+        // elements the layout skips in a way the bounds cannot follow.
+        if (name == u"-qt-table-type" || name == u"-qt-paragraph-type") {
             noteClamped(at, declaration.trimmed().toString());
             return QString();
         }
@@ -378,27 +1056,38 @@ private:
     }
 
     void tag(qsizetype begin, qsizetype &pos);
+    bool startTag(qsizetype begin, qsizetype end, const QString &name, bool closedAtOnce);
+    void endTag(qsizetype begin, qsizetype end, const QString &name);
+    void text(QStringView chunk);
+    void writeFlattened(qsizetype begin, qsizetype end, Kind kind);
+    void leaveOut(qsizetype begin, const QString &name);
+    void moved();
 
-    // The tables open where the scan is, as the parser nests them.
-    struct Table
+    bool flattening() const { return !m_flattened.empty(); }
+
+    // A table shown flattened, as the parser would nest it.
+    struct FlattenedTable
     {
         bool rowOpen = false;
-        bool cellOpen = false;
     };
-
-    bool flattening() const { return m_tables.size() > size_t(MaxTableNesting); }
-
-    void openTable()
-    {
-        m_tables.push_back({});
-        noteDepth(int(m_tables.size()));
-    }
 
     QStringView m_html;
     PageBoundsReport *m_report;
+    int m_linesBefore;
     QString m_out;
     qsizetype m_copied = 0;
-    std::vector<Table> m_tables;
+    ParserTree m_tree;
+    // The tables shown flattened, innermost last, and the element that
+    // holds them: when the parser leaves it, they are closed too.
+    std::vector<FlattenedTable> m_flattened;
+    int m_flattenedAt = 0;
+    quint64 m_flattenedIn = 0;
+    int m_flattenedAround = 0; // the tables around them
+    bool m_flattenedHidden = false; // in an element not shown
+    // The names of the elements left out beyond MaxElementDepth, innermost
+    // last, with a count by name: their end tags are left out too.
+    std::vector<int> m_tooDeep;
+    std::vector<int> m_tooDeepNamed;
     bool m_textSinceBreak = false; // text since the last line break of a flattened table
 };
 
@@ -424,26 +1113,7 @@ void Bounder::tag(qsizetype begin, qsizetype &pos)
         const QString name = wordAt(html, pos).toLower().trimmed();
         const qsizetype end = html.indexOf(u'>', pos);
         pos = end < 0 ? n : end + 1;
-        bool drop = false;
-        if (name == u"table") {
-            drop = flattening();
-            if (!m_tables.empty())
-                m_tables.pop_back();
-        } else if (name == u"tr" || name == u"td" || name == u"th") {
-            // The tables inside are left open here, though the parser may
-            // close them: counting a table too many only flattens sooner.
-            drop = flattening();
-            if (!m_tables.empty()) {
-                m_tables.back().cellOpen = false;
-                if (name == u"tr")
-                    m_tables.back().rowOpen = false;
-            }
-        } else if (name == u"thead" || name == u"tbody" || name == u"tfoot" || name == u"caption"
-            || name == u"colgroup") {
-            drop = flattening();
-        }
-        if (drop)
-            replace(begin, pos, QString());
+        endTag(begin, pos, name);
         return;
     }
 
@@ -493,46 +1163,8 @@ void Bounder::tag(qsizetype begin, qsizetype &pos)
     const bool closedAtOnce = html.sliced(pos, end - pos).contains(u'/');
     pos = qMin(end + 1, n);
 
-    bool tableTag = true;
-    bool opened = false;
-    if (name == u"table") {
-        openTable();
-        opened = true;
-    } else if (name == u"tr") {
-        if (m_tables.empty()) {
-            openTable(); // a row outside a table gets one of its own
-            opened = true;
-        }
-        m_tables.back().rowOpen = !closedAtOnce;
-        m_tables.back().cellOpen = false;
-    } else if (name == u"td" || name == u"th") {
-        if (m_tables.empty() || !m_tables.back().rowOpen) {
-            // So does a cell outside any row; one in a table without an
-            // open row counts as such too, to be on the safe side.
-            openTable();
-            opened = true;
-            m_tables.back().rowOpen = true;
-        }
-        m_tables.back().cellOpen = !closedAtOnce;
-    } else {
-        tableTag = name == u"thead" || name == u"tbody" || name == u"tfoot" || name == u"caption" || name == u"col"
-            || name == u"colgroup";
-    }
-    if (tableTag && flattening()) {
-        if (opened)
-            noteFlattened(begin);
-        // A table or row starts a line, a cell is a word apart; empty ones
-        // leave no blank lines.
-        QString with;
-        if ((name == u"table" || name == u"tr") && m_textSinceBreak) {
-            with = u"<br>"_s;
-            m_textSinceBreak = false;
-        } else if (name == u"td" || name == u"th") {
-            with = u" "_s;
-        }
-        replace(begin, pos, with);
+    if (!startTag(begin, pos, name, closedAtOnce))
         return;
-    }
     for (const Edit &edit : edits)
         replace(edit.begin, edit.end, edit.with);
 
@@ -548,14 +1180,186 @@ void Bounder::tag(qsizetype begin, qsizetype &pos)
     }
 }
 
+// Whether the start tag is written out as it is; if not, it is left out or
+// written flattened here.
+bool Bounder::startTag(qsizetype begin, qsizetype end, const QString &name, bool closedAtOnce)
+{
+    if (name.isEmpty()) {
+        m_tree.openNameless();
+        return true;
+    }
+    const ElementType type = elementType(name);
+    if (flattening() && type.tablePart) {
+        bool opened = false;
+        if (type.kind == Kind::Table) {
+            if (!closedAtOnce) {
+                m_flattened.push_back({ false });
+                opened = true;
+            }
+        } else if (type.kind == Kind::Row) {
+            m_flattened.back().rowOpen = !closedAtOnce;
+        } else if ((type.kind == Kind::Cell || type.kind == Kind::HeaderCell) && !m_flattened.back().rowOpen) {
+            // A cell outside any row gets a table and a row of its own.
+            m_flattened.push_back({ true });
+            opened = true;
+        }
+        if (opened && m_flattenedHidden) {
+            if (m_report)
+                ++m_report->leftOutTags;
+        } else if (opened) {
+            noteFlattenedTable(begin, m_flattenedAround + int(m_flattened.size()));
+        }
+        writeFlattened(begin, end, type.kind);
+        return false;
+    }
+
+    const ParserTree::Placement at = m_tree.place(type.kind);
+    const bool leaf = type.kind == Kind::Empty || closedAtOnce;
+    const bool opensTable = type.kind == Kind::Table || at.implicit > 0;
+    // As deep as the parser nests it, or the layout, whichever is deeper.
+    const int tables = opensTable ? qMax(m_tree.tables(at.parent) + 1, m_tree.frameDepthOfTableIn(at.parent)) : 0;
+    // The deepest element that stays open: a leaf takes no children.
+    const bool tooDeep = at.parent + at.implicit + (leaf ? 0 : 1) > MaxElementDepth;
+    // A table in a hidden element (<head>, <title>) is not shown, but the
+    // layout would close a table around it in its place.
+    const bool hiddenTable = type.kind == Kind::Table && m_tree.hidden(at.parent);
+    if (hiddenTable) {
+        if (!closedAtOnce) {
+            m_flattenedAt = m_tree.depth();
+            m_flattenedIn = m_tree.current();
+            m_flattenedAround = 0;
+            m_flattenedHidden = true;
+            m_flattened.push_back({ false });
+        }
+        if (m_report)
+            ++m_report->leftOutTags;
+        writeFlattened(begin, end, type.kind);
+        return false;
+    }
+    if (type.tablePart && (tooDeep || (opensTable && tables > MaxTableNesting))) {
+        if (opensTable && !(type.kind == Kind::Table && closedAtOnce)) {
+            m_flattenedAt = m_tree.depth();
+            m_flattenedIn = m_tree.current();
+            m_flattenedAround = tables - 1;
+            m_flattenedHidden = false;
+            m_flattened.push_back({ type.kind != Kind::Table && !closedAtOnce });
+            noteFlattenedTable(begin, tables);
+        } else if (opensTable) {
+            noteFlattenedTable(begin, tables);
+        } else if (!leaf) {
+            leaveOut(begin, name);
+        }
+        writeFlattened(begin, end, type.kind);
+        return false;
+    }
+    if (tooDeep) {
+        leaveOut(begin, name);
+        replace(begin, end, QString());
+        return false;
+    }
+
+    const quint64 before = m_tree.current();
+    m_tree.open(name, type, at, closedAtOnce);
+    if (opensTable)
+        noteDepth(tables);
+    if (m_tree.current() != before)
+        moved();
+    return true;
+}
+
+void Bounder::endTag(qsizetype begin, qsizetype end, const QString &name)
+{
+    const ElementType type = elementType(name);
+    if (flattening() && type.tablePart) {
+        if (type.kind == Kind::Table)
+            m_flattened.pop_back();
+        else if (type.kind == Kind::Row)
+            m_flattened.back().rowOpen = false;
+        replace(begin, end, QString());
+        return;
+    }
+    if (!m_tooDeep.empty()) {
+        const int id = m_tree.knownName(name);
+        if (id >= 0 && size_t(id) < m_tooDeepNamed.size() && m_tooDeepNamed[size_t(id)] > 0) {
+            // It closes the innermost left-out element of its name, and all
+            // left out inside it.
+            while (m_tooDeep.back() != id) {
+                --m_tooDeepNamed[size_t(m_tooDeep.back())];
+                m_tooDeep.pop_back();
+            }
+            --m_tooDeepNamed[size_t(id)];
+            m_tooDeep.pop_back();
+            replace(begin, end, QString());
+            return;
+        }
+    }
+    if (m_tree.endTagMayReopen(name)) {
+        if (m_report)
+            ++m_report->leftOutTags;
+        replace(begin, end, QString());
+        return;
+    }
+    const quint64 before = m_tree.current();
+    m_tree.close(name);
+    if (m_tree.current() != before)
+        moved();
+}
+
+void Bounder::text(QStringView chunk)
+{
+    if (chunk.isEmpty())
+        return;
+    if (!m_textSinceBreak && !chunk.trimmed().isEmpty())
+        m_textSinceBreak = true;
+    m_tree.text(chunk);
+}
+
+// A table, row or cell shown flattened: a table or row starts a line, a cell
+// is a word apart; empty ones leave no blank lines.
+void Bounder::writeFlattened(qsizetype begin, qsizetype end, Kind kind)
+{
+    if ((kind == Kind::Table || kind == Kind::Row) && m_textSinceBreak) {
+        replace(begin, end, u"<br>"_s);
+        m_textSinceBreak = false;
+        const ElementType lineBreak = elementType(u"br"_s);
+        m_tree.open(u"br"_s, lineBreak, m_tree.place(lineBreak.kind), false);
+    } else if (kind == Kind::Cell || kind == Kind::HeaderCell) {
+        replace(begin, end, u" "_s);
+        m_tree.text(u" ");
+    } else {
+        replace(begin, end, QString());
+    }
+}
+
+// A start tag beyond MaxElementDepth: its text stays where the scan is.
+void Bounder::leaveOut(qsizetype begin, const QString &name)
+{
+    const int id = m_tree.nameId(name);
+    if (m_tooDeepNamed.size() <= size_t(id))
+        m_tooDeepNamed.resize(size_t(id) + 1);
+    ++m_tooDeepNamed[size_t(id)];
+    m_tooDeep.push_back(id);
+    noteLeftOut(begin, m_tree.depth() + int(m_tooDeep.size()));
+}
+
+// The parser's current element changed: what was left out or flattened
+// within the one before is closed, unless it is still open around it.
+void Bounder::moved()
+{
+    for (const int id : m_tooDeep)
+        --m_tooDeepNamed[size_t(id)];
+    m_tooDeep.clear();
+    if (flattening() && !m_tree.holds(m_flattenedAt, m_flattenedIn))
+        m_flattened.clear();
+}
+
 QString Bounder::run()
 {
     const qsizetype n = m_html.size();
     qsizetype pos = 0;
     qsizetype textFrom = 0;
     while ((pos = m_html.indexOf(u'<', pos)) >= 0) {
-        if (!m_textSinceBreak && !m_html.sliced(textFrom, pos - textFrom).trimmed().isEmpty())
-            m_textSinceBreak = true;
+        text(m_html.sliced(textFrom, pos - textFrom));
         const qsizetype begin = pos++;
         tag(begin, pos);
         textFrom = pos;
@@ -572,7 +1376,19 @@ QString Bounder::run()
 
 QString boundPageLayout(const QString &html, PageBoundsReport *report)
 {
-    return Bounder(html, report).run();
+    // With these marks the layout takes only the text between them, and
+    // builds its tree from there afresh.
+    const qsizetype start = html.indexOf("<!--StartFragment-->"_L1);
+    if (start < 0)
+        return Bounder(html, report).run();
+    const qsizetype end = html.indexOf("<!--EndFragment-->"_L1);
+    const qsizetype stop = start < end ? end : html.size();
+    const QStringView text(html);
+    const auto linesUpTo = [&](qsizetype at) { return int(text.first(at).count(u'\n')); };
+    QString out = Bounder(text.first(start), report).run();
+    out += Bounder(text.sliced(start, stop - start), report, linesUpTo(start)).run();
+    out += Bounder(text.sliced(stop), report, linesUpTo(stop)).run();
+    return out;
 }
 
 QSize pictureHeaderSize(QByteArrayView head)

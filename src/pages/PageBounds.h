@@ -19,27 +19,42 @@ inline constexpr int MaxLengthPx = 4000; // width, height; CSS width, height, ma
 inline constexpr int MaxPercent = 100; // the same as a percentage
 inline constexpr int MaxColumnSpan = 100; // colspan: the layout makes every spanned column
 
+// The parser and the layout spend time on every element for each one around
+// it: 1600 nested elements take 40 ms, 100000 minutes. At 100 a page costs
+// at most about twice what it would cost flat.
+inline constexpr int MaxElementDepth = 100;
+
 // What the pre-pass changed in a page, for the lesson check.
 struct PageBoundsReport
 {
-    int deepestTable = 0; // table nesting as written
+    int deepestTable = 0; // table nesting as the parser builds it (beyond the bound as written)
     int flattenedTables = 0; // tables shown flattened, beyond MaxTableNesting
     int firstFlattenedLine = 0;
+    int deepestElement = 0; // element nesting as written, where it goes beyond MaxElementDepth
+    int leftOutElements = 0; // start tags left out (or tables flattened) beyond MaxElementDepth
+    int firstLeftOutLine = 0;
+    // Tags left out where the layout would not follow the parser: end tags
+    // of empty elements ("</br>") that would take it back into an element,
+    // tables in elements not shown (<head>, <title>).
+    int leftOutTags = 0;
     int clampedValues = 0; // attributes and declarations brought within bounds
     int firstClampedLine = 0;
     QString firstClamped; // that value, e.g. cellpadding=40000000
 
-    bool changed() const { return flattenedTables > 0 || clampedValues > 0; }
+    bool changed() const { return flattenedTables > 0 || leftOutElements > 0 || leftOutTags > 0 || clampedValues > 0; }
 };
 
-// The page's HTML as the view lays it out: tables nested deeper than
-// MaxTableNesting are shown flattened (their text stays, in reading order,
-// cells apart by a space and rows by a line break); cellpadding, cellspacing,
-// border, width, height and colspan, and the paddings, margins, border widths,
-// widths and heights of style attributes and style sheets, are clamped to
-// the bounds above. A page within bounds comes back unchanged. The tags are
-// read as the rich text parser reads them, entities and all, so that what is
-// checked here is what it sees.
+// The page's HTML as the view lays it out: tables the rich text parser would
+// nest deeper than MaxTableNesting (the ones it makes itself for rows and
+// cells outside a table count) are shown flattened (their text stays, in
+// reading order, cells apart by a space and rows by a line break); start
+// tags of elements it would nest deeper than MaxElementDepth are left out,
+// with their end tags, and their text stays; cellpadding, cellspacing,
+// border, width, height and colspan, and the paddings, margins, border
+// widths, widths and heights of style attributes and style sheets, are
+// clamped to the bounds above. A page within bounds comes back unchanged.
+// The tags are read and nested as the parser reads and nests them, entities,
+// stray end tags and all, so that what is checked here is what it builds.
 QString boundPageLayout(const QString &html, PageBoundsReport *report = nullptr);
 
 // A style sheet's text with its lengths clamped as in style attributes;

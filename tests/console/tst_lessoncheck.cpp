@@ -495,6 +495,9 @@ void TestLessonCheck::warningsDoNotFail_data()
     QTest::newRow("tables nested 25 deep") << u"gerund.htm"_s << Break([](const QDir &lesson) {
         return insertIntoPage(lesson, u"gerund.htm"_s, 8, QByteArray("<table><tr><td>").repeated(25) + "x");
     });
+    QTest::newRow("elements nested 300 deep") << u"gerund.htm"_s << Break([](const QDir &lesson) {
+        return insertIntoPage(lesson, u"gerund.htm"_s, 8, QByteArray("<div>").repeated(300) + "x");
+    });
     QTest::newRow("cellpadding=40000000") << u"infinitive.htm"_s << Break([](const QDir &lesson) {
         return insertIntoPage(
             lesson, u"infinitive.htm"_s, 8, "<table cellpadding=40000000><tr><td>x</td></tr></table>");

@@ -42,6 +42,10 @@ private slots:
     void tablesNestedTooDeepAreFlattened_data();
     void tablesNestedTooDeepAreFlattened();
     void flattenedTablesKeepTheirReadingOrder();
+    void malformedTablesAreNestedAsTheLayoutNestsThem_data();
+    void malformedTablesAreNestedAsTheLayoutNestsThem();
+    void elementsNestedTooDeepAreLeftOut_data();
+    void elementsNestedTooDeepAreLeftOut();
     void valuesAreClamped_data();
     void valuesAreClamped();
     void valuesWithinBoundsAreLeftAsWritten_data();
@@ -65,8 +69,8 @@ void PageBoundsTest::tablesNestedTooDeepAreFlattened_data()
     QTest::newRow("siblings do not add up") << nested(8, u"x"_s).repeated(3) << 8 << 24;
     QTest::newRow("upper case, attributes") << u"<TABLE border=1><TR><TD>"_s.repeated(12) + u"x"_s << 12 << 8;
     // A cell outside any row gets a table and a row of its own from the
-    // parser; a cell in a table without an open row is counted so too.
-    QTest::newRow("cells without rows") << u"<table><td>"_s.repeated(10) + u"x"_s << 20 << 4;
+    // parser; the next cell finds that row open and goes in it.
+    QTest::newRow("cells without rows") << u"<table><td>"_s.repeated(10) + u"x"_s << 3 << 10;
     // The parser resolves entities in tag names.
     QTest::newRow("tag name spelt with an entity") << u"<t&#97;ble><tr><td>"_s.repeated(10) + u"x"_s << 10 << -1;
     QTest::newRow("tables in a comment do not count")
@@ -108,6 +112,97 @@ void PageBoundsTest::flattenedTablesKeepTheirReadingOrder()
     QVERIFY2(bounded.contains(u"<br> one two<br> three <br> four</td>"_s), qPrintable(bounded));
 }
 
+void PageBoundsTest::malformedTablesAreNestedAsTheLayoutNestsThem_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("beyond"); // the layout would nest tables deeper than MaxTableNesting
+    QTest::addColumn<int>("leftOutTags");
+
+    // Rows closed before their cells: each cell makes a row of its own in
+    // the table, which stays one level deep.
+    QTest::newRow("row closed at once, then a cell") << u"<table><tr/><td>"_s.repeated(12) + u"x"_s << false << 0;
+    QTest::newRow("row closed, then a cell") << u"<table><tr></tr><td>x"_s.repeated(12) << false << 0;
+    // Where a table closes while the one around has no cell open, the
+    // layout goes on inside the closed table: here two levels a time.
+    QTest::newRow("table after a closed table, outside any cell")
+        << u"<table><tr><td>a</td></tr><table><tr><td>b</td></tr></table>"_s.repeated(6) + u"x"_s << true << 0;
+    // "</br>" right after a line break takes the parser back into the
+    // element that held the line break, here the cell of a closed table.
+    QTest::newRow("</br> back into a closed table")
+        << u"<table><tr><td><br></td></tr></table></br>"_s.repeated(12) + u"x"_s << false << 12;
+    QTest::newRow("</br> right after its line break") << u"<p>one<br></br>two</p>"_s << false << 0;
+    QTest::newRow("</br> after text") << u"<b>one<br>two</b></br>three"_s << false << 0;
+    // A table in the head is not shown, but the layout would close a table
+    // around it where it ends.
+    QTest::newRow("table in the head")
+        << u"<table><tr><td><head><table><tr><td>x</td></tr></table></head>y</td></tr></table>"_s << false << 1;
+}
+
+void PageBoundsTest::malformedTablesAreNestedAsTheLayoutNestsThem()
+{
+    QFETCH(QString, html);
+    QFETCH(bool, beyond);
+    QFETCH(int, leftOutTags);
+    PageBoundsReport report;
+    const QString bounded = boundPageLayout(html, &report);
+    QCOMPARE(report.flattenedTables > 0, beyond);
+    QCOMPARE(report.deepestTable > MaxTableNesting, beyond);
+    QCOMPARE(report.leftOutTags, leftOutTags);
+    if (!report.changed())
+        QCOMPARE(bounded, html);
+    QCOMPARE(textOf(bounded).remove(u' '), textOf(html).remove(u' '));
+    PageBoundsReport again;
+    QCOMPARE(boundPageLayout(bounded, &again), bounded);
+    QVERIFY(!again.changed());
+}
+
+void PageBoundsTest::elementsNestedTooDeepAreLeftOut_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<int>("kept"); // start and end tags of `tag` left
+    QTest::addColumn<int>("deepest"); // as written
+
+    const auto nested = [](const QString &tag, int levels, const QString &inner, bool closed = true) {
+        return (u"<"_s + tag + u">"_s).repeated(levels) + inner
+            + (closed ? (u"</"_s + tag + u">"_s).repeated(levels) : QString());
+    };
+    QTest::newRow("100000 nested <b>") << nested(u"b"_s, 100000, u"deep"_s) << u"b"_s << 100 << 100000;
+    QTest::newRow("100000 nested <div>, never closed")
+        << nested(u"div"_s, 100000, u"deep"_s, false) << u"div"_s << 100 << 100000;
+    QTest::newRow("30000 nested blockquotes")
+        << nested(u"blockquote"_s, 30000, u"deep"_s) << u"blockquote"_s << 100 << 30000;
+    QTest::newRow("100 levels: all kept") << nested(u"div"_s, 100, u"deep"_s) << u"div"_s << 100 << 0;
+    // The end tags of the elements left out close only those: the outer
+    // <b> still ends where it did.
+    QTest::newRow("end tags of the left out")
+        << u"<i>"_s + nested(u"b"_s, 200, u"deep"_s) + u"</i><b>bold</b>"_s << u"b"_s << 100 << 201;
+    // A table too deep is shown flattened, its cells a word apart.
+    QTest::newRow("a table beyond the depth")
+        << nested(u"div"_s, 100, u"<table><tr><td>deep</td><td>er</td></tr></table>"_s) << u"table"_s << 0 << 101;
+}
+
+void PageBoundsTest::elementsNestedTooDeepAreLeftOut()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, tag);
+    QFETCH(int, kept);
+    QFETCH(int, deepest);
+    PageBoundsReport report;
+    const QString bounded = boundPageLayout(html, &report);
+    QCOMPARE(int(bounded.count(u"<"_s + tag + u'>')), kept);
+    QCOMPARE(int(bounded.count(u"</"_s + tag + u'>')), html.contains(u"</"_s + tag + u'>') ? kept : 0);
+    QCOMPARE(report.deepestElement, deepest);
+    QCOMPARE(report.leftOutElements > 0, deepest > 0);
+    QCOMPARE(report.flattenedTables, 0);
+    QCOMPARE(textOf(bounded), textOf(html));
+    if (deepest == 0)
+        QCOMPARE(bounded, html);
+    PageBoundsReport again;
+    QCOMPARE(boundPageLayout(bounded, &again), bounded);
+    QVERIFY(!again.changed());
+}
+
 void PageBoundsTest::valuesAreClamped_data()
 {
     QTest::addColumn<QString>("html");
@@ -142,6 +237,11 @@ void PageBoundsTest::valuesAreClamped_data()
         u"<td style=\"padding :40px\">"_s);
     row("an escaped name is left out", u"<td style=\"color:red;pa\\64 ding:40000000px\">"_s,
         u"<td style=\"color:red;\">"_s);
+    // They change how the layout walks the tables, beyond what the bounds follow.
+    row("Qt's own table type", u"<table style=\"color:red;-qt-table-type: frame\">"_s,
+        u"<table style=\"color:red;\">"_s);
+    row("Qt's own paragraph type in a sheet", u"<style>p { -qt-paragraph-type: empty }</style>"_s,
+        u"<style>p {}</style>"_s);
     row("style element", u"<style>td { padding: 40000000px } p { color: red }</style>"_s,
         u"<style>td { padding: 40px } p { color: red }</style>"_s);
     row("style element spelt with entities", u"<style>td{padding:&#52;0000000px}</style>"_s,

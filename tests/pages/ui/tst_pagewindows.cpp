@@ -438,6 +438,20 @@ void PageWindowsTest::pagesBeyondTheLayoutsBoundsOpen_data()
                                         << u"<table><tr><td>"_s.repeated(5000) + u"глубоко"_s
             + u"</td></tr></table>"_s.repeated(5000)
                                         << u"глубоко"_s;
+    // Beyond MaxElementDepth the parser is not asked to nest: minutes each before.
+    QTest::newRow("100000 nested <b>") << QString()
+                                       << u"<b>"_s.repeated(100000) + u"глубоко"_s + u"</b>"_s.repeated(100000)
+                                       << u"глубоко"_s;
+    QTest::newRow("100000 nested <div>") << QString()
+                                         << u"<div>"_s.repeated(100000) + u"глубоко"_s + u"</div>"_s.repeated(100000)
+                                         << u"глубоко"_s;
+    QTest::newRow("30000 nested blockquotes")
+        << QString() << u"<blockquote>"_s.repeated(30000) + u"глубоко"_s + u"</blockquote>"_s.repeated(30000)
+        << u"глубоко"_s;
+    // Each "</br>" takes the parser back into the cell of the table just
+    // closed: 5000 tables nested, as many as overflowed the stack.
+    QTest::newRow("5000 tables taken back in by </br>")
+        << QString() << u"<table><tr><td><br></td></tr></table></br>"_s.repeated(5000) + u"глубоко"_s << u"глубоко"_s;
     QTest::newRow("cellpadding=40000000")
         << QString() << u"<table cellpadding=40000000><tr><td>поля</td></tr></table>"_s << u"поля"_s;
     QTest::newRow("padding of 4e7 px in a style sheet")
