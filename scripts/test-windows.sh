@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs the Windows build's test suite under Wine (wine64, the offscreen
+# platform) and starts urok.exe on the sample lesson under Xvfb for a
+# screenshot. Needs scripts/build-windows.sh first; not part of ./test.sh.
+#
+#   scripts/test-windows.sh [-R REGEX] [--no-shot]
+#
+# Prints "N passed, N failed" and names the suites that do not run under Wine.
+# Screenshot: windows-shot.png in the work tree (ignored by git).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cache=${UROK_WIN_CACHE:-$HOME/.cache/urok/windows}
+build=${UROK_WIN_BUILD:-$cache/build/urok-$(basename "$root")}
+jobs=${UROK_WIN_JOBS:-6}
+filter=()
+shot=yes
+while [ $# -gt 0 ]; do
+  case $1 in
+    -R) filter=(-R "$2"); shift 2 ;;
+    --no-shot) shot=no; shift ;;
+    *) echo "test-windows: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+[ -e "$build/bin/urok.exe" ] || { echo "test-windows: no $build/bin/urok.exe; run scripts/build-windows.sh" >&2; exit 1; }
+
+# shellcheck source=scripts/wine-env.sh
+. "$root/scripts/wine-env.sh"
+wine_env "$cache/wine-tests" "$cache/prefix/bin"
+export QT_QPA_FONTDIR=$(winepath -w "$wine_fonts")
+
+# Suites that are not built or not run for Windows, and why.
+echo "test-windows: not run under Wine:"
+echo "  shell_check_stacking: drives an X11 window manager with xdotool and wmctrl; Wine's windows are not the program's own"
+echo "  shell_check_accessibility: reads the AT-SPI tree over D-Bus; a Windows build speaks UI Automation instead"
+
+cd "$build"
+log=$build/ctest-wine.log
+set +e
+ctest --output-on-failure --timeout 600 -j"$jobs" "${filter[@]}" >"$log" 2>&1
+set -e
+passed=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed' "$log" || true)
+failed=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*(Failed|Exception|Timeout)|Not Run' "$log" || true)
+grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" | grep -v ' Passed' || true
+echo "test-windows: $passed passed, $failed failed (log: $log)"
+
+if [ "$shot" = yes ]; then
+  out=$root/windows-shot.png
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    openbox >/dev/null 2>&1 &
+    sleep 1
+    unset QT_QPA_PLATFORM
+    wine64 "$1" >/dev/null 2>&1 &
+    sleep 12
+    import -window root "$2"
+    wineserver -k || true
+    kill %1 2>/dev/null || true' _ "$build/bin/urok.exe" "$out"
+  echo "test-windows: screenshot $out"
+fi
+[ "$failed" -eq 0 ]
