@@ -103,17 +103,19 @@ qt_options=(
   -qt-freetype          # the offscreen plugin's font database on Windows is FreeType's
   -no-feature-ico       # lesson pages have no .ico pictures; gif and jpeg stay
   -no-feature-sessionmanager
+  -no-feature-tabletevent # Debian's source drops 3rdparty/wintab (its licence); no pens here
 )
 
 stage_qt() {
   local srcdir
   srcdir=$(ls -d "$cache"/src/qt6-base-*/ | head -n1)
-  rm -rf "$cache/build/qt"
+  # An earlier, stopped build is reused: ninja redoes only what changed.
   mkdir -p "$cache/build/qt"
   cd "$cache/build/qt"
   "$srcdir/configure" "${qt_options[@]}" -- -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DUROK_WIN_PREFIX="$prefix" \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DFEATURE_tabletevent=OFF # -no-feature-* is taken on a first configure only; this also on a rerun
   cmake --build . --parallel "$jobs"
   cmake --install .
 }
@@ -136,13 +138,14 @@ stage_sodium() {
 
 # urok's own build: never skipped, since ninja rebuilds only what changed.
 # CMAKE_CROSSCOMPILING_EMULATOR makes ctest run each test through Wine
-# (scripts/test-windows.sh).
+# (scripts/test-windows.sh). The benchmarks are left out: they time processes
+# with posix_spawn; test-windows.sh has the start figures under Wine instead.
 build=${UROK_WIN_BUILD:-$cache/build/urok-$(basename "$root")}
 stage_urok() {
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DUROK_WIN_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/wine64 -DUROK_WERROR="$([ "${CI:-}" = true ] && echo ON || echo OFF)"
+    -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 -DUROK_BUILD_BENCH=OFF -DUROK_WERROR="$([ "${CI:-}" = true ] && echo ON || echo OFF)"
   cmake --build "$build" --parallel "$jobs"
   echo "urok.exe: $build/bin/urok.exe"
 }

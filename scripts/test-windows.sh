@@ -3,10 +3,15 @@
 # platform) and starts urok.exe on the sample lesson under Xvfb for a
 # screenshot. Needs scripts/build-windows.sh first; not part of ./test.sh.
 #
-#   scripts/test-windows.sh [-R REGEX] [--no-shot]
+#   scripts/test-windows.sh [-R REGEX] [--no-shot] [--no-start]
 #
 # Prints "N passed, N failed" and names the suites that do not run under Wine.
-# Screenshot: windows-shot.png in the work tree (ignored by git).
+# Screenshot: windows-shot.png in the work tree (ignored by git). Start
+# figures: the Linux build's urok (build/bin/urok, from scripts/build.sh) and
+# urok.exe under Wine, each started 11 times in turn on the sample lesson,
+# offscreen, until the first painted frame (--exit-when-shown); the medians
+# and their ratio. Wine's server is kept running, so a start is the program's
+# own, not Wine's boot.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${UROK_WIN_CACHE:-$HOME/.cache/urok/windows}
@@ -14,10 +19,12 @@ build=${UROK_WIN_BUILD:-$cache/build/urok-$(basename "$root")}
 jobs=${UROK_WIN_JOBS:-6}
 filter=()
 shot=yes
+start=yes
 while [ $# -gt 0 ]; do
   case $1 in
     -R) filter=(-R "$2"); shift 2 ;;
     --no-shot) shot=no; shift ;;
+    --no-start) start=no; shift ;;
     *) echo "test-windows: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -30,6 +37,7 @@ export QT_QPA_FONTDIR=$(winepath -w "$wine_fonts")
 
 # Suites that are not built or not run for Windows, and why.
 echo "test-windows: not run under Wine:"
+sed 's/^/  /' "$build/tests-not-on-windows.txt"
 echo "  shell_check_stacking: drives an X11 window manager with xdotool and wmctrl; Wine's windows are not the program's own"
 echo "  shell_check_accessibility: reads the AT-SPI tree over D-Bus; a Windows build speaks UI Automation instead"
 
@@ -55,5 +63,29 @@ if [ "$shot" = yes ]; then
     wineserver -k || true
     kill %1 2>/dev/null || true' _ "$build/bin/urok.exe" "$out"
   echo "test-windows: screenshot $out"
+fi
+if [ "$start" = yes ] && [ -x "$root/build/bin/urok" ]; then
+  wineserver -p 60
+  wine64 "$build/bin/urok.exe" --version >/dev/null 2>&1 || true # warm: DLLs in the page cache
+  linux_ms=()
+  wine_ms=()
+  ms() { # COMMAND...: milliseconds until it exits
+    local t0 t1
+    t0=$(date +%s%N)
+    QT_QPA_PLATFORM=offscreen "$@" --exit-when-shown >/dev/null 2>&1 </dev/null || true
+    t1=$(date +%s%N)
+    echo $(((t1 - t0) / 1000000))
+  }
+  for i in $(seq 11); do
+    linux_ms+=("$(ms "$root/build/bin/urok")")
+    wine_ms+=("$(ms wine64 "$build/bin/urok.exe")")
+  done
+  median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
+  l=$(median "${linux_ms[@]}")
+  w=$(median "${wine_ms[@]}")
+  echo "test-windows: start to the first frame, offscreen, median of 11: Linux ${l} ms, Windows under Wine ${w} ms, ratio $(awk -v a="$w" -v b="$l" 'BEGIN { printf "%.2f", a / b }')"
+  echo "  Linux: ${linux_ms[*]}"
+  echo "  Wine:  ${wine_ms[*]}"
+  wineserver -k || true
 fi
 [ "$failed" -eq 0 ]

@@ -2,6 +2,11 @@
 #   wine_env PREFIX DIR...   WINEPREFIX=PREFIX (made when missing), DIR... and
 #                            the MinGW runtime on WINEPATH; wine_fonts names a
 #                            folder of the system's TrueType fonts.
+# Debian's wine64 keeps its programs in /usr/lib/wine (the wine package
+# would add wrappers in /usr/bin); winepath is a program inside Wine.
+export PATH=/usr/lib/wine:$PATH
+winepath() { wine64 winepath "$@" 2>/dev/null | tr -d '\r'; }
+
 wine_env() {
   local wprefix=$1
   shift
