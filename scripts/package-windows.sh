@@ -74,7 +74,9 @@ mkdir -p "$unpacked"
 (cd "$unpacked" && unzip -q "$zip")
 exe="$unpacked/$name/urok.exe"
 echo "package-windows: --check-lesson under Wine:"
-QT_QPA_PLATFORM=offscreen wine64 "$exe" --check-lesson "$(winepath -w "$unpacked/$name/sample")"
+# Spelled out: winepath writes its answer in the prefix's ANSI code page,
+# which has no Cyrillic.
+QT_QPA_PLATFORM=offscreen wine64 "$exe" --check-lesson "C:\\Уроки\\$name\\sample"
 echo "package-windows: --check-lesson passed"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   openbox >/dev/null 2>&1 &

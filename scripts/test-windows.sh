@@ -48,7 +48,11 @@ ctest --output-on-failure --timeout 600 -j"$jobs" "${filter[@]}" >"$log" 2>&1
 set -e
 passed=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed' "$log" || true)
 failed=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*(Failed|Exception|Timeout)|Not Run' "$log" || true)
-grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" | grep -v ' Passed' || true
+# Each failed suite's own log: its FAIL lines with their locations.
+for t in $(sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([A-Za-z0-9_]+) .*\*\*\*.*/\1/p' "$log"); do
+  echo "--- $t"
+  grep -E -A1 '^(FAIL!|XPASS)' "$build/tests/$t.txt" 2>/dev/null | head -n 20 || echo "  (no log: it did not start)"
+done
 echo "test-windows: $passed passed, $failed failed (log: $log)"
 
 if [ "$shot" = yes ]; then

@@ -11,6 +11,9 @@ wine_env() {
   local wprefix=$1
   shift
   export WINEPREFIX=$wprefix WINEDEBUG=-all WINEARCH=win64
+  # Wine turns the Unix arguments and file names into UTF-16 by the locale's
+  # code set: under C or POSIX every Cyrillic letter would become '?'.
+  export LC_ALL=C.UTF-8 LANG=C.UTF-8
   # No Mono or Gecko installer dialogs: the program needs neither.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   if [ ! -e "$WINEPREFIX/system.reg" ]; then

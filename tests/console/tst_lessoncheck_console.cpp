@@ -33,6 +33,7 @@ private slots:
     void exitStatus_data();
     void exitStatus();
     void folderNameNotInTheEncoding();
+    void cyrillicFolderWithSpaces();
 
 private:
     QTemporaryDir m_broken;
@@ -141,6 +142,25 @@ void TestLessonCheckConsole::folderNameNotInTheEncoding()
         u"sh"_s, { u"-c"_s, script, QStringLiteral(UROK_EXECUTABLE), root.path() }, environmentWithoutDisplay());
     QCOMPARE(run.status, 2);
     QVERIFY2(run.err.contains(u"имя папки не записывается в кодировке файловой системы"_s), qPrintable(run.err));
+}
+
+// The folder as a teacher names it, through the real command line: on
+// Windows argv is in the ANSI code page, and only the UTF-16 command line
+// keeps the Cyrillic letters.
+void TestLessonCheckConsole::cyrillicFolderWithSpaces()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString lesson = QDir(root.path()).filePath(u"Мои уроки/урок 7"_s);
+    QVERIFY(QDir().mkpath(lesson));
+    const QDir sample(QStringLiteral(UROK_SAMPLE_LESSON));
+    for (const QString &name : sample.entryList(QDir::Files))
+        QVERIFY(QFile::copy(sample.filePath(name), QDir(lesson).filePath(name)));
+    QVERIFY(dropDemoMark(lesson));
+
+    const ProcessRun run = runExecutable({ u"--check-lesson"_s, QDir::toNativeSeparators(lesson) });
+    QVERIFY2(run.status == 0, qPrintable(run.out + run.err));
+    QVERIFY2(!run.err.contains(u"не читается"_s), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestLessonCheckConsole)
