@@ -147,6 +147,10 @@ stage_urok() {
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 -DUROK_BUILD_BENCH=OFF -DUROK_WERROR="$([ "${CI:-}" = true ] && echo ON || echo OFF)"
   cmake --build "$build" --parallel "$jobs"
+  # Qt's Russian texts where the Windows Qt looks for them, for the tests (the
+  # zip has them in translations\ beside urok.exe).
+  mkdir -p "$prefix/translations"
+  cp /usr/share/qt6/translations/qtbase_ru.qm "$prefix/translations/"
   echo "urok.exe: $build/bin/urok.exe"
 }
 

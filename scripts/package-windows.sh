@@ -76,7 +76,7 @@ exe="$unpacked/$name/urok.exe"
 echo "package-windows: --check-lesson under Wine:"
 # Spelled out: winepath writes its answer in the prefix's ANSI code page,
 # which has no Cyrillic.
-QT_QPA_PLATFORM=offscreen wine64 "$exe" --check-lesson "C:\\Уроки\\$name\\sample"
+wine64 "$exe" --check-lesson "C:\\Уроки\\$name\\sample"
 echo "package-windows: --check-lesson passed"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   openbox >/dev/null 2>&1 &

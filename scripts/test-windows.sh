@@ -33,7 +33,10 @@ done
 # shellcheck source=scripts/wine-env.sh
 . "$root/scripts/wine-env.sh"
 wine_env "$cache/wine-tests" "$cache/prefix/bin"
-export QT_QPA_FONTDIR=$(winepath -w "$wine_fonts")
+# Every program of this prefix starts offscreen, but for the screenshot.
+wine_setenv QT_QPA_PLATFORM offscreen
+wine_setenv QT_QPA_FONTDIR "$(winepath -w "$wine_fonts")"
+wine_setenv QT_LOGGING_RULES 'qt.qpa.*=false'
 
 # Suites that are not built or not run for Windows, and why.
 echo "test-windows: not run under Wine:"
@@ -57,6 +60,7 @@ echo "test-windows: $passed passed, $failed failed (log: $log)"
 
 if [ "$shot" = yes ]; then
   out=$root/windows-shot.png
+  wine_setenv QT_QPA_PLATFORM windows
   xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     openbox >/dev/null 2>&1 &
     sleep 1
@@ -66,6 +70,7 @@ if [ "$shot" = yes ]; then
     import -window root "$2"
     wineserver -k || true
     kill %1 2>/dev/null || true' _ "$build/bin/urok.exe" "$out"
+  wine_setenv QT_QPA_PLATFORM offscreen
   echo "test-windows: screenshot $out"
 fi
 if [ "$start" = yes ] && [ -x "$root/build/bin/urok" ]; then

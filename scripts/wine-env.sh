@@ -33,3 +33,11 @@ wine_env() {
     find /usr/share/fonts/truetype -name '*.ttf' -exec ln -sf {} "$wine_fonts/" \;
   fi
 }
+
+# Wine does not pass the Unix environment's QT_* variables on to Windows
+# programs; the prefix's own environment (HKCU\Environment) does reach them.
+#   wine_setenv NAME VALUE
+wine_setenv() {
+  wine64 reg add 'HKCU\Environment' /v "$1" /d "$2" /f >/dev/null 2>&1
+  wineserver -w
+}

@@ -90,8 +90,9 @@ void TestLessonCheckConsole::exitStatus_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("out"); // the line that must be there
     QTest::addColumn<QString>("err");
-    QTest::newRow("sample") << QStringList { "--check-lesson", sample } << 0
-                            << u"Проверка урока %1: ошибок нет, предупреждений нет."_s.arg(sample) << QString();
+    QTest::newRow("sample") << QStringList { "--check-lesson",
+        sample } << 0 << u"Проверка урока %1: ошибок нет, предупреждений нет."_s.arg(QDir::toNativeSeparators(sample))
+                            << QString();
     QTest::newRow("sample through --lesson")
         << QStringList { "--lesson", sample, "--check-lesson" } << 0 << u"ошибок нет"_s << QString();
     QTest::newRow("the sources' sample: demo passwords warned")
@@ -99,7 +100,8 @@ void TestLessonCheckConsole::exitStatus_data()
         << QString();
     QTest::newRow("broken copy") << QStringList { "--check-lesson", m_broken.path() } << 1
                                  << u"flag3.dll: ошибка: нет файла"_s << QString();
-    QTest::newRow("missing directory") << QStringList { "--check-lesson", missing } << 2 << QString() << missing;
+    QTest::newRow("missing directory") << QStringList { "--check-lesson", missing } << 2 << QString()
+                                       << QDir::toNativeSeparators(missing);
     QTest::newRow("a file, not a directory")
         << QStringList { "--check-lesson", QDir(sample).filePath(u"tt.dll"_s) } << 2 << QString() << u"tt.dll"_s;
 }
@@ -131,6 +133,9 @@ void TestLessonCheckConsole::exitStatus()
 
 void TestLessonCheckConsole::folderNameNotInTheEncoding()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("names on Windows are UTF-16: every folder name can be spelled");
+#endif
     // A folder named in Windows-1251 on a UTF-8 system, given byte for byte
     // as a shell passes it: it is there, but not under any name Qt can spell
     // (nor remove: the shell does).
