@@ -29,6 +29,12 @@ struct CommandLine
     QString helpText;
 };
 
+// The program's arguments as text. On Windows from the UTF-16 command line,
+// since argv is in the ANSI code page, which has no Cyrillic on most
+// machines and turns a folder named "урок 7" into "???? 7"; elsewhere argv
+// in the locale's encoding.
+QStringList commandLineArguments(int argc, char *argv[]);
+
 // Parses the arguments (argv[0] first). Needs no application object, so it
 // can run before the decision between a window and a console command.
 CommandLine parseCommandLine(const QStringList &arguments);

@@ -2,6 +2,7 @@
 
 #include "console/ConsoleText.h"
 #include "io/LessonFileNames.h"
+#include "io/TextCodec.h"
 #include "pages/PageBounds.h"
 #include "pages/PageHtml.h"
 #include "pages/PageLinks.h"
@@ -92,7 +93,7 @@ private:
         if (charset.isEmpty()) {
             warning(
                 file, 0, u"страница не объявляет кодировку (<meta charset>); программа читает её как Windows-1251"_s);
-        } else if (lower != "windows-1251" && lower != "cp1251" && lower != "x-cp1251") {
+        } else if (!isCp1251Charset(charset)) {
             QStringDecoder probe(charset.constData());
             if (!probe.isValid()) {
                 warning(file, 0,

@@ -10,7 +10,15 @@ namespace urok {
 // The installed sample lesson, relative to the executable's directory:
 // <prefix>/bin -> <prefix>/share/urok/lessons/sample. Found this way, an
 // install under any prefix, staged in a DESTDIR or moved, still finds it.
+// On Windows the program is unpacked from a zip, urok.exe and its DLLs in one
+// folder, the sample in its subfolder `sample`: a lesson copied beside
+// urok.exe (the way lessons are laid out there) then neither overwrites the
+// sample nor picks up its demo passwords.
+#ifdef Q_OS_WIN
+inline constexpr const char *InstalledSampleLessonPath = "sample";
+#else
 inline constexpr const char *InstalledSampleLessonPath = "../share/urok/lessons/sample";
+#endif
 
 // Where a run's lessons come from, and every directory looked at to get there.
 struct LessonLocation

@@ -146,6 +146,12 @@ QByteArray encodeCp1251(QStringView text, bool *ok)
     return out;
 }
 
+bool isCp1251Charset(QByteArrayView charset)
+{
+    const QByteArray lower = charset.toByteArray().toLower();
+    return lower == "windows-1251" || lower == "cp1251" || lower == "x-cp1251";
+}
+
 bool isValidCp1251(QByteArrayView bytes)
 {
     for (char c : bytes) {

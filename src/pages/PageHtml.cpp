@@ -28,7 +28,9 @@ QByteArray bomCharset(QByteArrayView bytes)
 
 QString decodeAs(const QByteArray &charset, QByteArrayView bytes)
 {
-    if (!charset.isEmpty()) {
+    // A Qt without ICU has no decoder for Windows-1251 or most other 8-bit
+    // charsets; what it cannot decode is read as the lessons' own code page.
+    if (!charset.isEmpty() && !isCp1251Charset(charset)) {
         QStringDecoder decoder(charset.constData());
         if (decoder.isValid())
             return decoder.decode(bytes);

@@ -245,10 +245,7 @@ int runTeacherSettings(const CommandLine &options)
 
 int runApplication(int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLine options = parseCommandLine(arguments);
+    const CommandLine options = parseCommandLine(commandLineArguments(argc, argv));
 
     QTextStream out(stdout);
     QTextStream errors(stderr);

@@ -1,10 +1,11 @@
 #include "shell/LastLesson.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 namespace urok {
 
@@ -14,13 +15,22 @@ const QString LastLessonKey = QStringLiteral("lessons/last");
 
 // QSettings reads and writes only files by name: it works on a private
 // copy, and the state file itself goes through the guarded read and write.
-bool loadCopy(const QString &stateFile, QTemporaryFile &copy)
+// The record is edited in a copy in a folder of its own: QSettings replaces
+// the file it writes, and Windows replaces no file that is still open, as a
+// QTemporaryFile's is.
+QString loadCopy(const QString &stateFile, const QTemporaryDir &scratch)
 {
     QByteArray bytes;
     const FileResult read = readWholeFile(stateFile, bytes);
     if (!read.ok() && read.code != FileResult::Code::Missing)
         bytes.clear(); // a spoilt record is started afresh
-    return copy.open() && copy.write(bytes) == bytes.size() && copy.flush();
+    if (!scratch.isValid())
+        return {};
+    const QString path = scratch.filePath(QStringLiteral("state.ini"));
+    QFile copy(path);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush())
+        return {};
+    return path;
 }
 
 } // namespace
@@ -33,32 +43,34 @@ QString runStateFile()
 
 QString lastLesson(const QString &stateFile)
 {
-    QTemporaryFile copy;
-    if (!loadCopy(stateFile, copy))
+    const QTemporaryDir scratch;
+    const QString copy = loadCopy(stateFile, scratch);
+    if (copy.isEmpty())
         return {};
-    const QSettings state(copy.fileName(), QSettings::IniFormat);
+    const QSettings state(copy, QSettings::IniFormat);
     return state.value(LastLessonKey).toString();
 }
 
 FileResult rememberLastLesson(const QString &lessonDir, const QString &stateFile)
 {
     const QString dir = QDir::cleanPath(QDir(lessonDir).absolutePath());
-    QTemporaryFile copy;
-    if (!loadCopy(stateFile, copy))
+    const QTemporaryDir scratch;
+    const QString copy = loadCopy(stateFile, scratch);
+    if (copy.isEmpty())
         return FileResult::failure(FileResult::Code::Unwritable, QStringLiteral("нет места для временной копии"));
     // A record that does not parse is started afresh; QSettings finds that
     // out only when it writes.
     for (int attempt = 0;; ++attempt) {
-        QSettings state(copy.fileName(), QSettings::IniFormat);
+        QSettings state(copy, QSettings::IniFormat);
         state.setValue(LastLessonKey, dir);
         state.sync();
         if (state.status() == QSettings::NoError)
             break;
-        if (attempt > 0 || !copy.resize(0))
+        if (attempt > 0 || !QFile::resize(copy, 0))
             return FileResult::failure(FileResult::Code::Unwritable, QStringLiteral("запись не составляется"));
     }
     QByteArray bytes;
-    const FileResult made = readWholeFile(copy.fileName(), bytes);
+    const FileResult made = readWholeFile(copy, bytes);
     if (!made.ok())
         return made;
     const QString folder = QFileInfo(stateFile).absolutePath();

@@ -33,6 +33,7 @@ private slots:
     void exitStatus_data();
     void exitStatus();
     void folderNameNotInTheEncoding();
+    void cyrillicFolderWithSpaces();
 
 private:
     QTemporaryDir m_broken;
@@ -89,8 +90,9 @@ void TestLessonCheckConsole::exitStatus_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("out"); // the line that must be there
     QTest::addColumn<QString>("err");
-    QTest::newRow("sample") << QStringList { "--check-lesson", sample } << 0
-                            << u"Проверка урока %1: ошибок нет, предупреждений нет."_s.arg(sample) << QString();
+    QTest::newRow("sample") << QStringList { "--check-lesson",
+        sample } << 0 << u"Проверка урока %1: ошибок нет, предупреждений нет."_s.arg(QDir::toNativeSeparators(sample))
+                            << QString();
     QTest::newRow("sample through --lesson")
         << QStringList { "--lesson", sample, "--check-lesson" } << 0 << u"ошибок нет"_s << QString();
     QTest::newRow("the sources' sample: demo passwords warned")
@@ -98,7 +100,8 @@ void TestLessonCheckConsole::exitStatus_data()
         << QString();
     QTest::newRow("broken copy") << QStringList { "--check-lesson", m_broken.path() } << 1
                                  << u"flag3.dll: ошибка: нет файла"_s << QString();
-    QTest::newRow("missing directory") << QStringList { "--check-lesson", missing } << 2 << QString() << missing;
+    QTest::newRow("missing directory") << QStringList { "--check-lesson", missing } << 2 << QString()
+                                       << QDir::toNativeSeparators(missing);
     QTest::newRow("a file, not a directory")
         << QStringList { "--check-lesson", QDir(sample).filePath(u"tt.dll"_s) } << 2 << QString() << u"tt.dll"_s;
 }
@@ -130,6 +133,9 @@ void TestLessonCheckConsole::exitStatus()
 
 void TestLessonCheckConsole::folderNameNotInTheEncoding()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("names on Windows are UTF-16: every folder name can be spelled");
+#endif
     // A folder named in Windows-1251 on a UTF-8 system, given byte for byte
     // as a shell passes it: it is there, but not under any name Qt can spell
     // (nor remove: the shell does).
@@ -141,6 +147,25 @@ void TestLessonCheckConsole::folderNameNotInTheEncoding()
         u"sh"_s, { u"-c"_s, script, QStringLiteral(UROK_EXECUTABLE), root.path() }, environmentWithoutDisplay());
     QCOMPARE(run.status, 2);
     QVERIFY2(run.err.contains(u"имя папки не записывается в кодировке файловой системы"_s), qPrintable(run.err));
+}
+
+// The folder as a teacher names it, through the real command line: on
+// Windows argv is in the ANSI code page, and only the UTF-16 command line
+// keeps the Cyrillic letters.
+void TestLessonCheckConsole::cyrillicFolderWithSpaces()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString lesson = QDir(root.path()).filePath(u"Мои уроки/урок 7"_s);
+    QVERIFY(QDir().mkpath(lesson));
+    const QDir sample(QStringLiteral(UROK_SAMPLE_LESSON));
+    for (const QString &name : sample.entryList(QDir::Files))
+        QVERIFY(QFile::copy(sample.filePath(name), QDir(lesson).filePath(name)));
+    QVERIFY(dropDemoMark(lesson));
+
+    const ProcessRun run = runExecutable({ u"--check-lesson"_s, QDir::toNativeSeparators(lesson) });
+    QVERIFY2(run.status == 0, qPrintable(run.out + run.err));
+    QVERIFY2(!run.err.contains(u"не читается"_s), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestLessonCheckConsole)

@@ -121,7 +121,7 @@ void TestAnswerKey::loadFailuresKeepKeyAndWarn()
     QVERIFY(!result.ok());
     QCOMPARE(result.path, path);
     const QString warning = result.warningLine();
-    QVERIFY2(warning.contains(path) && warning.contains(reason), qPrintable(warning));
+    QVERIFY2(warning.contains(QDir::toNativeSeparators(path)) && warning.contains(reason), qPrintable(warning));
     QVERIFY(!warning.contains(u'\n'));
     QVERIFY(std::all_of(key.begin(), key.end(), [](const QString &e) { return e == Earlier; }));
 }

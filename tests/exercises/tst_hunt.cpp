@@ -127,7 +127,8 @@ void TestHunt::missingKeyWarnsAndKeepsKey()
     ScriptedRandom random({ 0.0 });
     const HuntStart start = startGrammarHunt(*state, random, dir.path());
     QCOMPARE(int(state->HuntCategory), 1);
-    QVERIFY(start.warning.line.startsWith(QDir(dir.path()).filePath(u"flag1.dll"_s) + u": "_s));
+    QVERIFY(
+        start.warning.line.startsWith(QDir::toNativeSeparators(QDir(dir.path()).filePath(u"flag1.dll"_s)) + u": "_s));
     QVERIFY(!start.warning.line.contains(u'\n'));
     QVERIFY(start.warning.notice.contains(u"flag1.dll"_s));
     QVERIFY(start.warning.notice.contains(u"ни одно слово не будет оценено"_s));

@@ -14,6 +14,8 @@ class tst_TextCodec : public QObject
 
 private slots:
     void everyByteAsQtHasIt();
+    void namesWindows1251_data();
+    void namesWindows1251();
     void encodes_data();
     void encodes();
 };
@@ -38,6 +40,28 @@ void tst_TextCodec::everyByteAsQtHasIt()
         QVERIFY(ok);
         QCOMPARE(encoder.encode(ours), one);
     }
+}
+
+void tst_TextCodec::namesWindows1251_data()
+{
+    QTest::addColumn<QByteArray>("charset");
+    QTest::addColumn<bool>("cp1251");
+    QTest::newRow("windows-1251") << QByteArray("windows-1251") << true;
+    QTest::newRow("upper case") << QByteArray("WINDOWS-1251") << true;
+    QTest::newRow("cp1251") << QByteArray("Cp1251") << true;
+    QTest::newRow("x-cp1251") << QByteArray("x-cp1251") << true;
+    QTest::newRow("windows-1252") << QByteArray("windows-1252") << false;
+    QTest::newRow("koi8-r") << QByteArray("koi8-r") << false;
+    QTest::newRow("utf-8") << QByteArray("utf-8") << false;
+    QTest::newRow("a prefix") << QByteArray("windows-125") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void tst_TextCodec::namesWindows1251()
+{
+    QFETCH(QByteArray, charset);
+    QFETCH(bool, cp1251);
+    QCOMPARE(isCp1251Charset(charset), cp1251);
 }
 
 void tst_TextCodec::encodes_data()

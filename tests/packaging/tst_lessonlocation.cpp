@@ -9,10 +9,13 @@
 
 #include <cstdio>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace urok;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(urok::LessonLocation)
 
@@ -33,34 +36,66 @@ private slots:
 void TestLessonLocation::lookUpOrder_data()
 {
     QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("program"); // the executable's directory
     QTest::addColumn<QStringList>("holding"); // the directories that hold tt.dll
     QTest::addColumn<QString>("directory");
     QTest::addColumn<QStringList>("tried");
     QTest::addColumn<bool>("found");
 
-    const QString bin = QStringLiteral("/opt/urok/bin");
-    const QString sample = QStringLiteral("/opt/urok/share/urok/lessons/sample");
-    const QString mine = QStringLiteral("/home/t/lesson7");
+    const auto sampleOf = [](const QString &program) {
+        return QDir::cleanPath(program + u'/' + QString::fromLatin1(InstalledSampleLessonPath));
+    };
+    const QString bin = QDir(QStringLiteral("/opt/urok/bin")).absolutePath();
+    const QString sample = sampleOf(bin);
+    const QString mine = QDir(QStringLiteral("/home/t/lesson7")).absolutePath();
 
-    QTest::newRow("option holding") << mine << QStringList { mine, bin, sample } << mine << QStringList { mine }
+    QTest::newRow("option holding") << mine << bin << QStringList { mine, bin, sample } << mine << QStringList { mine }
                                     << true;
     // A named lesson without its text is an error, not a reason to open another.
-    QTest::newRow("option without text") << mine << QStringList { bin, sample } << mine << QStringList { mine }
+    QTest::newRow("option without text") << mine << bin << QStringList { bin, sample } << mine << QStringList { mine }
                                          << false;
     QTest::newRow("option with trailing slash")
-        << mine + "/" << QStringList { mine } << mine << QStringList { mine } << true;
-    QTest::newRow("relative option") << "lesson7" << QStringList {} << QDir::current().absoluteFilePath("lesson7")
+        << mine + "/" << bin << QStringList { mine } << mine << QStringList { mine } << true;
+    QTest::newRow("relative option") << "lesson7" << bin << QStringList {}
+                                     << QDir::current().absoluteFilePath("lesson7")
                                      << QStringList { QDir::current().absoluteFilePath("lesson7") } << false;
-    QTest::newRow("beside the program") << QString() << QStringList { bin, sample } << bin << QStringList { bin }
+    QTest::newRow("beside the program") << QString() << bin << QStringList { bin, sample } << bin << QStringList { bin }
                                         << true;
-    QTest::newRow("installed sample") << QString() << QStringList { sample } << sample << QStringList { bin, sample }
-                                      << true;
-    QTest::newRow("nowhere") << QString() << QStringList {} << bin << QStringList { bin, sample } << false;
+    QTest::newRow("installed sample") << QString() << bin << QStringList { sample } << sample
+                                      << QStringList { bin, sample } << true;
+    QTest::newRow("nowhere") << QString() << bin << QStringList {} << bin << QStringList { bin, sample } << false;
+
+    // Cyrillic names with spaces, as teachers name their folders.
+    const QString russian = QDir(u"/home/учитель/Мои уроки/урок 7"_s).absolutePath();
+    QTest::newRow("Cyrillic option with spaces")
+        << russian + "/" << bin << QStringList { russian } << russian << QStringList { russian } << true;
+    const QString russianBin = QDir(u"/opt/Программы/урок"_s).absolutePath();
+    QTest::newRow("Cyrillic program folder")
+        << QString() << russianBin << QStringList { sampleOf(russianBin) } << sampleOf(russianBin)
+        << QStringList { russianBin, sampleOf(russianBin) } << true;
+#ifdef Q_OS_WIN
+    // As Explorer and cmd.exe give them: backslashes, drive letters, shares.
+    QTest::newRow("drive letter, backslashes")
+        << u"D:\\Уроки\\урок 7\\"_s << bin << QStringList { u"D:/Уроки/урок 7"_s } << u"D:/Уроки/урок 7"_s
+        << QStringList { u"D:/Уроки/урок 7"_s } << true;
+    QTest::newRow("drive root") << u"E:\\"_s << bin << QStringList { u"E:/"_s } << u"E:/"_s << QStringList { u"E:/"_s }
+                                << true;
+    QTest::newRow("UNC share") << u"\\\\server\\уроки\\урок 7"_s << bin << QStringList { u"//server/уроки/урок 7"_s }
+                               << u"//server/уроки/урок 7"_s << QStringList { u"//server/уроки/урок 7"_s } << true;
+    QTest::newRow("program on a share, lesson beside it")
+        << QString() << u"//server/уроки/урок 7"_s << QStringList { u"//server/уроки/урок 7"_s }
+        << u"//server/уроки/урок 7"_s << QStringList { u"//server/уроки/урок 7"_s } << true;
+    QTest::newRow("program in Program Files, its sample")
+        << QString() << u"C:/Program Files/urok"_s << QStringList { u"C:/Program Files/urok/sample"_s }
+        << u"C:/Program Files/urok/sample"_s
+        << QStringList { u"C:/Program Files/urok"_s, u"C:/Program Files/urok/sample"_s } << true;
+#endif
 }
 
 void TestLessonLocation::lookUpOrder()
 {
     QFETCH(QString, option);
+    QFETCH(QString, program);
     QFETCH(QStringList, holding);
     QFETCH(QString, directory);
     QFETCH(QStringList, tried);
@@ -68,11 +103,10 @@ void TestLessonLocation::lookUpOrder()
 
     QStringList asked;
     const QSet<QString> holds(holding.cbegin(), holding.cend());
-    const LessonLocation location
-        = locateLessonDirectory(option, QStringLiteral("/opt/urok/bin"), [&](const QString &dir) {
-              asked << dir;
-              return holds.contains(dir);
-          });
+    const LessonLocation location = locateLessonDirectory(option, program, [&](const QString &dir) {
+        asked << dir;
+        return holds.contains(dir);
+    });
     QCOMPARE(location.directory, directory);
     QCOMPARE(location.tried, tried);
     QCOMPARE(location.found, found);
@@ -81,13 +115,15 @@ void TestLessonLocation::lookUpOrder()
 
 void TestLessonLocation::looksAtTheDisc()
 {
-    // An installed tree: <prefix>/bin and <prefix>/share/urok/lessons/sample.
+    // An installed tree (<prefix>/bin and <prefix>/share/urok/lessons/sample;
+    // on Windows the unpacked zip's folder and its sample), under a folder
+    // whose name has Cyrillic letters and spaces.
     QTemporaryDir prefix;
     QVERIFY(prefix.isValid());
-    const QDir root(prefix.path());
-    QVERIFY(root.mkpath(QStringLiteral("bin")) && root.mkpath(QStringLiteral("share/urok/lessons/sample")));
-    const QString bin = root.filePath(QStringLiteral("bin"));
-    const QString sample = root.filePath(QStringLiteral("share/urok/lessons/sample"));
+    const QString bin = QDir(prefix.path()).filePath(u"Мои программы/урок 7/bin"_s);
+    const QString sample = QDir::cleanPath(bin + u'/' + QString::fromLatin1(InstalledSampleLessonPath));
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(sample));
+    const QDir root(QDir::cleanPath(bin + u"/.."_s));
 
     QCOMPARE(locateLessonDirectory({}, bin).found, false);
 
@@ -98,12 +134,15 @@ void TestLessonLocation::looksAtTheDisc()
     QCOMPARE(location.directory, sample);
     QVERIFY(location.found);
 
+#ifdef Q_OS_UNIX
     // A dangling link is no lesson text; the reader would find no file either.
+    // (On Windows QFile::link makes a shortcut, a file of its own.)
     QVERIFY(QFile::link(root.filePath(QStringLiteral("gone")), bin + QStringLiteral("/tt.dll")));
     QCOMPARE(locateLessonDirectory({}, bin).directory, sample);
+    QVERIFY(QFile::remove(bin + QStringLiteral("/tt.dll")));
+#endif
 
     // A lesson copied beside the program wins over the sample.
-    QVERIFY(QFile::remove(bin + QStringLiteral("/tt.dll")));
     QVERIFY(QFile::copy(sampleText.fileName(), bin + QStringLiteral("/tt.dll")));
     location = locateLessonDirectory({}, bin);
     QCOMPARE(location.directory, bin);
@@ -120,6 +159,11 @@ void TestLessonLocation::notFoundMessage_data()
                                               "файл не найден" };
     LessonLocation lookedUp { QStringLiteral("/usr/bin"),
         { QStringLiteral("/usr/bin"), QStringLiteral("/usr/share/urok/lessons/sample") }, false, {} };
+#ifdef Q_OS_WIN
+    LessonLocation share { u"//server/уроки/урок 7"_s, { u"//server/уроки/урок 7"_s }, false, {} };
+    QTest::newRow("a share, as Windows spells it")
+        << share << QStringList { u"\\\\server\\уроки\\урок 7\\tt.dll"_s, u"файл не найден"_s };
+#endif
     QTest::newRow("looked up") << lookedUp
                                << QStringList { "tt.dll", QDir::toNativeSeparators("/usr/bin"),
                                       QDir::toNativeSeparators("/usr/share/urok/lessons/sample"), "--lesson" };
@@ -137,6 +181,9 @@ void TestLessonLocation::notFoundMessage()
 
 void TestLessonLocation::folderNameNotInTheEncoding()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("names on Windows are UTF-16: every folder name can be spelled");
+#else
     // "урок" in Windows-1251, as a folder unpacked from an old archive has
     // it: the bytes are not UTF-8, and the name Qt reads has U+FFFD in their
     // place, so no path spelled from it reaches the folder.
@@ -169,6 +216,7 @@ void TestLessonLocation::folderNameNotInTheEncoding()
 
     // QTemporaryDir cannot see these names to remove them.
     QVERIFY(::unlink(textPath.constData()) == 0 && ::rmdir(folder.constData()) == 0);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestLessonLocation)

@@ -304,14 +304,21 @@ void PageBoundsTest::onePictureUnderManyNamesIsOneFile()
     QVERIFY(lesson.isValid());
     QVERIFY(QDir(lesson.path()).mkpath(u"sub"_s));
     QVERIFY(lesson.writeBytes(u"p.png"_s, "png"));
+#ifdef Q_OS_UNIX
+    // (On Windows QFile::link makes a shortcut, a file of its own.)
     QVERIFY(QFile::link(lesson.path() + u"/p.png"_s, lesson.path() + u"/alias.png"_s));
+#endif
     const QString page = lesson.path() + u"/slovar1.htm"_s;
     const QString file = QFileInfo(lesson.path() + u"/p.png"_s).canonicalFilePath();
 
     QSet<QString> files;
     for (int n = 1; n <= 60; ++n)
         files.insert(pageResourceFile(QUrl(u"p.png?%1"_s.arg(n)), page));
-    for (const QString &name : { u"sub/../p.png#top"_s, u"alias.png"_s, u"./p.png"_s })
+    QStringList names { u"sub/../p.png#top"_s, u"./p.png"_s };
+#ifdef Q_OS_UNIX
+    names << u"alias.png"_s;
+#endif
+    for (const QString &name : std::as_const(names))
         files.insert(pageResourceFile(QUrl(name), page));
     files.insert(pageResourceFile(QUrl::fromLocalFile(file), page));
     QCOMPARE(files, QSet<QString> { file });

@@ -1,5 +1,8 @@
 #include "pages/PageHtml.h"
 
+#include "io/TextCodec.h"
+
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtTest>
 
@@ -8,8 +11,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Windows-1251 through the program's table, so that a Qt without ICU runs
+// these cases too.
 QByteArray encoded(const char *charset, const QString &text)
 {
+    if (isCp1251Charset(charset))
+        return encodeCp1251(text);
     QStringEncoder encoder(charset);
     return encoder.encode(text);
 }
@@ -25,6 +32,8 @@ class PageHtmlTest : public QObject
 private slots:
     void decodesAsDeclared_data();
     void decodesAsDeclared();
+    void readsWithTheProgramsTable_data();
+    void readsWithTheProgramsTable();
     void unwrapsCommentedStyleSheets_data();
     void unwrapsCommentedStyleSheets();
     void decodesLinkedStyleSheets_data();
@@ -47,9 +56,10 @@ void PageHtmlTest::decodesAsDeclared_data()
     QTest::newRow("Word's unquoted http-equiv")
         << page("windows-1251", u"<meta http-equiv=Content-Type content=\"text/html; charset=windows-1251\">"_s)
         << QByteArray("windows-1251");
-    QTest::newRow("koi8-r") << page(
-        "koi8-r", u"<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=KOI8-R\">"_s)
-                            << QByteArray("KOI8-R");
+    if (QStringEncoder("koi8-r").isValid()) // not in a Qt without ICU: readsWithTheProgramsTable
+        QTest::newRow("koi8-r") << page(
+            "koi8-r", u"<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=KOI8-R\">"_s)
+                                << QByteArray("KOI8-R");
     QTest::newRow("after a long style block")
         << page("utf-8", u"<style>"_s + QString(20000, u' ') + u"</style><meta charset=utf-8>"_s)
         << QByteArray("utf-8");
@@ -75,6 +85,32 @@ void PageHtmlTest::decodesAsDeclared()
     QCOMPARE(declaredCharset(bytes), charset);
     const QString text = decodePage(bytes);
     QVERIFY2(text.contains(Russian), qPrintable(text.right(80)));
+}
+
+void PageHtmlTest::readsWithTheProgramsTable_data()
+{
+    QTest::addColumn<QByteArray>("charset");
+    QTest::newRow("windows-1251") << QByteArray("windows-1251");
+    QTest::newRow("Windows-1251, Word's spelling") << QByteArray("Windows-1251");
+    QTest::newRow("CP1251") << QByteArray("CP1251");
+    QTest::newRow("x-cp1251") << QByteArray("x-cp1251");
+    QTest::newRow("unknown") << QByteArray("x-no-such-charset");
+    // Only in a Qt without ICU, which has no KOI8-R decoder.
+    if (!QStringDecoder("koi8-r").isValid())
+        QTest::newRow("koi8-r without a decoder") << QByteArray("koi8-r");
+}
+
+// Every byte of the upper half, 0x98 too, as the program's own table has it,
+// whether or not Qt could decode the declared charset itself.
+void PageHtmlTest::readsWithTheProgramsTable()
+{
+    QFETCH(QByteArray, charset);
+    QByteArray bytes = "<html><head><meta charset=" + charset + "></head><body><p>";
+    for (int byte = 0x80; byte < 0x100; ++byte)
+        bytes += char(byte);
+    bytes += "</p></body></html>";
+    QCOMPARE(declaredCharset(bytes), charset);
+    QCOMPARE(decodePage(bytes), decodeCp1251(bytes));
 }
 
 void PageHtmlTest::unwrapsCommentedStyleSheets_data()

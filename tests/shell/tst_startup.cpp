@@ -6,10 +6,12 @@
 #include "support/Modal.h"
 #include "support/RunProcess.h"
 
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTest>
 
 using namespace urok;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -187,6 +189,9 @@ void TestStartup::startsAndQuits()
 
 void TestStartup::withoutDisplay()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows always has a display for the windows platform");
+#endif
     const ProcessRun run = runExecutable({}, environmentWithoutDisplay());
     QCOMPARE(run.status, 1);
     QCOMPARE(run.err.count(u'\n'), 1);
@@ -206,8 +211,10 @@ void TestStartup::helpAndVersion()
     const ProcessRun help = runExecutable({ "--help" }, environmentWithoutDisplay());
     QCOMPARE(help.status, 0);
     QCOMPARE(help.err, QString());
-    QVERIFY2(
-        help.out.startsWith(u"Использование: urok [ключи] [DIR]\nUsage: urok [options] [DIR]\n"), qPrintable(help.out));
+    // The usage names the program as started: urok.exe on Windows.
+    const QString program = QFileInfo(QStringLiteral(UROK_EXECUTABLE)).fileName();
+    QVERIFY2(help.out.startsWith(u"Использование: %1 [ключи] [DIR]\nUsage: %1 [options] [DIR]\n"_s.arg(program)),
+        qPrintable(help.out));
     QVERIFY(help.out.contains(u"\nКлючи / Options:\n") && help.out.contains(u"\nАргументы / Arguments:\n"));
     // Every option users are meant to see, each said in Russian and then in English.
     const char *const options[][3] = {

@@ -46,5 +46,10 @@ inline ProcessRun runProcess(const QString &program, const QStringList &argument
     }
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
+#ifdef Q_OS_WIN
+    // The C runtime's text mode ends each line with CR LF there.
+    result.out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    result.err.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+#endif
     return result;
 }

@@ -304,8 +304,12 @@ void TestTeacherSettings::failedWriteChangesNothing_data()
 {
     QTest::addColumn<QString>("obstacle");
     QTest::newRow("the folder is a file") << "folder is a file";
+#ifdef Q_OS_UNIX
+    // Windows has neither: QFile::link makes a shortcut, a file of its own,
+    // and a folder's read-only mark does not stop writes into it.
     QTest::newRow("the file is a link") << "link";
     QTest::newRow("the folder is read-only") << "read-only";
+#endif
 }
 
 void TestTeacherSettings::failedWriteChangesNothing()
