@@ -104,18 +104,28 @@ QList<int> repeated(std::initializer_list<std::pair<int, int>> runs)
     return keys;
 }
 
-// What a grabbed label shows in its own colour, row by row: the share of the
-// row's pixels that are exactly that colour.
+// What a grabbed label shows in its own colour, row by row, beyond its
+// caption: of the row's pixels the caption leaves free (the label grabbed once
+// more without its line), the share that are exactly that colour. So the
+// letters of whatever font the platform has never pass for a line.
 QList<double> rowsInColour(WordLabel *label)
 {
-    const QImage image = label->grab().toImage();
     const QRgb ink = label->colour().rgb();
+    const QImage shown = label->grab().toImage();
+    const WordLabel::Line line = label->line();
+    label->setLine(WordLabel::Line::None);
+    const QImage caption = label->grab().toImage();
+    label->setLine(line);
     QList<double> rows;
-    for (int y = 0; y < image.height(); ++y) {
-        int count = 0;
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixel(x, y) == ink;
-        rows << double(count) / image.width();
+    for (int y = 0; y < shown.height(); ++y) {
+        int free = 0, added = 0;
+        for (int x = 0; x < shown.width(); ++x) {
+            if (caption.pixel(x, y) == ink)
+                continue;
+            ++free;
+            added += shown.pixel(x, y) == ink;
+        }
+        rows << (free > 0 ? double(added) / free : 0.0);
     }
     return rows;
 }
