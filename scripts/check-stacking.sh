@@ -95,13 +95,18 @@ main=
 click_command_bar() {
   local left_twips=$1 width height top bottom frame_top
   eval "$(xdotool getwindowgeometry --shell "$main")"
+  # The window manager sets the frame's extents a moment after mapping the
+  # window, later still on a busy machine; without them the frame counts 0.
   local extents=
-  for _ in $(seq 50); do
-    extents=$(xprop -id "$main" _NET_FRAME_EXTENTS)
+  for _ in $(seq 100); do
+    extents=$(xprop -id "$main" _NET_FRAME_EXTENTS 2>/dev/null)
     case $extents in *=*) break ;; esac
     sleep 0.1
   done
-  read -r _ _ frame_top bottom < <(echo "$extents" | sed 's/.*= //; s/,//g')
+  frame_top=0 bottom=0
+  case $extents in
+    *=*) read -r _ _ frame_top bottom < <(echo "$extents" | sed 's/.*= //; s/,//g') ;;
+  esac
   local outer_px=$((HEIGHT + frame_top + bottom))
   local x=$((left_twips / 15 + 30)) y=$((outer_px - 1215 / 15 + 20))
   xdotool mousemove --window "$main" "$x" "$y" click 1
