@@ -165,7 +165,7 @@ FileResult statRegular(const QString &path, qint64 maxBytes)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return missing();
+        return missingOrLost(path);
     if (info.isDir())
         return unreadable(QStringLiteral("это папка, а не файл"));
     if (!info.isFile())
