@@ -147,15 +147,14 @@ void TestWindowsConsole::redirected_data()
             << program << QStringList { u"--check-lesson"_s, QStringLiteral(UROK_SAMPLE_LESSON) } << 0
             << u"ошибок нет"_s << QString();
         QTest::newRow(name + " checks a folder without a lesson")
-            << program << QStringList { u"--check-lesson"_s, empty.path() } << 1 << u"ошибка: нет файла"_s
-            << QString();
+            << program << QStringList { u"--check-lesson"_s, empty.path() } << 1 << u"ошибка: нет файла"_s << QString();
         QTest::newRow(name + " checks a folder that is not there")
             << program << QStringList { u"--check-lesson"_s, empty.path() + u"/нет такой"_s } << 2 << QString()
             << u"не читается"_s;
-        QTest::newRow(name + " version") << program << QStringList { u"--version"_s } << 0
-                                         << u"urok " UROK_VERSION ""_s << QString();
-        QTest::newRow(name + " bad option") << program << QStringList { u"--no-such-option"_s } << 2 << QString()
-                                            << u"no-such-option"_s;
+        QTest::newRow(name + " version") << program << QStringList { u"--version"_s } << 0 << u"urok " UROK_VERSION ""_s
+                                         << QString();
+        QTest::newRow(name + " bad option")
+            << program << QStringList { u"--no-such-option"_s } << 2 << QString() << u"no-such-option"_s;
     }
 }
 
@@ -189,8 +188,8 @@ int TestWindowsConsole::runOnConsole(const QString &program, const QStringList &
     }
     std::wstring command = (u'"' + program + u'"' + quoted(arguments)).toStdWString();
     PROCESS_INFORMATION process {};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, out != nullptr, 0, nullptr, nullptr, &startup,
-            &process))
+    if (!CreateProcessW(
+            nullptr, command.data(), nullptr, nullptr, out != nullptr, 0, nullptr, nullptr, &startup, &process))
         return -1;
     DWORD status = DWORD(-1);
     if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)

@@ -262,7 +262,7 @@ private:
     Damage m_damage = Damage::Missing;
     bool m_ok = false;
     std::unique_ptr<EnforcedPermissions> m_enforced;
-    std::unique_ptr<FifoFeeder> m_feeder;
+    std::unique_ptr<SpecialFileHold> m_feeder;
 };
 
 } // namespace robustness
