@@ -19,6 +19,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #else
+// Without the dialog ids (frm2, frm3 ...), which are the program's class names.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #endif
 
