@@ -22,7 +22,9 @@ stage=$cache/package/$name
 rm -rf "$stage"
 mkdir -p "$stage/platforms" "$stage/styles" "$stage/imageformats" "$stage/translations" "$stage/sample"
 
-cp "$build/bin/urok.exe" "$stage/"
+# urok.exe opens no console window; urok.com, its console twin, is what cmd.exe
+# runs for "urok" and waits for (README.txt).
+cp "$build/bin/urok.exe" "$build/bin/urok.com" "$stage/"
 # The plugins the program loads: the Windows platform, the native style, and
 # the picture formats of lesson pages beyond PNG (built into Qt Gui).
 cp "$prefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
@@ -34,7 +36,7 @@ cp /usr/share/qt6/translations/qtbase_ru.qm "$stage/translations/"
 # followed through the DLLs' own imports.
 gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 search=("$prefix/bin" "$gcc_dir" /usr/x86_64-w64-mingw32/lib)
-queue=("$stage/urok.exe" "$stage"/platforms/*.dll "$stage"/styles/*.dll "$stage"/imageformats/*.dll)
+queue=("$stage/urok.exe" "$stage/urok.com" "$stage"/platforms/*.dll "$stage"/styles/*.dll "$stage"/imageformats/*.dll)
 while [ ${#queue[@]} -gt 0 ]; do
   file=${queue[0]}
   queue=("${queue[@]:1}")
@@ -76,8 +78,15 @@ exe="$unpacked/$name/urok.exe"
 echo "package-windows: --check-lesson under Wine:"
 # Spelled out: winepath writes its answer in the prefix's ANSI code page,
 # which has no Cyrillic.
-wine64 "$exe" --check-lesson "C:\\Уроки\\$name\\sample"
+# Both programs: the report to a pipe, and the exit status.
+for program in "$exe" "${exe%.exe}.com"; do
+  report=$(wine64 "$program" --check-lesson "C:\\Уроки\\$name\\sample")
+  printf '%s\n' "$report"
+  case $report in *"ошибок нет"*) ;; *) echo "package-windows: no report from $program" >&2; exit 1 ;; esac
+done
 echo "package-windows: --check-lesson passed"
+[ "$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^Subsystem.*(\(.*\))/\1/p')" = "Windows GUI" ] \
+  || { echo "package-windows: urok.exe is not a GUI program" >&2; exit 1; }
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   openbox >/dev/null 2>&1 &
   sleep 1

@@ -47,7 +47,9 @@ echo "  shell_check_accessibility: reads the AT-SPI tree over D-Bus; a Windows b
 cd "$build"
 log=$build/ctest-wine.log
 set +e
-ctest --output-on-failure --timeout 600 -j"$jobs" "${filter[@]}" >"$log" 2>&1
+# Under Xvfb: Wine draws a console in a window, and the console tests of
+# urok.exe need one (the suites themselves stay offscreen).
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 600 -j"$jobs" "${filter[@]}" >"$log" 2>&1
 set -e
 passed=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed' "$log" || true)
 failed=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*(Failed|Exception|Timeout)|Not Run' "$log" || true)

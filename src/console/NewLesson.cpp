@@ -219,12 +219,21 @@ QStringList lessonFilesIn(const QString &directory)
 
 QString shellQuoted(const QString &path)
 {
+#ifdef Q_OS_WIN
+    // cmd.exe and PowerShell both take double quotes, which no Windows path
+    // holds; single ones are letters to cmd.exe.
+    static const QRegularExpression plain(u"^[A-Za-z0-9_.:\\\\~+-]+$"_s);
+    if (plain.match(path).hasMatch())
+        return path;
+    return u'"' + path + u'"';
+#else
     static const QRegularExpression plain(u"^[A-Za-z0-9_./~+-]+$"_s);
     if (plain.match(path).hasMatch())
         return path;
     QString quoted = path;
     quoted.replace(u"'"_s, u"'\\''"_s);
     return u"'"_s + quoted + u"'"_s;
+#endif
 }
 
 const char *const GrammarPages[] = { InfinitivePage, GerundPage, ParticiplePage, ActiveVoicePage, PassiveVoicePage };

@@ -1,5 +1,6 @@
 #include "console/SetPasswordCommand.h"
 
+#include "console/StandardStreams.h"
 #include "exercises/SettingsFile.h"
 #include "io/LessonLocation.h"
 #include "io/LineFile.h"
@@ -69,20 +70,71 @@ QString missingInput(const ConsoleInput &input, const QString &what)
 #if defined(Q_OS_WIN)
 bool standardInputIsTerminal()
 {
-    return _isatty(_fileno(stdin)) != 0;
+    // A console, not any character device: NUL is one too.
+    return isWindowsConsole(stdin);
+}
+
+// The console's input mode while a password is typed, for the handler of
+// Ctrl+C, which otherwise would leave cmd.exe's console without echo.
+HANDLE hiddenInput = nullptr;
+DWORD hiddenSavedMode = 0;
+
+BOOL WINAPI restoreEchoAndPassOn(DWORD)
+{
+    if (hiddenInput)
+        SetConsoleMode(hiddenInput, hiddenSavedMode);
+    return FALSE; // the default handler ends the process
+}
+
+// One line read from the console as UTF-16 (ReadConsoleW), whatever its
+// input code page: a password typed in Russian arrives as typed.
+ConsoleInput readConsoleLine(HANDLE input)
+{
+    QString line;
+    bool overlong = false;
+    wchar_t chunk[256];
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadConsoleW(input, chunk, DWORD(std::size(chunk)), &read, nullptr) || read == 0)
+            return {}; // Ctrl+C, or the console is gone
+        const QString piece = QString::fromWCharArray(chunk, qsizetype(read));
+        const qsizetype end = piece.indexOf(u'\n');
+        // Read past the bound to the line end, so that the rest does not
+        // reach the shell afterwards.
+        if (!overlong)
+            line += end < 0 ? piece : piece.left(end);
+        if (line.toUtf8().size() > MaxConsoleLineBytes + 1)
+            overlong = true;
+        if (end >= 0)
+            break;
+    }
+    if (line.endsWith(u'\r'))
+        line.chop(1);
+    // Ctrl+Z at the start of a line ends the input, as the C runtime reads it.
+    if (line.startsWith(QChar(0x1a)))
+        return {};
+    if (overlong || line.toUtf8().size() > MaxConsoleLineBytes)
+        return { std::nullopt, true };
+    return { line };
 }
 
 ConsoleInput readLineWithoutEcho(const QString &prompt)
 {
-    std::fputs(prompt.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
-    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    writeStandardText(stderr, prompt);
+    const HANDLE input = windowsHandleOf(stdin);
     DWORD mode = 0;
-    const bool restore = GetConsoleMode(input, &mode) && SetConsoleMode(input, mode & ~DWORD(ENABLE_ECHO_INPUT));
-    const ConsoleInput line = readBoundedLine(stdin);
-    if (restore)
-        SetConsoleMode(input, mode);
-    std::fputs("\n", stderr);
+    if (!GetConsoleMode(input, &mode))
+        return readBoundedLine(stdin);
+    hiddenInput = input;
+    hiddenSavedMode = mode;
+    SetConsoleCtrlHandler(restoreEchoAndPassOn, TRUE);
+    SetConsoleMode(input, (mode | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~DWORD(ENABLE_ECHO_INPUT));
+    const ConsoleInput line = readConsoleLine(input);
+    SetConsoleMode(input, mode);
+    SetConsoleCtrlHandler(restoreEchoAndPassOn, FALSE);
+    hiddenInput = nullptr;
+    // The Enter typed was not echoed either.
+    writeStandardText(stderr, QStringLiteral("\n"));
     return line;
 }
 #else
@@ -93,8 +145,7 @@ bool standardInputIsTerminal()
 
 ConsoleInput readLineWithoutEcho(const QString &prompt)
 {
-    std::fputs(prompt.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
+    writeStandardText(stderr, prompt);
     ConsoleInput line;
     {
         const HiddenTerminalInput hidden(STDIN_FILENO);
@@ -260,10 +311,9 @@ int runSetPassword(const QString &kindName, const PasswordSettings &settings, Pa
 int runSetPasswordOnConsole(const QString &kindName, const SetPasswordTarget &target)
 {
     QTextStream in(stdin);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    for (QTextStream *stream : { &in, &out, &err })
-        stream->setEncoding(QStringConverter::System);
+    in.setEncoding(QStringConverter::System);
+    StandardTextStream out(stdout, QStringConverter::System);
+    StandardTextStream err(stderr, QStringConverter::System);
     PasswordConsole console;
     console.in = &in;
     console.out = &out;

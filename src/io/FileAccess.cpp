@@ -161,11 +161,27 @@ FileResult readRegular(const QString &path, QByteArray &bytes, qint64 maxBytes)
     return FileResult::success();
 }
 #else
+// CON, NUL, COM1 and the others name devices in every folder, with any
+// extension ("nul.dll"): opening CON would wait for the keyboard.
+bool isReservedDeviceName(const QString &path)
+{
+    static const QStringList devices = { QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+        QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$") };
+    QString base = QFileInfo(path).fileName();
+    base = base.left(base.indexOf(u'.')).trimmed().toUpper();
+    if (devices.contains(base))
+        return true;
+    return base.size() == 4 && (base.startsWith(u"COM") || base.startsWith(u"LPT")) && base.at(3) >= u'1'
+        && base.at(3) <= u'9';
+}
+
 FileResult statRegular(const QString &path, qint64 maxBytes)
 {
+    if (isReservedDeviceName(path))
+        return notRegular();
     const QFileInfo info(path);
     if (!info.exists())
-        return missing();
+        return missingOrLost(path);
     if (info.isDir())
         return unreadable(QStringLiteral("это папка, а не файл"));
     if (!info.isFile())
@@ -216,6 +232,8 @@ QString writeRefusal(const QString &path)
         return QStringLiteral("не обычный файл");
     return {};
 #else
+    if (isReservedDeviceName(path))
+        return QStringLiteral("не обычный файл");
     const QFileInfo info(path);
     if (info.isSymbolicLink() || info.isJunction() || info.isShortcut())
         return QStringLiteral("это ссылка, а не обычный файл");

@@ -44,8 +44,19 @@ LessonFileLookup findLessonFile(const QString &directory, const QString &fileNam
     const QDir dir(directory);
     LessonFileLookup result;
     result.path = dir.filePath(fileName);
-    if (standsThere(result.path))
+    if (standsThere(result.path)) {
+#ifdef Q_OS_WIN
+        // Windows finds any spelling under the exact one: the name as it
+        // stands in the folder, so that a check there warns as elsewhere.
+        const QStringList spelt = dir.entryList({ fileName }, QDir::AllEntries | QDir::Hidden | QDir::System);
+        if (spelt.size() == 1 && spelt.first() != fileName) {
+            result.path = dir.filePath(spelt.first());
+            result.spellings = spelt;
+            result.caseDiffers = true;
+        }
+#endif
         return result;
+    }
     const QStringList entries
         = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString &entry : entries) {

@@ -10,6 +10,8 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#elif defined(Q_OS_WIN)
+#include <qt_windows.h>
 #endif
 
 namespace urok {
@@ -48,6 +50,23 @@ bool isTranslationPage(const QString &path, const QString &lessonDir)
     if (::stat(QFile::encodeName(target).constData(), &a) == 0
         && ::stat(QFile::encodeName(translation).constData(), &b) == 0)
         return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+#elif defined(Q_OS_WIN)
+    // The volume and the file's index, which every hard link shares. Opened
+    // for no access at all, so that no lock of another program stands in the way.
+    const auto identify = [](const QString &file, BY_HANDLE_FILE_INFORMATION &identity) {
+        const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(file).utf16()), 0,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+            nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return false;
+        const bool known = GetFileInformationByHandle(handle, &identity) != 0;
+        CloseHandle(handle);
+        return known;
+    };
+    BY_HANDLE_FILE_INFORMATION a {}, b {};
+    if (identify(target, a) && identify(translation, b))
+        return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh
+            && a.nFileIndexLow == b.nFileIndexLow;
 #endif
     return target.compare(resolvedFilePath(translation), PathCase) == 0;
 }

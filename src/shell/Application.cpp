@@ -3,6 +3,7 @@
 #include "console/LessonCheck.h"
 #include "console/NewLesson.h"
 #include "console/SetPasswordCommand.h"
+#include "console/StandardStreams.h"
 #include "exercises/ui/TeacherSettingsDialog.h"
 #include "exercises/ui/frmPASS4.h"
 #include "io/LessonLocation.h"
@@ -247,8 +248,14 @@ int runApplication(int argc, char *argv[])
 {
     const CommandLine options = parseCommandLine(commandLineArguments(argc, argv));
 
-    QTextStream out(stdout);
-    QTextStream errors(stderr);
+    // Only a console command takes the console it was started from: the
+    // lesson's window stays free of it, so that closing cmd.exe does not
+    // close the lesson.
+    if (!options.error.isEmpty() || options.help || options.version || options.setPassword || options.checkLesson
+        || options.newLesson)
+        useParentConsole();
+    StandardTextStream out(stdout);
+    StandardTextStream errors(stderr);
     if (!options.error.isEmpty()) {
         errors << "urok: " << options.error << Qt::endl << Qt::endl << options.helpText;
         return 2;

@@ -363,25 +363,38 @@ void TestLessonCheck::linkedFilesThatAreNoFiles_data()
     QTest::addColumn<qint64>("size"); // of a huge one
     QTest::addColumn<QString>("message");
     const qint64 past16 = 17 * 1024 * 1024;
+#ifdef Q_OS_UNIX
     QTest::newRow("image: a FIFO") << u"slovar1.htm"_s << QByteArray("<p><img src=pic.png></p>") << u"pic.png"_s
                                    << SpecialFile::Fifo << qint64(0) << u"картинка «pic.png»: не обычный файл"_s;
     QTest::newRow("image: a link to /dev/zero")
         << u"slovar1.htm"_s << QByteArray("<p><img src=pic.png></p>") << u"pic.png"_s << SpecialFile::DeviceLink
         << qint64(0) << u"картинка «pic.png»: не обычный файл"_s;
+#else
+    QTest::newRow("image: a device's name")
+        << u"slovar1.htm"_s << QByteArray("<p><img src=con.png></p>") << u"con.png"_s << SpecialFile::ReservedName
+        << qint64(0) << u"картинка «con.png»: не обычный файл"_s;
+    QTest::newRow("linked page: a device's name")
+        << u"gerund.htm"_s << QByteArray("<p><a href=NUL.htm>more</a></p>") << u"NUL.htm"_s << SpecialFile::ReservedName
+        << qint64(0) << u"ссылка на «NUL.htm»: не обычный файл"_s;
+#endif
     QTest::newRow("image: 17 MB") << u"slovar1.htm"_s << QByteArray("<p><img src=pic.png></p>") << u"pic.png"_s
                                   << SpecialFile::Huge << past16 << u"картинка «pic.png»: файл больше 16 МБ"_s;
+#ifdef Q_OS_UNIX
     QTest::newRow("style sheet: a FIFO") << u"gerund.htm"_s << QByteArray(R"(<link rel="stylesheet" href="a.css">)")
                                          << u"a.css"_s << SpecialFile::Fifo << qint64(0)
                                          << u"таблица стилей «a.css»: не обычный файл"_s;
     QTest::newRow("linked page: a FIFO") << u"gerund.htm"_s << QByteArray("<p><a href=more.htm>more</a></p>")
                                          << u"more.htm"_s << SpecialFile::Fifo << qint64(0)
                                          << u"ссылка на «more.htm»: не обычный файл"_s;
+#endif
     QTest::newRow("linked page: 17 MB") << u"gerund.htm"_s << QByteArray("<p><a href=more.htm>more</a></p>")
                                         << u"more.htm"_s << SpecialFile::Huge << past16
                                         << u"ссылка на «more.htm»: файл больше 16 МБ"_s;
+#ifdef Q_OS_UNIX
     QTest::newRow("linked file: a link to /dev/zero")
         << u"gerund.htm"_s << QByteArray("<p><a href=notes.txt>notes</a></p>") << u"notes.txt"_s
         << SpecialFile::DeviceLink << qint64(0) << u"ссылка на «notes.txt»: не обычный файл"_s;
+#endif
 }
 
 void TestLessonCheck::linkedFilesThatAreNoFiles()
@@ -397,7 +410,7 @@ void TestLessonCheck::linkedFilesThatAreNoFiles()
     const QDir lesson(dir.path());
     const int line = insertIntoPage(lesson, page, 8, html);
     QVERIFY(line > 0);
-    std::unique_ptr<FifoFeeder> feeder;
+    std::unique_ptr<SpecialFileHold> feeder;
     QVERIFY(makeSpecialFile(lesson.filePath(target), kind, feeder, size));
 
     const QList<LessonFinding> findings = checkLesson(dir.path());
@@ -419,6 +432,7 @@ void TestLessonCheck::keysThatAreLinks_data()
 
 void TestLessonCheck::keysThatAreLinks()
 {
+#ifdef Q_OS_UNIX
     QFETCH(QString, target);
     QFETCH(bool, error);
     QFETCH(QString, message);
@@ -444,6 +458,9 @@ void TestLessonCheck::keysThatAreLinks()
         }
     }
     QVERIFY2(named, qPrintable(listing(findings)));
+#else
+    QSKIP("symbolic links need a privilege on Windows, and Qt makes .lnk shortcuts there");
+#endif
 }
 
 void TestLessonCheck::summaryWritesOutControlCharacters()
@@ -451,7 +468,9 @@ void TestLessonCheck::summaryWritesOutControlCharacters()
     // A folder name is outside input as much as a file's line: a CR or an
     // escape in it must not act on the terminal.
     const QString dir = u"/tmp/les"_s + QChar(u'\r') + u"son"_s + QChar(0x1b) + u"[2J"_s;
-    QCOMPARE(checkSummaryLine(dir, {}), u"Проверка урока /tmp/les\\rson\\x1b[2J: ошибок нет, предупреждений нет."_s);
+    QCOMPARE(checkSummaryLine(dir, {}),
+        u"Проверка урока %1les\\rson\\x1b[2J: ошибок нет, предупреждений нет."_s.arg(
+            QDir::toNativeSeparators(u"/tmp/"_s)));
 }
 
 void TestLessonCheck::warningsDoNotFail_data()

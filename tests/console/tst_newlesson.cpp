@@ -226,14 +226,16 @@ void TestNewLesson::refusesAndLeavesTheFolder_data()
         writeFile(tmp.filePath(u"lesson/urok.ini"_s), "[passwords]\n");
         return tmp.filePath(u"lesson"_s);
     }) << QStringList { "urok.ini" };
+#ifdef Q_OS_UNIX
     QTest::newRow("a dangling link where a page would go") << fine << Prepare([](const QDir &tmp) {
         tmp.mkdir(u"lesson"_s);
         QFile::link(tmp.filePath(u"nowhere"_s), tmp.filePath(u"lesson/slovar1.htm"_s));
         return tmp.filePath(u"lesson"_s);
     }) << QStringList { "slovar1.htm" };
+#endif
     QTest::newRow("the parent folder is missing")
         << fine << Prepare([](const QDir &tmp) { return tmp.filePath(u"no/lesson"_s); })
-        << QStringList { "нет папки", "/no" };
+        << QStringList { "нет папки", QDir::toNativeSeparators(u"/no"_s) };
     QTest::newRow("DIR is a file") << fine << Prepare([](const QDir &tmp) {
         writeFile(tmp.filePath(u"lesson"_s), "a file");
         return tmp.filePath(u"lesson"_s);
@@ -275,6 +277,7 @@ void TestNewLesson::failedWriteRemovesWhatItWrote_data()
 
 void TestNewLesson::failedWriteRemovesWhatItWrote()
 {
+#ifdef Q_OS_UNIX
     QFETCH(bool, smallDisk);
     QFETCH(bool, folderThere);
     QTemporaryDir tmp;
@@ -311,6 +314,9 @@ void TestNewLesson::failedWriteRemovesWhatItWrote()
     QVERIFY2(outcome.message.contains(u"не записан"_s) && outcome.message.contains(u"удалено"_s),
         qPrintable(outcome.message));
     QCOMPARE(snapshot(base), before);
+#else
+    QSKIP("Windows has neither a file size limit (RLIMIT_FSIZE) nor a small tmpfs to fill");
+#endif
 }
 
 void TestNewLesson::checkWarnsAboutTheTemplates()
@@ -362,9 +368,15 @@ void TestNewLesson::fromTheCommandLineToARunningLesson()
     const ProcessRun made = runProcess(urok, { u"--new-lesson"_s, dir, textFile }, environmentWithoutDisplay());
     QVERIFY2(made.status == 0, qPrintable(made.err));
     QVERIFY2(made.out.contains(u"«Моя тема: London»"_s) && made.out.contains(u"9 строк"_s), qPrintable(made.out));
-    // The next steps, with the folder quoted for the shell.
+    // The next steps, with the folder quoted for the shell: cmd.exe takes
+    // only double quotes.
+#ifdef Q_OS_WIN
+    const QString quoted = u'"' + QDir::toNativeSeparators(dir) + u'"';
+#else
+    const QString quoted = u'\'' + dir + u'\'';
+#endif
     for (const QString &step :
-        { u"vop.dll"_s, u"slovar1.htm"_s, u"urok '%1' --author"_s.arg(dir), u"urok --check-lesson '%1'"_s.arg(dir) })
+        { u"vop.dll"_s, u"slovar1.htm"_s, u"urok %1 --author"_s.arg(quoted), u"urok --check-lesson %1"_s.arg(quoted) })
         QVERIFY2(made.out.contains(step), qPrintable(step + u"\n"_s + made.out));
 
     const ProcessRun again = runProcess(urok, { u"--new-lesson"_s, dir, textFile }, environmentWithoutDisplay());

@@ -8,10 +8,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <sys/types.h>
+#else
+#include "support/SpecialFiles.h"
+#endif
 
 using namespace urok;
+
+enum class Kind;
 
 // The one guarded read and the one atomic write every file of urok goes
 // through: what is not a plain file is refused without blocking, sizes are
@@ -36,13 +42,36 @@ private:
     QTemporaryDir m_dir;
     // A file name made of a row's tag, which may hold a slash.
     QString path(const char *name) const { return m_dir.filePath(QString::fromUtf8(name).replace(u'/', u'_')); }
+    // The current row's file.
+    QString rowPath(Kind kind, const char *suffix = "") const;
 };
 
-enum class Kind { Regular, Missing, Folder, Fifo, LinkToRegular, LinkToDevice, Dangling, Device, Large };
+enum class Kind {
+    Regular,
+    Missing,
+    Folder,
+    Large,
+    LongPath,
+#ifdef Q_OS_UNIX
+    Fifo,
+    LinkToRegular,
+    LinkToDevice,
+    Dangling,
+    Device,
+#else
+    Locked, // held open by another handle that shares nothing
+    ReadOnly, // the read-only attribute
+    Reserved, // a device's reserved name (NUL, CON, COM1) as the file name
+#endif
+};
+
+#ifdef Q_OS_WIN
+// The locks of Windows rows, held to the end of the suite.
+static std::vector<std::unique_ptr<FileLock>> locks;
+#endif
 
 static void make(const QString &dirPath, const QString &path, Kind kind)
 {
-    const QByteArray name = QFile::encodeName(path);
     switch (kind) {
     case Kind::Regular:
         writeFile(path, "abc\r\n");
@@ -52,8 +81,15 @@ static void make(const QString &dirPath, const QString &path, Kind kind)
     case Kind::Folder:
         QVERIFY(QDir(dirPath).mkdir(QFileInfo(path).fileName()));
         break;
+    case Kind::LongPath:
+        // Past the 260 characters of MAX_PATH.
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QVERIFY(QFileInfo(path).absoluteFilePath().size() > 300);
+        writeFile(path, "abc\r\n");
+        break;
+#ifdef Q_OS_UNIX
     case Kind::Fifo:
-        QCOMPARE(mkfifo(name.constData(), 0600), 0);
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         break;
     case Kind::LinkToRegular:
         writeFile(path + QStringLiteral(".target"), "abc\r\n");
@@ -68,6 +104,18 @@ static void make(const QString &dirPath, const QString &path, Kind kind)
     case Kind::Device:
         QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
         break;
+#else
+    case Kind::Locked:
+        locks.push_back(std::make_unique<FileLock>(path));
+        QVERIFY(locks.back()->isValid());
+        break;
+    case Kind::ReadOnly:
+        writeFile(path, "abc\r\n");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        break;
+    case Kind::Reserved:
+        break;
+#endif
     case Kind::Large:
         writeFile(path, QByteArray(MaxLineFileBytes + 1, 'a'));
         break;
@@ -83,19 +131,49 @@ void tst_FileAccess::read_data()
     const int ok = int(FileResult::Code::Ok);
     const int unreadable = int(FileResult::Code::Unreadable);
     QTest::newRow("regular file") << Kind::Regular << ok << QString() << QByteArray("abc\r\n");
-    QTest::newRow("link to a regular file") << Kind::LinkToRegular << ok << QString() << QByteArray("abc\r\n");
+    QTest::newRow("path past 260 characters") << Kind::LongPath << ok << QString() << QByteArray("abc\r\n");
     QTest::newRow("missing") << Kind::Missing << int(FileResult::Code::Missing) << QStringLiteral("файл не найден")
                              << QByteArray();
+    QTest::newRow("folder") << Kind::Folder << unreadable << QStringLiteral("это папка, а не файл") << QByteArray();
+    QTest::newRow("over 4 MB") << Kind::Large << unreadable << QStringLiteral("файл больше 4 МБ") << QByteArray();
+#ifdef Q_OS_UNIX
+    QTest::newRow("link to a regular file") << Kind::LinkToRegular << ok << QString() << QByteArray("abc\r\n");
     QTest::newRow("dangling link") << Kind::Dangling << int(FileResult::Code::Missing)
                                    << QStringLiteral("файл не найден") << QByteArray();
-    QTest::newRow("folder") << Kind::Folder << unreadable << QStringLiteral("это папка, а не файл") << QByteArray();
     QTest::newRow("FIFO: refused, never blocks")
         << Kind::Fifo << unreadable << QStringLiteral("не обычный файл") << QByteArray();
     QTest::newRow("link to /dev/zero") << Kind::LinkToDevice << unreadable << QStringLiteral("не обычный файл")
                                        << QByteArray();
     QTest::newRow("link to /dev/null") << Kind::Device << unreadable << QStringLiteral("не обычный файл")
                                        << QByteArray();
-    QTest::newRow("over 4 MB") << Kind::Large << unreadable << QStringLiteral("файл больше 4 МБ") << QByteArray();
+#else
+    QTest::newRow("held open by another program")
+        << Kind::Locked << unreadable << QStringLiteral("файл не открывается (…)") << QByteArray();
+    QTest::newRow("read-only") << Kind::ReadOnly << ok << QString() << QByteArray("abc\r\n");
+    // Devices, whatever the folder: CON would wait for the keyboard.
+    for (const char *name : { "NUL", "CON", "COM1", "nul.dll" })
+        QTest::newRow(name) << Kind::Reserved << unreadable << QStringLiteral("не обычный файл") << QByteArray();
+#endif
+}
+
+// A reason as expected; "(…)" at its end stands for the system's own words.
+static bool sameReason(const QString &got, const QString &expected)
+{
+    if (!expected.endsWith(u"(…)"))
+        return got == expected;
+    return got.startsWith(expected.chopped(2)) && got.endsWith(u')');
+}
+
+QString tst_FileAccess::rowPath(Kind kind, const char *suffix) const
+{
+    if (kind == Kind::LongPath)
+        return m_dir.filePath(QString(100, u'd') + u'/' + QString(100, u'e') + u'/' + QString(100, u'f')
+            + QStringLiteral(".dll") + QString::fromLatin1(suffix));
+#ifdef Q_OS_WIN
+    if (kind == Kind::Reserved)
+        return m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+#endif
+    return path(QTest::currentDataTag()) + QString::fromLatin1(suffix);
 }
 
 void tst_FileAccess::read()
@@ -104,18 +182,24 @@ void tst_FileAccess::read()
     QFETCH(int, code);
     QFETCH(QString, reason);
     QFETCH(QByteArray, bytes);
-    const QString file = path(QTest::currentDataTag());
+    const QString file = rowPath(kind);
     make(m_dir.path(), file, kind);
     QByteArray got = "stale";
     const FileResult result = readWholeFile(file, got);
     QCOMPARE(int(result.code), code);
-    QCOMPARE(result.reason, reason);
+    QVERIFY2(sameReason(result.reason, reason), qPrintable(result.reason));
     QCOMPARE(got, bytes);
     // The result names its file, and its warning line names the file first.
     QCOMPARE(result.path, file);
-    QCOMPARE(result.warningLine(), result.ok() ? QString() : file + QStringLiteral(": ") + reason);
-    // Looking costs no read and says the same.
+    QCOMPARE(result.warningLine(),
+        result.ok() ? QString() : QDir::toNativeSeparators(file) + QStringLiteral(": ") + result.reason);
+    // Looking costs no read and says the same, but of a lock, which only
+    // opening meets.
     const FileResult status = regularFileStatus(file, MaxLineFileBytes);
+#ifdef Q_OS_WIN
+    if (kind == Kind::Locked)
+        return;
+#endif
     QCOMPARE(int(status.code), code);
     QCOMPARE(status.reason, reason);
     QCOMPARE(status.path, file);
@@ -125,9 +209,10 @@ void tst_FileAccess::warningLine()
 {
     const FileResult failure = FileResult::failure(
         FileResult::Code::Invalid, QStringLiteral("файл пуст"), QStringLiteral("/lesson/flag1.dll"));
-    QCOMPARE(failure.warningLine(), QStringLiteral("/lesson/flag1.dll: файл пуст"));
+    const QString name = QDir::toNativeSeparators(QStringLiteral("/lesson/flag1.dll"));
+    QCOMPARE(failure.warningLine(), name + QStringLiteral(": файл пуст"));
     QCOMPARE(failure.warningLine(u"файл ответов не прочитан"),
-        QStringLiteral("/lesson/flag1.dll: файл ответов не прочитан: файл пуст"));
+        name + QStringLiteral(": файл ответов не прочитан: файл пуст"));
     QVERIFY(FileResult::success(QStringLiteral("/lesson/flag1.dll")).warningLine(u"не прочитан").isEmpty());
 }
 
@@ -153,12 +238,20 @@ void tst_FileAccess::write_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("new file") << Kind::Missing << true << QString();
     QTest::newRow("existing file") << Kind::Regular << true << QString();
+    QTest::newRow("path past 260 characters") << Kind::LongPath << true << QString();
+    QTest::newRow("folder") << Kind::Folder << false << QStringLiteral("это папка, а не файл");
+#ifdef Q_OS_UNIX
     QTest::newRow("link to a file outside")
         << Kind::LinkToRegular << false << QStringLiteral("это ссылка, а не обычный файл");
     QTest::newRow("dangling link") << Kind::Dangling << false << QStringLiteral("это ссылка, а не обычный файл");
     QTest::newRow("link to /dev/null") << Kind::Device << false << QStringLiteral("это ссылка, а не обычный файл");
-    QTest::newRow("folder") << Kind::Folder << false << QStringLiteral("это папка, а не файл");
     QTest::newRow("FIFO") << Kind::Fifo << false << QStringLiteral("не обычный файл");
+#else
+    QTest::newRow("held open by another program") << Kind::Locked << false << QStringLiteral("файл не сохраняется (…)");
+    QTest::newRow("read-only") << Kind::ReadOnly << false << QStringLiteral("файл не создаётся (…)");
+    for (const char *name : { "NUL", "CON", "COM1", "nul.dll" })
+        QTest::newRow(name) << Kind::Reserved << false << QStringLiteral("не обычный файл");
+#endif
 }
 
 void tst_FileAccess::write()
@@ -166,7 +259,7 @@ void tst_FileAccess::write()
     QFETCH(Kind, kind);
     QFETCH(bool, written);
     QFETCH(QString, reason);
-    const QString file = path(QTest::currentDataTag()) + QStringLiteral(".w");
+    const QString file = rowPath(kind, ".w");
     make(m_dir.path(), file, kind);
     const QFileInfo before(file);
     const FileResult result = writeFileAtomically(file, "new\r\n");
@@ -179,11 +272,24 @@ void tst_FileAccess::write()
         return;
     }
     QCOMPARE(result.code, FileResult::Code::Unwritable);
-    QCOMPARE(result.reason, reason);
+    QVERIFY2(sameReason(result.reason, reason), qPrintable(result.reason));
     // Whatever stood there stands as it was, and nothing was made beside or behind it.
     const QFileInfo after(file);
     QCOMPARE(after.isSymLink(), before.isSymLink());
     QCOMPARE(after.isDir(), before.isDir());
+#ifdef Q_OS_WIN
+    if (kind == Kind::ReadOnly) {
+        QByteArray old;
+        QVERIFY(readWholeFile(file, old).ok());
+        QCOMPARE(old, QByteArray("abc\r\n"));
+    }
+    // Nothing left beside it, of a lock or a device's name.
+    QCOMPARE(
+        QDir(m_dir.path())
+            .entryList({ QFileInfo(file).fileName() + u'*' }, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+            .size(),
+        kind == Kind::Reserved ? 0 : 1);
+#else
     if (kind == Kind::LinkToRegular) {
         QByteArray target;
         QVERIFY(readWholeFile(file + QStringLiteral(".target"), target).ok());
@@ -193,10 +299,12 @@ void tst_FileAccess::write()
         QVERIFY(!QFileInfo::exists(file + QStringLiteral(".nowhere")));
     if (kind == Kind::Device)
         QVERIFY(!QFileInfo(QStringLiteral("/dev/null")).isFile());
+#endif
 }
 
 void tst_FileAccess::writeFailsUnderAFileSizeLimit()
 {
+#ifdef Q_OS_UNIX
     const QString file = path("limited.dll");
     writeFile(file, "old\r\n");
     FileResult result;
@@ -214,10 +322,14 @@ void tst_FileAccess::writeFailsUnderAFileSizeLimit()
     // No temporary copy is left behind.
     QCOMPARE(QDir(m_dir.path()).entryList({ QStringLiteral("limited.dll*") }, QDir::Files | QDir::Hidden),
         QStringList { QStringLiteral("limited.dll") });
+#else
+    QSKIP("Windows has no file size limit (RLIMIT_FSIZE)");
+#endif
 }
 
 void tst_FileAccess::writeFailsOnAFullDisk()
 {
+#ifdef Q_OS_UNIX
     SmallDisk disk;
     if (!disk.isMounted())
         QSKIP("needs root and a mountable tmpfs");
@@ -229,10 +341,14 @@ void tst_FileAccess::writeFailsOnAFullDisk()
     QByteArray got;
     QVERIFY(readWholeFile(file, got).ok());
     QCOMPARE(got, QByteArray("old\r\n"));
+#else
+    QSKIP("no small disk to fill on Windows (a tmpfs mount)");
+#endif
 }
 
 void tst_FileAccess::privateFilesAreTheOwnersAlone()
 {
+#ifdef Q_OS_UNIX
     const mode_t old = umask(0);
     const QString file = path("settings.ini");
     const FileResult result = writeFileAtomically(file, "[passwords]\n", FileMode::Private);
@@ -243,10 +359,14 @@ void tst_FileAccess::privateFilesAreTheOwnersAlone()
     };
     QCOMPARE(stat(QFile::encodeName(file).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, mode_t(0600));
+#else
+    QSKIP("Windows files have no mode bits (umask, 0600)");
+#endif
 }
 
 void tst_FileAccess::existingFilesKeepTheirMode()
 {
+#ifdef Q_OS_UNIX
     const QString file = path("shared.dll");
     writeFile(file, "old\r\n");
     QVERIFY(QFile::setPermissions(
@@ -257,6 +377,9 @@ void tst_FileAccess::existingFilesKeepTheirMode()
     };
     QCOMPARE(stat(QFile::encodeName(file).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, mode_t(0644));
+#else
+    QSKIP("Windows files have no mode bits (0644)");
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_FileAccess)

@@ -37,9 +37,12 @@ void tst_LessonFileNames::lookUp_data()
     QTest::newRow("exact name") << QStringList { "tt.dll" } << "tt.dll" << false << false;
     QTest::newRow("upper case") << QStringList { "TT.DLL" } << "TT.DLL" << true << false;
     QTest::newRow("mixed case") << QStringList { "Tt.Dll", "other.txt" } << "Tt.Dll" << true << false;
+#ifdef Q_OS_UNIX
+    // Names that differ in case only are one file on Windows.
     QTest::newRow("exact beside another spelling") << QStringList { "TT.DLL", "tt.dll" } << "tt.dll" << false << false;
     QTest::newRow("two other spellings: the exact rule")
         << QStringList { "TT.DLL", "Tt.dll" } << "tt.dll" << false << true;
+#endif
     QTest::newRow("absent") << QStringList { "t.dll", "tt.dll.bak" } << "tt.dll" << false << false;
 }
 
@@ -99,10 +102,13 @@ void tst_LessonFileNames::checkWarnsAboutTheCase()
         QVERIFY(
             QFile::copy(QDir(QStringLiteral(UROK_SAMPLE_LESSON)).filePath(name), QDir(lesson.path()).filePath(target)));
     }
+#ifdef Q_OS_UNIX
+    // Two spellings of one page beside each other: one file on Windows.
     QVERIFY(QFile::copy(QDir(QStringLiteral(UROK_SAMPLE_LESSON)).filePath(QStringLiteral("gerund.htm")),
         QDir(lesson.path()).filePath(QStringLiteral("Gerund.htm"))));
     QVERIFY(QFile::rename(QDir(lesson.path()).filePath(QStringLiteral("gerund.htm")),
         QDir(lesson.path()).filePath(QStringLiteral("GERUND.HTM"))));
+#endif
 
     QStringList lines;
     bool errors = false;
@@ -112,15 +118,23 @@ void tst_LessonFileNames::checkWarnsAboutTheCase()
             lines << findingLine(finding);
     }
     QVERIFY2(!errors, "VOP.DLL is read as vop.dll");
-    QCOMPARE(lines.size(), 2);
+    QVERIFY(!lines.isEmpty());
     QVERIFY2(lines[0].startsWith(QStringLiteral("VOP.DLL: предупреждение: имя отличается от «vop.dll»")),
         qPrintable(lines[0]));
+#ifndef Q_OS_UNIX
+    QCOMPARE(lines.size(), 1);
+    return;
+#endif
+    QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[1].startsWith(QStringLiteral("gerund.htm: предупреждение: несколько имён")), qPrintable(lines[1]));
     QVERIFY(lines[1].contains(QStringLiteral("GERUND.HTM, Gerund.htm")));
 }
 
 void tst_LessonFileNames::programWarnsAboutSeveralSpellings()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("names that differ in case only are one file on Windows");
+#endif
     LessonFixture lesson;
     for (const QString &name : QDir(QStringLiteral(UROK_SAMPLE_LESSON)).entryList(QDir::Files))
         QVERIFY(

@@ -6,7 +6,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#else
+#include <windows.h>
+#endif
 
 using namespace urok;
 using namespace Qt::StringLiterals;
@@ -49,19 +53,28 @@ void PageLinksTest::initTestCase()
         QFile file(root.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    // A link inside the lesson that leads out of it.
+#ifdef Q_OS_UNIX
+    // A link inside the lesson that leads out of it (Windows: symbolic links
+    // need a privilege there, and Qt makes .lnk shortcuts instead).
     QVERIFY(QFile::link(m_outside, root.filePath(u"lesson/escape"_s)));
     QVERIFY(QFile::link(root.filePath(u"outside/other.htm"_s), root.filePath(u"lesson/alias.htm"_s)));
+#endif
     // The translation, under other names that reach it, and a page of the
     // same name that is not it.
     for (const QString &name : { u"lesson/translate.htm"_s, u"lesson/slovar1_files/translate.htm"_s }) {
         QFile file(root.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
+#ifdef Q_OS_UNIX
     QVERIFY(QFile::link(root.filePath(u"lesson/translate.htm"_s), root.filePath(u"lesson/perevod.htm"_s)));
     QCOMPARE(::link(QFile::encodeName(root.filePath(u"lesson/translate.htm"_s)).constData(),
                  QFile::encodeName(root.filePath(u"lesson/hard.htm"_s)).constData()),
         0);
+#else
+    // NTFS has hard links too.
+    QVERIFY(CreateHardLinkW(QDir::toNativeSeparators(root.filePath(u"lesson/hard.htm"_s)).toStdWString().c_str(),
+        QDir::toNativeSeparators(root.filePath(u"lesson/translate.htm"_s)).toStdWString().c_str(), nullptr));
+#endif
 }
 
 void PageLinksTest::decidesLinks_data()
@@ -98,8 +111,10 @@ void PageLinksTest::decidesLinks_data()
     QTest::newRow("http without a host") << u"http:words.htm"_s << A::Ignore << QString() << QString();
     QTest::newRow("page outside the lesson") << u"../outside/other.htm"_s << A::Ignore << QString() << QString();
     QTest::newRow("file URL outside") << u"file://$O/other.htm"_s << A::Ignore << QString() << QString();
+#ifdef Q_OS_UNIX
     QTest::newRow("through a folder link out") << u"escape/other.htm"_s << A::Ignore << QString() << QString();
     QTest::newRow("through a file link out") << u"alias.htm"_s << A::Ignore << QString() << QString();
+#endif
     QTest::newRow("the lesson folder itself") << u"../lesson"_s << A::Ignore << QString() << QString();
     QTest::newRow("a program") << u"urok.exe"_s << A::Ignore << QString() << QString();
     QTest::newRow("a batch file") << u"run.bat"_s << A::Ignore << QString() << QString();
@@ -120,6 +135,10 @@ void PageLinksTest::decidesLinks()
     QFETCH(QString, page);
     QFETCH(QString, anchor);
 
+#ifdef Q_OS_WIN
+    // A file URL of a drive's path: file:///C:/...
+    href.replace(u"file://$"_s, u"file:///$"_s);
+#endif
     href.replace(u"$L"_s, m_lesson).replace(u"$O"_s, m_outside);
     const QString current = QDir(m_lesson).filePath(u"slovar1.htm"_s);
     const PageLink link = resolvePageLink(QUrl(href), current, m_lesson);
@@ -151,7 +170,9 @@ void PageLinksTest::translationOnlyInItsOwnWindow_data()
     QTest::newRow("round about") << dictionary << u"slovar1_files/../translate.htm"_s << A::Ignore;
     QTest::newRow("from a subfolder's page") << u"slovar1_files/notes.html"_s << u"../translate.htm"_s << A::Ignore;
     QTest::newRow("file URL") << dictionary << u"file://$L/translate.htm"_s << A::Ignore;
+#ifdef Q_OS_UNIX
     QTest::newRow("a link to it") << dictionary << u"perevod.htm"_s << A::Ignore;
+#endif
     QTest::newRow("a hard link to it") << dictionary << u"hard.htm"_s << A::Ignore;
     QTest::newRow("another page of that name") << dictionary << u"slovar1_files/translate.htm"_s << A::ShowPage;
     QTest::newRow("another page") << dictionary << u"gerund.htm"_s << A::ShowPage;
@@ -164,6 +185,10 @@ void PageLinksTest::translationOnlyInItsOwnWindow()
     QFETCH(QString, from);
     QFETCH(QString, href);
     QFETCH(PageLink::Action, action);
+#ifdef Q_OS_WIN
+    // A file URL of a drive's path: file:///C:/...
+    href.replace(u"file://$"_s, u"file:///$"_s);
+#endif
     href.replace(u"$L"_s, m_lesson);
     const PageLink link = resolvePageLink(QUrl(href), QDir(m_lesson).filePath(from), m_lesson);
     QCOMPARE(link.action, action);
@@ -187,7 +212,9 @@ void PageLinksTest::decidesResources_data()
     QTest::newRow("out and back") << u"../lesson/./slovar1_files/image001.png"_s << S::LocalFile
                                   << u"$L/slovar1_files/image001.png"_s;
     QTest::newRow("a file not there") << u"nothing.png"_s << S::LocalFile << u"$L/nothing.png"_s;
+#ifdef Q_OS_UNIX
     QTest::newRow("through a folder link out") << u"escape/x.png"_s << S::LocalFile << u"$O/x.png"_s;
+#endif
     QTest::newRow("file URL") << u"file://$L/gerund.htm"_s << S::LocalFile << u"$L/gerund.htm"_s;
     QTest::newRow("a query alone: the page") << u"?x=1"_s << S::LocalFile << u"$L/slovar1.htm"_s;
     QTest::newRow("file: naming no path") << u"file:"_s << S::LocalFile << QString();
@@ -207,6 +234,10 @@ void PageLinksTest::decidesResources()
     QFETCH(PageResource::Source, source);
     QFETCH(QString, file);
 
+#ifdef Q_OS_WIN
+    // A file URL of a drive's path: file:///C:/...
+    name.replace(u"file://$"_s, u"file:///$"_s);
+#endif
     name.replace(u"$L"_s, m_lesson).replace(u"$O"_s, m_outside);
     file.replace(u"$L"_s, QFileInfo(m_lesson).canonicalFilePath())
         .replace(u"$O"_s, QFileInfo(m_outside).canonicalFilePath());

@@ -33,8 +33,10 @@ enum class Damage {
     CrEnds, // lone CR line ends
     NulBytes, // a NUL before every line end and 1 KiB of NULs at the end
     MegabyteLine, // one line of 1 MiB
+#ifdef Q_OS_UNIX
     Fifo, // a named pipe of the file's name (see FifoFeeder)
     DeviceLink, // a symbolic link to /dev/zero, which never ends
+#endif
     Huge, // a sparse file of 2 GiB: no disk, all zeros
 };
 
@@ -74,8 +76,10 @@ inline QByteArray damagedBytes(const QString &fileName, QByteArray bytes, Damage
     case Damage::Missing:
     case Damage::Unreadable:
     case Damage::Folder:
+#ifdef Q_OS_UNIX
     case Damage::Fifo:
     case Damage::DeviceLink:
+#endif
     case Damage::Huge:
         return bytes;
     case Damage::Empty:
@@ -155,10 +159,12 @@ inline const char *damageName(Damage damage)
         return "NUL bytes";
     case Damage::MegabyteLine:
         return "a 1 MB line";
+#ifdef Q_OS_UNIX
     case Damage::Fifo:
         return "a FIFO";
     case Damage::DeviceLink:
         return "a link to /dev/zero";
+#endif
     case Damage::Huge:
         return "2 GB";
     }
@@ -167,10 +173,17 @@ inline const char *damageName(Damage damage)
 
 inline const Damage allDamages[] = { Damage::Missing, Damage::Empty, Damage::Unreadable, Damage::Folder,
     Damage::TooLong, Damage::OutsideCp1251, Damage::LfEnds, Damage::CrEnds, Damage::NulBytes, Damage::MegabyteLine,
-    Damage::Fifo, Damage::DeviceLink, Damage::Huge };
+#ifdef Q_OS_UNIX
+    Damage::Fifo, Damage::DeviceLink,
+#endif
+    Damage::Huge };
 
 // The damages that no reader may open or read whole.
+#ifdef Q_OS_UNIX
 inline const Damage specialDamages[] = { Damage::Fifo, Damage::DeviceLink, Damage::Huge };
+#else
+inline const Damage specialDamages[] = { Damage::Huge };
+#endif
 
 // A copy of the sample lesson with one file spoilt. While an unreadable
 // copy lives, the thread that made it cannot read past file permissions
@@ -198,6 +211,7 @@ public:
         case Damage::Folder:
             m_ok = QDir().mkdir(path);
             break;
+#ifdef Q_OS_UNIX
         case Damage::Unreadable:
             m_ok = write(path, bytes) && QFile::setPermissions(path, QFileDevice::WriteOwner);
             m_enforced = std::make_unique<EnforcedPermissions>();
@@ -208,6 +222,12 @@ public:
         case Damage::DeviceLink:
             m_ok = makeSpecialFile(path, SpecialFile::DeviceLink, m_feeder);
             break;
+#else
+        case Damage::Unreadable:
+            // Windows' unreadable file: another program holds it open.
+            m_ok = makeSpecialFile(path, SpecialFile::Locked, m_feeder);
+            break;
+#endif
         case Damage::Huge:
             m_ok = makeSpecialFile(path, SpecialFile::Huge, m_feeder);
             break;
@@ -228,9 +248,18 @@ public:
     BadLesson(const BadLesson &) = delete;
     BadLesson &operator=(const BadLesson &) = delete;
 
-    bool isValid() const { return m_ok; }
-    QString path() const { return m_dir.path(); }
-    QString filePath() const { return QDir(m_dir.path()).filePath(m_name); }
+    bool isValid() const
+    {
+        return m_ok;
+    }
+    QString path() const
+    {
+        return m_dir.path();
+    }
+    QString filePath() const
+    {
+        return QDir(m_dir.path()).filePath(m_name);
+    }
 
     bool unreadableAsIntended() const
     {
@@ -262,7 +291,7 @@ private:
     Damage m_damage = Damage::Missing;
     bool m_ok = false;
     std::unique_ptr<EnforcedPermissions> m_enforced;
-    std::unique_ptr<FifoFeeder> m_feeder;
+    std::unique_ptr<SpecialFileHold> m_feeder;
 };
 
 } // namespace robustness

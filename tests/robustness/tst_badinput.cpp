@@ -114,8 +114,10 @@ void TestBadInput::lessonText_data()
     QTest::newRow("NUL bytes") << Damage::NulBytes << QString()
                                << withEnding(sample, nul) + QStringList { QString(1024, QChar(0)) };
     QTest::newRow("a 1 MB line") << Damage::MegabyteLine << QString() << megabyte;
+#ifdef Q_OS_UNIX
     QTest::newRow("a FIFO") << Damage::Fifo << u"не обычный файл"_s << QStringList();
     QTest::newRow("a link to /dev/zero") << Damage::DeviceLink << u"не обычный файл"_s << QStringList();
+#endif
     QTest::newRow("2 GB") << Damage::Huge << u"файл больше 4 МБ"_s << QStringList();
 }
 
@@ -161,8 +163,10 @@ void TestBadInput::answerKey_data()
     QTest::newRow("CR line ends: a header only") << Damage::CrEnds << QString() << false;
     QTest::newRow("NUL bytes") << Damage::NulBytes << QString() << false;
     QTest::newRow("a 1 MB entry for label 0") << Damage::MegabyteLine << QString() << true;
+#ifdef Q_OS_UNIX
     QTest::newRow("a FIFO") << Damage::Fifo << u"не обычный файл"_s << false;
     QTest::newRow("a link to /dev/zero") << Damage::DeviceLink << u"не обычный файл"_s << false;
+#endif
     QTest::newRow("2 GB") << Damage::Huge << u"файл больше 4 МБ"_s << false;
 }
 
@@ -190,7 +194,8 @@ void TestBadInput::answerKey()
     if (warning.isEmpty())
         QVERIFY2(result.ok(), qPrintable(result.warningLine()));
     else
-        QVERIFY2(result.warningLine().contains(warning) && result.warningLine().contains(lesson.filePath()),
+        QVERIFY2(result.warningLine().contains(warning)
+                && result.warningLine().contains(QDir::toNativeSeparators(lesson.filePath())),
             qPrintable(result.warningLine()));
 
     state->Task4Granted = true;
@@ -231,8 +236,10 @@ void TestBadInput::cardLists_data()
         row("CR line ends: a header only", Damage::CrEnds, QString(), none);
         row("NUL bytes", Damage::NulBytes, QString(), withEnding(sample, nul));
         row("a 1 MB item", Damage::MegabyteLine, QString(), megabyte);
+#ifdef Q_OS_UNIX
         row("a FIFO", Damage::Fifo, u"не обычный файл"_s, none);
         row("a link to /dev/zero", Damage::DeviceLink, u"не обычный файл"_s, none);
+#endif
         row("2 GB", Damage::Huge, u"файл больше 4 МБ"_s, none);
     }
 }
@@ -298,7 +305,8 @@ void TestBadInput::settings()
         if (warning.isEmpty())
             QVERIFY2(setting->warning.line.isEmpty(), qPrintable(setting->warning.line));
         else
-            QVERIFY2(setting->warning.line.contains(warning) && setting->warning.line.contains(settings.primaryFile),
+            QVERIFY2(setting->warning.line.contains(warning)
+                    && setting->warning.line.contains(QDir::toNativeSeparators(settings.primaryFile)),
                 qPrintable(setting->warning.line));
     }
     QCOMPARE(acceptsTranslationEntry(translation.hash, u"perevod"_s), source == u"teacher");

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+// POSIX alone: Windows has neither a file size limit nor a tmpfs to mount.
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -75,3 +77,4 @@ private:
     QTemporaryDir m_dir;
     bool m_mounted = false;
 };
+#endif

@@ -328,7 +328,7 @@ void TestAuthoring::saveFailureChangesNothing()
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     };
-    std::unique_ptr<FifoFeeder> feeder;
+    std::unique_ptr<SpecialFileHold> feeder;
     switch (trap) {
     case SaveTrap::FileSizeLimit:
     case SaveTrap::FullDisk:

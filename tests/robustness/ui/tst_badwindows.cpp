@@ -178,8 +178,10 @@ void TestBadWindows::unusableTextEndsTheRun_data()
     QTest::newRow("unreadable") << Damage::Unreadable << u"файл не открывается"_s;
     QTest::newRow("a folder in its place") << Damage::Folder << u"это папка"_s;
     QTest::newRow("1001 lines") << Damage::TooLong << u"больше 1000 строк"_s;
+#ifdef Q_OS_UNIX
     QTest::newRow("a FIFO") << Damage::Fifo << u"не обычный файл"_s;
     QTest::newRow("a link to /dev/zero") << Damage::DeviceLink << u"не обычный файл"_s;
+#endif
     QTest::newRow("2 GB") << Damage::Huge << u"файл больше 4 МБ"_s;
 }
 
@@ -296,10 +298,12 @@ void TestBadWindows::pageWindowsOnSpoiltPages()
     case Damage::Folder:
         QVERIFY2(shown.contains(u"«%1» не открывается"_s.arg(file)), qPrintable(shown));
         break;
+#ifdef Q_OS_UNIX
     case Damage::Fifo:
     case Damage::DeviceLink:
         QVERIFY2(shown.contains(u"«%1» не открывается: не обычный файл"_s.arg(file)), qPrintable(shown));
         break;
+#endif
     case Damage::Huge:
         QVERIFY2(shown.contains(u"«%1» не открывается: файл больше 16 МБ"_s.arg(file)), qPrintable(shown));
         break;
