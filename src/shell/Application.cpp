@@ -15,6 +15,7 @@
 #include "shell/frmTranslate.h"
 #include "widgets/AboveAll.h"
 #include "widgets/FirstFrame.h"
+#include "widgets/FontWarmUp.h"
 
 #include "Version.h"
 
@@ -144,6 +145,8 @@ int runLesson(const CommandLine &options, QTextStream &errors)
     context.authorMode = options.author && askAuthorPassword(context.passwords, context.tell);
 
     frmTranslate window(context);
+    // Laying out measures the words: the fonts must be there.
+    FontWarmUp::waitForCurrent();
     const FileResult loaded = window.Form_Load();
     if (!loaded.ok())
         return fail(QStringLiteral("Не удалось прочитать текст урока %1: %2.")
@@ -291,6 +294,8 @@ int runApplication(int argc, char *argv[])
         return 1;
     }
 
+    // A window opens from here on: the font configuration is read meanwhile.
+    FontWarmUp fontWarmUp;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("urok"));
     QApplication::setApplicationVersion(QStringLiteral(UROK_VERSION));

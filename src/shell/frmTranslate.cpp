@@ -136,6 +136,7 @@ void frmTranslate::buildControls()
     // Labels 0 and 1 of the collection are part of the design.
     for (int i = 0; i < 2; ++i) {
         WordLabel *label = new WordLabel(i, this);
+        label->setPaintedByParent(true);
         label->setFont(mainTextFont());
         label->setText(m_labels.caption(i));
         connect(label, &WordLabel::clicked, this, &frmTranslate::text_Click);
@@ -252,6 +253,7 @@ void frmTranslate::LayOutWords()
     const QFont font = text.front()->font();
     for (int i = before; i < m_labels.count(); ++i) {
         WordLabel *label = new WordLabel(i, this);
+        label->setPaintedByParent(true);
         label->setFont(font);
         label->hide();
         connect(label, &WordLabel::clicked, this, &frmTranslate::text_Click);
@@ -341,7 +343,7 @@ void frmTranslate::showAtStart()
     showMaximized();
 }
 
-void frmTranslate::paintEvent(QPaintEvent *)
+void frmTranslate::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     // The frame lines are drawn with the mask pen: pen colour AND the pixels beneath.
@@ -354,6 +356,10 @@ void frmTranslate::paintEvent(QPaintEvent *)
         painter.drawLine(
             QPointF(twipsToPx(line->X1), twipsToPx(line->Y1)), QPointF(twipsToPx(line->X2), twipsToPx(line->Y2)));
     }
+    // The words over the lines, as child labels were drawn: all of them in
+    // this one pass, which costs a fraction of a paint event per word.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    WordLabel::paintLabels(painter, text, event->rect());
 }
 
 void frmTranslate::resizeEvent(QResizeEvent *event)
