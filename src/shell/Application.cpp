@@ -145,8 +145,6 @@ int runLesson(const CommandLine &options, QTextStream &errors)
     context.authorMode = options.author && askAuthorPassword(context.passwords, context.tell);
 
     frmTranslate window(context);
-    // Laying out measures the words: the fonts must be there.
-    FontWarmUp::waitForCurrent();
     const FileResult loaded = window.Form_Load();
     if (!loaded.ok())
         return fail(QStringLiteral("Не удалось прочитать текст урока %1: %2.")
