@@ -5,12 +5,13 @@
 namespace urok {
 
 // Reading the system's font configuration is the longest single step of a
-// start: on Linux, fontconfig parses some fifty XML files before the first
+// start: on Linux, fontconfig parses some twenty XML files before the first
 // word can be measured. This starts that reading on a thread of its own as
 // soon as the program knows it will open a window, so that it runs while the
 // toolkit loads its platform and the lesson is read. Qt's own call later
 // finds the configuration loaded. Where Qt does not use fontconfig it does
-// nothing. The thread is joined by wait() or at the latest by the destructor.
+// nothing. The thread is joined by waitForCurrent() or at the latest by the
+// destructor.
 class FontWarmUp
 {
 public:
