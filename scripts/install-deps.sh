@@ -11,6 +11,7 @@ packages=(
   qt6-base-private-dev
   qt6-translations-l10n
   libsodium-dev
+  libfontconfig-dev
   fonts-liberation fonts-dejavu-core
   desktop-file-utils appstream
   xvfb openbox x11-utils xdotool

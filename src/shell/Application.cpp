@@ -15,6 +15,7 @@
 #include "shell/frmTranslate.h"
 #include "widgets/AboveAll.h"
 #include "widgets/FirstFrame.h"
+#include "widgets/FontWarmUp.h"
 
 #include "Version.h"
 
@@ -291,6 +292,8 @@ int runApplication(int argc, char *argv[])
         return 1;
     }
 
+    // A window opens from here on: the font configuration is read meanwhile.
+    FontWarmUp fontWarmUp;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("urok"));
     QApplication::setApplicationVersion(QStringLiteral(UROK_VERSION));

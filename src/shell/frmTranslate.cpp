@@ -12,6 +12,7 @@
 #include "pages/ui/frmTAB.h"
 #include "reading/LessonText.h"
 #include "widgets/AboveAll.h"
+#include "widgets/FontWarmUp.h"
 #include "widgets/Fonts.h"
 #include "widgets/Headings.h"
 #include "widgets/Pictures.h"
@@ -90,10 +91,12 @@ frmTranslate::frmTranslate(AppContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmTranslate"));
     setWindowTitle(QStringLiteral("Задание №1"));
-    // The window's default font, which its captioned buttons use: the
-    // designs' dialog font, so that the captions wrap within their narrow
-    // buttons as designed whatever the desktop's own font is.
-    setFont(dialogFont());
+    // The window's own font is the text's, which the word labels inherit:
+    // a thousand labels then share one font rather than each resolving a
+    // copy of its own. The captioned buttons take the designs' dialog font,
+    // so that their captions wrap within their narrow buttons as designed
+    // whatever the desktop's own font is.
+    setFont(mainTextFont());
     buildControls();
     // The teacher's choice, read at the start: lines besides the colours of the hunt.
     setMarksNotOnlyColour(m_context.teacher.marksNotOnlyByColour);
@@ -136,7 +139,7 @@ void frmTranslate::buildControls()
     // Labels 0 and 1 of the collection are part of the design.
     for (int i = 0; i < 2; ++i) {
         WordLabel *label = new WordLabel(i, this);
-        label->setFont(mainTextFont());
+        label->setPaintedByParent(true);
         label->setText(m_labels.caption(i));
         connect(label, &WordLabel::clicked, this, &frmTranslate::text_Click);
         text.push_back(label);
@@ -146,6 +149,7 @@ void frmTranslate::buildControls()
     const QCursor hand = pointingHandCursor();
     const auto pictureButton = [&](const char *name, const QImage &picture, const QString &accessibleName, int top) {
         QPushButton *button = new QPushButton(this);
+        button->setFont(dialogFont());
         button->setObjectName(QString::fromLatin1(name));
         button->setGeometry(twipsRect(9000, top, 615, 1095));
         button->setIcon(QIcon(QPixmap::fromImage(picture)));
@@ -162,6 +166,7 @@ void frmTranslate::buildControls()
 
     for (const ButtonDesign &design : buttonDesigns) {
         WrapButton *button = new WrapButton(QString::fromUtf8(design.caption), this);
+        button->setFont(dialogFont());
         button->setObjectName(QString::fromUtf8(design.name));
         button->setGeometry(twipsRect(design.left, design.top, design.width, design.height));
         button->setAutoDefault(false);
@@ -246,17 +251,23 @@ void frmTranslate::LoadLessonText()
 
 void frmTranslate::LayOutWords()
 {
-    const int before = m_labels.count();
+    // One label per word and one for the title. The widgets need no font
+    // database, so they are made while the font configuration may still be
+    // read at start; only the measuring of the words waits for it.
+    const auto makeLabels = [this](size_t count) {
+        text.reserve(count);
+        for (size_t i = text.size(); i < count; ++i) {
+            WordLabel *label = new WordLabel(int(i), this);
+            label->setPaintedByParent(true);
+            label->hide();
+            connect(label, &WordLabel::clicked, this, &frmTranslate::text_Click);
+            text.push_back(label);
+        }
+    };
+    makeLabels(size_t(qMax(2, m_state.WordCount + 1)));
+    FontWarmUp::waitForCurrent();
     layOutWords(m_labels, m_state, outerWidth());
-    text.reserve(size_t(m_labels.count()));
-    const QFont font = text.front()->font();
-    for (int i = before; i < m_labels.count(); ++i) {
-        WordLabel *label = new WordLabel(i, this);
-        label->setFont(font);
-        label->hide();
-        connect(label, &WordLabel::clicked, this, &frmTranslate::text_Click);
-        text.push_back(label);
-    }
+    makeLabels(size_t(m_labels.count()));
     syncLabels();
 }
 
@@ -341,7 +352,7 @@ void frmTranslate::showAtStart()
     showMaximized();
 }
 
-void frmTranslate::paintEvent(QPaintEvent *)
+void frmTranslate::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     // The frame lines are drawn with the mask pen: pen colour AND the pixels beneath.
@@ -354,6 +365,10 @@ void frmTranslate::paintEvent(QPaintEvent *)
         painter.drawLine(
             QPointF(twipsToPx(line->X1), twipsToPx(line->Y1)), QPointF(twipsToPx(line->X2), twipsToPx(line->Y2)));
     }
+    // The words over the lines, as child labels were drawn: all of them in
+    // this one pass, which costs a fraction of a paint event per word.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    WordLabel::paintLabels(painter, text, event->rect());
 }
 
 void frmTranslate::resizeEvent(QResizeEvent *event)

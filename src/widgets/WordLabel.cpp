@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <optional>
+
 namespace urok {
 
 namespace {
@@ -63,7 +65,7 @@ void WordLabel::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
-    update();
+    repaintWord();
     if (QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
@@ -80,7 +82,7 @@ void WordLabel::setColour(const QColor &colour)
     if (colour == m_colour)
         return;
     m_colour = colour;
-    update();
+    repaintWord();
 }
 
 void WordLabel::setLine(Line line)
@@ -88,7 +90,7 @@ void WordLabel::setLine(Line line)
     if (line == m_line)
         return;
     m_line = line;
-    update();
+    repaintWord();
 }
 
 void WordLabel::setFocusFrame(bool on)
@@ -96,7 +98,7 @@ void WordLabel::setFocusFrame(bool on)
     if (on == m_focusFrame)
         return;
     m_focusFrame = on;
-    update();
+    repaintWord();
     if (QAccessible::isActive()) {
         QAccessible::State changed;
         changed.focused = true;
@@ -105,25 +107,132 @@ void WordLabel::setFocusFrame(bool on)
     }
 }
 
+void WordLabel::setPaintedByParent(bool on)
+{
+    if (on == m_paintedByParent)
+        return;
+    m_paintedByParent = on;
+    // A widget whose updates are off takes no paint events, and its parent
+    // paints beneath it as if it were not there.
+    setUpdatesEnabled(!on);
+    if (on)
+        repaintInParent(geometry());
+    else
+        update();
+}
+
+void WordLabel::repaintWord()
+{
+    if (m_paintedByParent)
+        repaintInParent(geometry());
+    else
+        update();
+}
+
+void WordLabel::repaintInParent(const QRect &area)
+{
+    // Until its window is first mapped, the whole of it is painted anyway;
+    // hundreds of small updates would only cost their merging.
+    QWidget *parent = parentWidget();
+    if (parent && !isHidden() && window()->testAttribute(Qt::WA_Mapped))
+        parent->update(area);
+}
+
+void WordLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+        repaintWord();
+    QWidget::changeEvent(event);
+}
+
+// Qt repaints what a moved or resized label uncovers, and asks the label
+// itself to paint its new place, which a label painted by its parent
+// cannot hear. (A label shown has its place repainted by Qt.)
+void WordLabel::moveEvent(QMoveEvent *event)
+{
+    if (m_paintedByParent)
+        repaintInParent(geometry());
+    QWidget::moveEvent(event);
+}
+
+void WordLabel::resizeEvent(QResizeEvent *event)
+{
+    if (m_paintedByParent)
+        repaintInParent(geometry());
+    QWidget::resizeEvent(event);
+}
+
 void WordLabel::paintEvent(QPaintEvent *)
 {
-    if (m_text.isEmpty())
+    QPainter painter(this);
+    paintWord(painter, QPoint());
+}
+
+// What painting a caption needs of its font, found once for all the labels
+// that share it: a label's font is its own copy, and asking each copy anew
+// costs more than drawing the word.
+struct WordLabel::CaptionFont
+{
+    explicit CaptionFont(const QFont &f)
+        : font(f)
+    {
+        const QFontMetricsF metrics(font);
+        ascent = metrics.ascent();
+        descent = metrics.descent();
+        lineWidth = metrics.lineWidth();
+        strikeOutPos = metrics.strikeOutPos();
+        underlinePos = metrics.underlinePos();
+    }
+
+    QFont font;
+    qreal ascent, descent, lineWidth, strikeOutPos, underlinePos;
+};
+
+void WordLabel::paintWord(QPainter &painter, const QPoint &origin) const
+{
+    paintCaption(painter, origin, CaptionFont(font()));
+}
+
+void WordLabel::paintLabels(QPainter &painter, const std::vector<WordLabel *> &labels, const QRect &area)
+{
+    std::optional<CaptionFont> shared;
+    for (const WordLabel *label : labels) {
+        if (!label->m_paintedByParent || label->isHidden() || !label->geometry().intersects(area))
+            continue;
+        if (!shared || !(label->font() == shared->font)) {
+            shared.emplace(label->font());
+            painter.setFont(shared->font);
+        }
+        label->paintCaption(painter, label->pos(), *shared);
+    }
+}
+
+void WordLabel::paintCaption(QPainter &painter, const QPoint &origin, const CaptionFont &font) const
+{
+    if (m_text.isEmpty() && m_line == Line::None && !m_focusFrame)
         return;
     // Where a plain-text QLabel puts its single line: at the left, centred in
     // the height. Drawn at its base line, which spares the painter laying the
     // text out in a rectangle, most of the cost of a word's repaint.
-    const QFontMetricsF metrics(font());
-    const qreal baseline = (height() - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
-    QPainter painter(this);
+    const qreal baseline = (height() - (font.ascent + font.descent)) / 2 + font.ascent;
     const QColor ink = colour();
-    painter.setPen(ink);
-    painter.drawText(QPointF(0, baseline), m_text);
+    // Drawn on another device, a label still paints nothing outside its rectangle.
+    const bool elsewhere = !origin.isNull();
+    if (elsewhere) {
+        painter.setClipRect(QRect(origin, size()));
+        painter.translate(origin);
+    }
+    if (!m_text.isEmpty()) {
+        if (painter.font() != font.font)
+            painter.setFont(font.font);
+        painter.setPen(ink);
+        painter.drawText(QPointF(0, baseline), m_text);
+    }
     if (m_line != Line::None) {
         // Whole pixels, kept inside the label: the line must not need a
         // taller or wider label than the caption's.
-        const int thickness = qMax(1, qRound(metrics.lineWidth()));
-        const qreal at
-            = m_line == Line::Through ? baseline - metrics.strikeOutPos() : baseline + metrics.underlinePos();
+        const int thickness = qMax(1, qRound(font.lineWidth));
+        const qreal at = m_line == Line::Through ? baseline - font.strikeOutPos : baseline + font.underlinePos;
         const int y = qBound(0, qRound(at), height() - thickness);
         if (m_line == Line::DottedUnder) {
             for (int x = 0; x < width(); x += 2 * thickness)
@@ -139,6 +248,10 @@ void WordLabel::paintEvent(QPaintEvent *)
         painter.setPen(dotted);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    if (elsewhere) {
+        painter.translate(-origin);
+        painter.setClipping(false);
     }
 }
 

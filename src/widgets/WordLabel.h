@@ -4,6 +4,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
+class QPainter;
+
 namespace urok {
 
 // One member of the word-label collection `text`. All members share one
@@ -17,9 +21,14 @@ namespace urok {
 // geometry; the width the flow uses is measured in font() once per distinct
 // word. To accessibility tools it is a label ("label", QAccessible::StaticText)
 // named by its caption; what its mark means is its accessible description.
-// Anything drawn around the caption belongs in paintEvent: the line that
+// Anything drawn around the caption belongs in paintWord: the line that
 // tells a mark by more than colour, and the keyboard's focus frame, both
 // inside the label's own rectangle.
+//
+// A window that shows hundreds of them may paint them itself, in one pass
+// with one painter (setPaintedByParent): the labels then take no paint
+// events of their own and ask the parent to repaint their rectangle
+// whenever their look or place changes.
 class WordLabel final : public QWidget
 {
     Q_OBJECT
@@ -49,22 +58,47 @@ public:
     bool hasFocusFrame() const { return m_focusFrame; }
     void setFocusFrame(bool on);
 
+    // Whether the parent paints this label (with paintWord, in its own
+    // paintEvent) rather than the label itself. Off by default.
+    bool isPaintedByParent() const { return m_paintedByParent; }
+    void setPaintedByParent(bool on);
+
+    // Paints the label as it looks, with its top left corner at `origin`
+    // of the painter's device, clipped to its rectangle there. Leaves the
+    // painter unclipped, in the font, pen and brush it last drew with.
+    void paintWord(QPainter &painter, const QPoint &origin) const;
+
+    // A parent's paint pass: paints those of `labels` (its children) that it
+    // paints and that are shown and meet `area`, in their order, at their places.
+    static void paintLabels(QPainter &painter, const std::vector<WordLabel *> &labels, const QRect &area);
+
 signals:
     void clicked(int index);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    struct CaptionFont;
+    void paintCaption(QPainter &painter, const QPoint &origin, const CaptionFont &font) const;
+    // A new look: the label's rectangle is painted again, by whoever paints it.
+    void repaintWord();
+    // The parent's area at `area` (the parent's coordinates), when it paints the label.
+    void repaintInParent(const QRect &area);
+
     int m_index;
     bool m_pressed = false;
     QString m_text;
     QColor m_colour; // invalid: the palette's
     Line m_line = Line::None;
     bool m_focusFrame = false;
+    bool m_paintedByParent = false;
 };
 
 } // namespace urok

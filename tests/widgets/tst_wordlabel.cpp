@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -23,6 +24,63 @@ struct Watch : QObject
     }
 };
 
+// A window that paints its word labels itself, as the main window does, and
+// keeps what it was asked to paint.
+struct Sheet : QWidget
+{
+    std::vector<WordLabel *> labels;
+    QRegion painted;
+    void paintEvent(QPaintEvent *event) override
+    {
+        painted += event->region();
+        QPainter painter(this);
+        WordLabel::paintLabels(painter, labels, event->rect());
+    }
+};
+
+// Counts the paint events a widget receives.
+struct PaintCount : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Three labels with every kind of look, on `sheet`, painted by it or not.
+void addLabels(Sheet &sheet, bool byParent)
+{
+    const struct
+    {
+        const char *word;
+        QColor colour;
+        WordLabel::Line line;
+        bool frame;
+    } looks[] = {
+        { "bridge", QColor(), WordLabel::Line::None, false },
+        { "workers", QColor(0, 0, 255), WordLabel::Line::Under, false },
+        { "quickly,", QColor(255, 0, 0), WordLabel::Line::DottedUnder, true },
+    };
+    int x = 4;
+    for (const auto &look : looks) {
+        auto *label = new WordLabel(int(sheet.labels.size()), &sheet);
+        label->setPaintedByParent(byParent);
+        label->setFont(mainTextFont());
+        label->setText(QString::fromUtf8(look.word));
+        if (look.colour.isValid())
+            label->setColour(look.colour);
+        label->setLine(look.line);
+        label->setFocusFrame(look.frame);
+        const int width = label->fontMetrics().horizontalAdvance(label->text());
+        label->setGeometry(x, 8, width, 20);
+        x += width + 6;
+        sheet.labels.push_back(label);
+    }
+    sheet.resize(x + 4, 36);
+}
+
 } // namespace
 
 class TestWordLabel : public QObject
@@ -36,6 +94,9 @@ private slots:
     void accessibleAsALabelNamedByItsWord();
     void clicks_data();
     void clicks();
+    void paintedByItsParentLooksTheSame();
+    void paintedByItsParentRepaintsWhereItChanges_data();
+    void paintedByItsParentRepaintsWhereItChanges();
 };
 
 void TestWordLabel::drawsAsAPlainTextLabel_data()
@@ -180,6 +241,68 @@ void TestWordLabel::clicks()
     QCOMPARE(spy.count(), clicks);
     for (const QList<QVariant> &arguments : spy)
         QCOMPARE(arguments.at(0).toInt(), 9);
+}
+
+void TestWordLabel::paintedByItsParentLooksTheSame()
+{
+    Sheet byParent;
+    addLabels(byParent, true);
+    Sheet byThemselves;
+    addLabels(byThemselves, false);
+    QVERIFY(byParent.labels.front()->isPaintedByParent());
+    QVERIFY(!byThemselves.labels.front()->isPaintedByParent());
+    QCOMPARE(byParent.grab().toImage(), byThemselves.grab().toImage());
+    // A label alone, as tools grab it, still paints itself.
+    QCOMPARE(byParent.labels.back()->grab().toImage(), byThemselves.labels.back()->grab().toImage());
+}
+
+void TestWordLabel::paintedByItsParentRepaintsWhereItChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    for (const char *change : { "colour", "text", "line", "focus frame", "font", "moved", "shown" })
+        QTest::newRow(change) << QString::fromLatin1(change);
+}
+
+void TestWordLabel::paintedByItsParentRepaintsWhereItChanges()
+{
+    // The label takes no paint event of its own, so whatever changes its look
+    // or its place must have the parent paint that place again.
+    QFETCH(QString, change);
+    Sheet sheet;
+    addLabels(sheet, true);
+    sheet.resize(sheet.width() + 80, 60);
+    WordLabel *label = sheet.labels[1];
+    PaintCount own;
+    label->installEventFilter(&own);
+    if (change == u"shown")
+        label->hide();
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QTRY_VERIFY(!sheet.painted.isEmpty());
+    QCoreApplication::processEvents();
+    sheet.painted = QRegion();
+
+    QRect expected = label->geometry();
+    if (change == u"colour") {
+        label->setColour(QColor(0, 128, 0));
+    } else if (change == u"text") {
+        label->setText(QStringLiteral("built"));
+    } else if (change == u"line") {
+        label->setLine(WordLabel::Line::Through);
+    } else if (change == u"focus frame") {
+        label->setFocusFrame(true);
+    } else if (change == u"font") {
+        QFont bigger = label->font();
+        bigger.setPointSizeF(bigger.pointSizeF() + 2);
+        label->setFont(bigger);
+    } else if (change == u"moved") {
+        label->setGeometry(label->geometry().translated(40, 20));
+        expected = label->geometry();
+    } else {
+        label->show();
+    }
+    QTRY_VERIFY2(sheet.painted.contains(expected), qPrintable(change));
+    QCOMPARE(own.paints, 0);
 }
 
 QTEST_MAIN(TestWordLabel)
