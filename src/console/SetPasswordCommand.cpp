@@ -292,11 +292,12 @@ int runSetPassword(const QString &kindName, const SetPasswordTarget &target, Pas
     if (console.out) {
         *console.out << (kind == PasswordKind::Translation ? QStringLiteral("Пароль перевода")
                                                            : QStringLiteral("Пароль задания 4"))
-                     << QStringLiteral(" сохранён в %1").arg(path) << Qt::endl;
+                     << QStringLiteral(" сохранён в %1").arg(QDir::toNativeSeparators(path)) << Qt::endl;
         if (!target.system) {
             const QString system = systemSettingsFilePath();
             if (readPasswordFile(system).holdsAnyPassword())
-                *console.out << QStringLiteral("Учтите: пароли системного файла %1 действуют прежде этого.").arg(system)
+                *console.out << QStringLiteral("Учтите: пароли системного файла %1 действуют прежде этого.")
+                                    .arg(QDir::toNativeSeparators(system))
                              << Qt::endl;
         }
     }

@@ -97,18 +97,22 @@ SettingsFileBefore readSettingsFileBefore(const QString &path)
 {
     SettingsFileBefore before;
     if (QFileInfo(path).isSymLink()) {
-        before.problem = QStringLiteral("файл настроек %1 — ссылка, а не обычный файл; ничего не изменено").arg(path);
+        before.problem = QStringLiteral("файл настроек %1 — ссылка, а не обычный файл; ничего не изменено")
+                             .arg(QDir::toNativeSeparators(path));
         return before;
     }
     const FileResult read = readWholeFile(path, before.bytes, MaxLineFileBytes);
     if (!read.ok() && read.code != FileResult::Code::Missing)
-        before.problem = QStringLiteral("файл настроек %1 не читается (%2); ничего не изменено").arg(path, read.reason);
+        before.problem = QStringLiteral("файл настроек %1 не читается (%2); ничего не изменено")
+                             .arg(QDir::toNativeSeparators(path), read.reason);
     return before;
 }
 
 QString writeSettingsChange(const SettingsTarget &target, const QByteArray &before, const SettingsChange &change)
 {
     const QString &path = target.file;
+    // Messages name the file as the system spells it (C:\... on Windows).
+    const QString shown = QDir::toNativeSeparators(path);
     QByteArray after = before;
     for (const PasswordKind kind : Kinds) {
         if (change.hash(kind))
@@ -120,10 +124,10 @@ QString writeSettingsChange(const SettingsTarget &target, const QByteArray &befo
     const PasswordFile oldFile = parsePasswordFile(before);
     if (!holdsChange(parsePasswordFile(after), oldFile, change))
         return QStringLiteral("файл настроек %1 не удаётся изменить так, чтобы он читался; ничего не изменено")
-            .arg(path);
+            .arg(shown);
 
-    const auto unwritten = [&path](const QString &reason) {
-        return QStringLiteral("файл настроек %1 не записан (%2); прежний файл не изменён").arg(path, reason);
+    const auto unwritten = [&shown](const QString &reason) {
+        return QStringLiteral("файл настроек %1 не записан (%2); прежний файл не изменён").arg(shown, reason);
     };
     if (target.lessonFile) {
         // A lesson is not made here: its folder must be there already.
@@ -151,8 +155,8 @@ QString writeSettingsChange(const SettingsTarget &target, const QByteArray &befo
     const PasswordFile stored = readPasswordFile(path);
     if (!stored.read.ok() || !holdsChange(stored, oldFile, change)) {
         const bool password = change.hashes[0] || change.hashes[1];
-        return password ? QStringLiteral("файл настроек %1 после записи не содержит нового пароля").arg(path)
-                        : QStringLiteral("файл настроек %1 после записи не содержит новых настроек").arg(path);
+        return password ? QStringLiteral("файл настроек %1 после записи не содержит нового пароля").arg(shown)
+                        : QStringLiteral("файл настроек %1 после записи не содержит новых настроек").arg(shown);
     }
     return {};
 }

@@ -14,11 +14,16 @@
 
 #include <csignal>
 #include <cstdio>
+
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#else
+#include "support/SpecialFiles.h"
+#endif
 
 using namespace urok;
 using namespace Qt::Literals::StringLiterals;
@@ -72,6 +77,7 @@ QString storedHash(const QString &path, PasswordKind kind)
     return QSettings(path, QSettings::IniFormat).value(passwordSettingsKey(kind)).toString();
 }
 
+#ifdef Q_OS_UNIX
 QFileDevice::Permissions modeOf(const QString &path)
 {
     return QFileInfo(path).permissions()
@@ -79,6 +85,7 @@ QFileDevice::Permissions modeOf(const QString &path)
             | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
             | QFileDevice::ExeOther);
 }
+#endif
 
 constexpr QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions OwnerOnlyFolder = OwnerOnlyFile | QFileDevice::ExeOwner;
@@ -180,7 +187,7 @@ void TestSetPassword::storesOnlyTheHash()
     const Run run = runCommand(kind, settings, input);
     QCOMPARE(run.status, 0);
     QVERIFY(run.err.isEmpty());
-    QVERIFY(run.out.contains(settings.primaryFile));
+    QVERIFY2(run.out.contains(QDir::toNativeSeparators(settings.primaryFile)), qPrintable(run.out));
 
     const PasswordKind passwordKind = kind == u"task4" ? PasswordKind::Task4 : PasswordKind::Translation;
     const QString hash = storedHash(settings.primaryFile, passwordKind);
@@ -268,6 +275,18 @@ void TestSetPassword::unreadableSettingsFileIsLeftAlone()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const PasswordSettings settings { dir.filePath(u"own.ini"_s), QString() };
+#ifdef Q_OS_WIN
+    // Unreadable on Windows: held open by another program that shares nothing.
+    Run run;
+    {
+        FileLock lock(settings.primaryFile);
+        QVERIFY(lock.isValid());
+        run = runCommand(u"task4"_s, settings, u"otvet\n"_s);
+    }
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(QDir::toNativeSeparators(settings.primaryFile)), qPrintable(run.err));
+    QCOMPARE(readFile(settings.primaryFile), QByteArray("abc\r\n"));
+#else
     {
         QFile file(settings.primaryFile);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -286,33 +305,43 @@ void TestSetPassword::unreadableSettingsFileIsLeftAlone()
     QCOMPARE(run.status, 1);
     QVERIFY(run.err.contains(settings.primaryFile));
     QCOMPARE(readFile(settings.primaryFile), QByteArray("[other]\nkeep=1\n"));
+#endif
 }
 
 void TestSetPassword::failedWriteKeepsTheOldFile_data()
 {
     QTest::addColumn<QString>("limit");
+#ifdef Q_OS_UNIX
     QTest::newRow("file size limit") << u"size"_s;
     QTest::newRow("full disk") << u"disk"_s;
+#else
+    // Windows has neither a file size limit nor a tmpfs; a read-only file
+    // refuses the write too.
+    QTest::newRow("read-only file") << u"read-only"_s;
+#endif
 }
 
 void TestSetPassword::failedWriteKeepsTheOldFile()
 {
     QFETCH(QString, limit);
-    std::unique_ptr<SmallDisk> disk;
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QString folder = dir.path();
+#ifdef Q_OS_UNIX
+    std::unique_ptr<SmallDisk> disk;
     if (limit == u"disk") {
         disk = std::make_unique<SmallDisk>();
         if (!disk->isMounted())
             QSKIP("needs root and a mountable tmpfs");
         folder = disk->path();
     }
+#endif
     const PasswordSettings settings { QDir(folder).filePath(u"own.ini"_s), QString() };
     const QByteArray before = teachersFile();
     writeFile(settings.primaryFile, before);
 
     Run run;
+#ifdef Q_OS_UNIX
     if (disk) {
         disk->fill();
         run = runCommand(u"task4"_s, settings, u"otvet\nslovo\n"_s);
@@ -321,9 +350,17 @@ void TestSetPassword::failedWriteKeepsTheOldFile()
         QVERIFY(sizeLimit.ok());
         run = runCommand(u"task4"_s, settings, u"otvet\nslovo\n"_s);
     }
+#else
+    QVERIFY(QFile::setPermissions(settings.primaryFile, QFileDevice::ReadOwner));
+    run = runCommand(u"task4"_s, settings, u"otvet\nslovo\n"_s);
+    const QByteArray after = readFile(settings.primaryFile);
+    QVERIFY(QFile::setPermissions(settings.primaryFile, OwnerOnlyFile));
+    QCOMPARE(after, before);
+#endif
     QCOMPARE(run.status, 1);
     QVERIFY(run.out.isEmpty());
-    QVERIFY2(run.err.contains(settings.primaryFile) && run.err.contains(u"не записан"_s), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QDir::toNativeSeparators(settings.primaryFile)) && run.err.contains(u"не записан"_s),
+        qPrintable(run.err));
     QCOMPARE(readFile(settings.primaryFile), before);
     QCOMPARE(QDir(folder).entryList({ u"own.ini*"_s }, QDir::Files | QDir::Hidden), QStringList { u"own.ini"_s });
 }
@@ -331,10 +368,17 @@ void TestSetPassword::failedWriteKeepsTheOldFile()
 void TestSetPassword::refusesTargetsThatAreNoPlainFiles_data()
 {
     QTest::addColumn<QString>("kind");
+#ifdef Q_OS_UNIX
     QTest::newRow("a link to a file elsewhere") << u"link"_s;
     QTest::newRow("a dangling link") << u"dangling"_s;
     QTest::newRow("a link to /dev/null") << u"null"_s;
     QTest::newRow("a FIFO") << u"fifo"_s;
+#else
+    // A device's name, in any folder and with any extension.
+    QTest::newRow("NUL") << u"NUL"_s;
+    QTest::newRow("con.ini") << u"con.ini"_s;
+    QTest::newRow("COM1") << u"COM1"_s;
+#endif
     QTest::newRow("a folder") << u"folder"_s;
 }
 
@@ -343,6 +387,7 @@ void TestSetPassword::refusesTargetsThatAreNoPlainFiles()
     QFETCH(QString, kind);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+#ifdef Q_OS_UNIX
     const QString target = dir.filePath(u"own.ini"_s);
     const QString elsewhere = dir.filePath(u"elsewhere.ini"_s);
     if (kind == u"link") {
@@ -357,10 +402,21 @@ void TestSetPassword::refusesTargetsThatAreNoPlainFiles()
     } else {
         QVERIFY(QDir(dir.path()).mkdir(u"own.ini"_s));
     }
+#else
+    const QString target = dir.filePath(kind == u"folder" ? u"own.ini"_s : kind);
+    if (kind == u"folder")
+        QVERIFY(QDir(dir.path()).mkdir(u"own.ini"_s));
+#endif
     const Run run = runCommand(u"task4"_s, PasswordSettings { target, QString() }, u"slovo\n"_s);
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.contains(target) && run.err.contains(u"ничего не изменено"_s), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QDir::toNativeSeparators(target)) && run.err.contains(u"ничего не изменено"_s),
+        qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
+#ifdef Q_OS_WIN
+    // Nothing made in the folder, under the device's name or beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+        kind == u"folder" ? QStringList { u"own.ini"_s } : QStringList());
+#else
     // Nothing created or changed where the link points.
     if (kind == u"link")
         QCOMPARE(readFile(elsewhere), QByteArray("[other]\nkeep=1\n"));
@@ -371,10 +427,14 @@ void TestSetPassword::refusesTargetsThatAreNoPlainFiles()
     if (kind != u"folder")
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).filter(u"own.ini"_s),
             QStringList { u"own.ini"_s });
+#endif
 }
 
 void TestSetPassword::filesAreTheOwnersAloneWhateverTheUmask()
 {
+#ifdef Q_OS_WIN
+    QSKIP("file modes and the umask are POSIX's; a Windows file's access is its folder's ACL");
+#else
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const PasswordSettings fresh { dir.filePath(u"config/urok/urok.ini"_s), QString() };
@@ -394,6 +454,7 @@ void TestSetPassword::filesAreTheOwnersAloneWhateverTheUmask()
     QCOMPARE(modeOf(dir.filePath(u"config"_s)), OwnerOnlyFolder);
     QCOMPARE(modeOf(existing.primaryFile), OwnerOnlyFile);
     QVERIFY(readFile(existing.primaryFile).startsWith("[other]\nkeep=1\n"));
+#endif
 }
 
 void TestSetPassword::asksForThePasswordOfEveryFileConsulted_data()
@@ -489,16 +550,22 @@ void TestSetPassword::systemFileNeedsOnlyItsOwnPassword()
     writeFile(teacher.primaryFile, teachersFile());
     const SetPasswordTarget target { root.filePath(u"etc/urok/urok.ini"_s), true, { teacher } };
 
+#ifdef Q_OS_UNIX
     const mode_t saved = umask(077);
+#endif
     Run run = runCommand(u"task4"_s, target, u"kniga\n"_s);
+#ifdef Q_OS_UNIX
     umask(saved);
+#endif
     QCOMPARE(run.status, 0);
     QVERIFY(passwordMatches(storedHash(target.file, PasswordKind::Task4), u"kniga"_s));
+#ifdef Q_OS_UNIX
     // Every account reads it; the administrator alone writes it.
     QCOMPARE(modeOf(target.file), OwnerOnlyFile | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     QCOMPARE(modeOf(root.filePath(u"etc/urok"_s)),
         OwnerOnlyFolder | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
             | QFileDevice::ExeOther);
+#endif
 
     // Changing it needs its own password.
     run = runCommand(u"task4"_s, target, u"otvet\nslovo\n"_s);
@@ -508,6 +575,13 @@ void TestSetPassword::systemFileNeedsOnlyItsOwnPassword()
 
     // Without the rights to its folder: a message, status 1.
     const QString locked = root.filePath(u"locked"_s);
+#ifdef Q_OS_WIN
+    // A read-only folder takes new files on Windows; a file where the folder
+    // should be does not.
+    writeFile(locked, "[other]\nkeep=1\n");
+    run = runCommand(u"task4"_s, SetPasswordTarget { locked + u"/urok.ini"_s, true, {} }, u"kniga\n"_s);
+    QCOMPARE(readFile(locked), QByteArray("[other]\nkeep=1\n"));
+#else
     QVERIFY(root.mkdir(u"locked"_s));
     QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     {
@@ -517,8 +591,9 @@ void TestSetPassword::systemFileNeedsOnlyItsOwnPassword()
         run = runCommand(u"task4"_s, SetPasswordTarget { locked + u"/urok.ini"_s, true, {} }, u"kniga\n"_s);
     }
     QVERIFY(QFile::setPermissions(locked, OwnerOnlyFolder));
+#endif
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.contains(locked), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QDir::toNativeSeparators(locked)), qPrintable(run.err));
 }
 
 void TestSetPassword::longLinesAreRefused_data()
@@ -575,7 +650,17 @@ void TestSetPassword::readsAtMostOneKibibytePerLine()
 {
     QFETCH(QByteArray, input);
     QFETCH(int, lineBytes);
+#ifdef Q_OS_UNIX
     std::FILE *in = fmemopen(input.data(), size_t(input.size()), "r");
+#else
+    // No memory streams on Windows: the bytes from a file, opened as binary
+    // so that the CR stays for the reader to drop.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"input"_s);
+    writeFile(path, input);
+    std::FILE *in = _wfopen(QDir::toNativeSeparators(path).toStdWString().c_str(), L"rb");
+#endif
     QVERIFY(in);
     const ConsoleInput line = readBoundedLine(in);
     const long consumed = std::ftell(in);
@@ -589,15 +674,21 @@ void TestSetPassword::readsAtMostOneKibibytePerLine()
 void TestSetPassword::echoComesBackWhenASignalEndsTheCommand_data()
 {
     QTest::addColumn<int>("signal");
+#ifdef Q_OS_UNIX
     QTest::newRow("Ctrl-C, SIGINT") << int(SIGINT);
     QTest::newRow("Ctrl-\\, SIGQUIT") << int(SIGQUIT);
     QTest::newRow("kill, SIGTERM") << int(SIGTERM);
+#endif
     QTest::newRow("no signal") << 0;
 }
 
 void TestSetPassword::echoComesBackWhenASignalEndsTheCommand()
 {
     QFETCH(int, signal);
+#ifdef Q_OS_WIN
+    Q_UNUSED(signal)
+    QSKIP("a POSIX terminal's echo and signals; the Windows console's is tested in tst_windowsconsole");
+#else
     // A terminal of our own, so that the test's terminal (if any) is not touched.
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     QVERIFY(master >= 0);
@@ -647,6 +738,7 @@ void TestSetPassword::echoComesBackWhenASignalEndsTheCommand()
         QVERIFY(WIFEXITED(status));
     }
     QVERIFY(after.c_lflag & ECHO);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSetPassword)

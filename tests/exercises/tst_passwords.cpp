@@ -1,5 +1,6 @@
 #include "exercises/TeacherPasswords.h"
 #include "io/FileAccess.h"
+#include "io/LessonLocation.h"
 
 #include "support/EnforcedPermissions.h"
 
@@ -12,7 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#else
+#include "support/SpecialFiles.h"
+#endif
 
 using namespace urok;
 using namespace Qt::Literals::StringLiterals;
@@ -300,13 +305,20 @@ void TestPasswords::firstFileWithAPasswordDecidesBothKinds()
 void TestPasswords::faultyPrimaryNeverFallsBack_data()
 {
     QTest::addColumn<QString>("fault");
+#ifdef Q_OS_UNIX
     QTest::newRow("unreadable file") << u"unreadable"_s;
+#else
+    QTest::newRow("held open by another program") << u"locked"_s;
+    QTest::newRow("a device's name") << u"NUL"_s;
+#endif
     QTest::newRow("malformed hash") << u"malformed"_s;
     QTest::newRow("password in the clear") << u"clear"_s;
     QTest::newRow("not an INI file") << u"garbage"_s;
     QTest::newRow("a folder") << u"folder"_s;
+#ifdef Q_OS_UNIX
     QTest::newRow("a FIFO") << u"fifo"_s;
     QTest::newRow("a link to /dev/zero") << u"zero"_s;
+#endif
     QTest::newRow("larger than 4 MB") << u"huge"_s;
     QTest::newRow("a time cost of four billion") << u"slow"_s;
 }
@@ -317,8 +329,12 @@ void TestPasswords::faultyPrimaryNeverFallsBack()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const PasswordSettings settings { dir.filePath(u"user.ini"_s), dir.filePath(u"urok.ini"_s) };
+    const PasswordSettings settings { dir.filePath(fault == u"NUL" ? u"NUL"_s : u"user.ini"_s),
+        dir.filePath(u"urok.ini"_s) };
     storeHash(settings.lessonFile, PasswordKind::Task4, m_task4Hash);
+#ifdef Q_OS_WIN
+    std::unique_ptr<FileLock> lock;
+#endif
     if (fault == u"malformed")
         writeText(settings.primaryFile, "[passwords]\ntask4=\"$argon2id$v=19$broken\"\n");
     else if (fault == u"clear")
@@ -327,10 +343,17 @@ void TestPasswords::faultyPrimaryNeverFallsBack()
         writeText(settings.primaryFile, "[passwords\ntask4=\x01\x02\n");
     else if (fault == u"folder")
         QVERIFY(QDir(dir.path()).mkdir(u"user.ini"_s));
+#ifdef Q_OS_UNIX
     else if (fault == u"fifo")
         QCOMPARE(mkfifo(QFile::encodeName(settings.primaryFile).constData(), 0600), 0);
     else if (fault == u"zero")
         QVERIFY(QFile::link(u"/dev/zero"_s, settings.primaryFile));
+#else
+    else if (fault == u"locked")
+        QVERIFY((lock = std::make_unique<FileLock>(settings.primaryFile))->isValid());
+    else if (fault == u"NUL")
+        ; // a device in every folder: nothing to make
+#endif
     else if (fault == u"huge")
         writeText(settings.primaryFile,
             "[passwords]\ntask4=\"" + m_task4Hash.toLatin1() + "\"\n" + QByteArray(4 * 1024 * 1024, ';'));
@@ -352,7 +375,8 @@ void TestPasswords::faultyPrimaryNeverFallsBack()
         setting = lookUpPasswordHash(settings, PasswordKind::Task4);
     }
     QVERIFY(setting.hash.isEmpty());
-    QVERIFY(setting.warning.line.contains(settings.primaryFile));
+    QVERIFY2(setting.warning.line.contains(QDir::toNativeSeparators(settings.primaryFile)),
+        qPrintable(setting.warning.line));
     // One box per kind and text, however often the password is looked up.
     QCOMPARE(setting.warning.cause, u"task4:"_s + setting.warning.notice);
     QVERIFY(!setting.warning.line.contains(u'\n'));
@@ -368,14 +392,17 @@ void TestPasswords::nothingFoundWarns()
     const PasswordSettings settings { dir.filePath(u"user.ini"_s), dir.filePath(u"urok.ini"_s) };
     PasswordSetting setting = lookUpPasswordHash(settings, PasswordKind::Task4);
     QVERIFY(setting.hash.isEmpty());
-    QVERIFY(setting.warning.line.contains(settings.primaryFile) && setting.warning.line.contains(settings.lessonFile));
+    QVERIFY2(setting.warning.line.contains(QDir::toNativeSeparators(settings.primaryFile))
+            && setting.warning.line.contains(QDir::toNativeSeparators(settings.lessonFile)),
+        qPrintable(setting.warning.line));
 
     // The teacher's file sets the other password only: it names that file.
     storeHash(settings.primaryFile, PasswordKind::Translation, m_translationHash);
     storeHash(settings.lessonFile, PasswordKind::Task4, m_task4Hash);
     setting = lookUpPasswordHash(settings, PasswordKind::Task4);
     QVERIFY(setting.hash.isEmpty());
-    QVERIFY2(setting.warning.line.contains(settings.primaryFile), qPrintable(setting.warning.line));
+    QVERIFY2(setting.warning.line.contains(QDir::toNativeSeparators(settings.primaryFile)),
+        qPrintable(setting.warning.line));
     QVERIFY(!setting.warning.line.contains(u"argon2"_s));
 }
 
@@ -386,7 +413,9 @@ void TestPasswords::demoPasswordsOnlyInTheSample_data()
     QTest::addColumn<bool>("accepted");
 
     QTest::newRow("installed sample") << u"installed"_s << true << true;
+#ifdef Q_OS_UNIX
     QTest::newRow("installed sample through a link") << u"link to installed"_s << true << true;
+#endif
     QTest::newRow("build tree's sample") << u"build tree"_s << true << true;
     QTest::newRow("copy beside a copied program") << u"copy beside program"_s << true << false;
     QTest::newRow("copy elsewhere") << u"elsewhere"_s << true << false;
@@ -417,10 +446,13 @@ void TestPasswords::demoPasswordsOnlyInTheSample()
         lessonDir = path;
     };
     QVERIFY(QDir().mkpath(programDir));
+    // share/urok/lessons/sample on Linux, sample\ beside urok.exe on Windows.
+    const QString installed
+        = QDir::cleanPath(QDir(programDir).filePath(QString::fromLatin1(InstalledSampleLessonPath)));
     if (layout == u"installed") {
-        placeLesson(root.filePath(u"prefix/share/urok/lessons/sample"_s));
+        placeLesson(installed);
     } else if (layout == u"link to installed") {
-        placeLesson(root.filePath(u"prefix/share/urok/lessons/sample"_s));
+        placeLesson(installed);
         QVERIFY(QFile::link(lessonDir, root.filePath(u"lesson"_s)));
         lessonDir = root.filePath(u"lesson"_s);
     } else if (layout == u"copy beside program") {
@@ -515,7 +547,8 @@ void TestPasswords::settingsPaths()
 {
     const QString user = userSettingsFilePath();
     QVERIFY(user.endsWith(u"/urok/urok.ini"_s));
-    QVERIFY2(user.contains(u".qttest"_s), qPrintable(user));
+    // Test mode's own folder: .qttest on Linux, qttest on Windows.
+    QVERIFY2(user.contains(u"qttest"_s), qPrintable(user));
     PasswordSettings settings = PasswordSettings::forLesson(u"/lesson"_s);
     QCOMPARE(settings.primaryFile, user);
     QCOMPARE(settings.lessonFile, u"/lesson/urok.ini"_s);
@@ -523,6 +556,15 @@ void TestPasswords::settingsPaths()
     settings = PasswordSettings::forLesson(u"/lesson"_s, u"/etc/own.ini"_s);
     QCOMPARE(settings.primaryFile, u"/etc/own.ini"_s);
 
+#ifdef Q_OS_WIN
+    // The system file: in ProgramData, where every account reads.
+    const QByteArray saved = qgetenv("ProgramData");
+    qputenv("ProgramData", "D:/Site Data");
+    QCOMPARE(systemSettingsFilePath(), u"D:/Site Data/urok/urok.ini"_s);
+    qunsetenv("ProgramData");
+    QCOMPARE(systemSettingsFilePath(), u"C:/ProgramData/urok/urok.ini"_s);
+    qputenv("ProgramData", saved);
+#else
     // The system file: the first absolute folder of XDG_CONFIG_DIRS, else /etc/xdg.
     const QByteArray saved = qgetenv("XDG_CONFIG_DIRS");
     qputenv("XDG_CONFIG_DIRS", "relative:/opt/site/xdg:/etc/xdg");
@@ -531,6 +573,7 @@ void TestPasswords::settingsPaths()
     qunsetenv("XDG_CONFIG_DIRS");
     QCOMPARE(systemSettingsFilePath(), u"/etc/xdg/urok/urok.ini"_s);
     qputenv("XDG_CONFIG_DIRS", saved);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestPasswords)

@@ -6,6 +6,7 @@
 #include "widgets/Fonts.h"
 #include "widgets/Twips.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 
@@ -62,7 +63,8 @@ void frmNastroy::saveAs(const QString &category)
         m_lessonDir, SaveCategory, m_state.HuntCategoryName, m_state.Marked, m_state.WordCount, m_state.AnswerKey);
     if (!saved.ok()) {
         askAboveAll(QMessageBox::Warning, QStringLiteral("Файл ответов не записан"),
-            QStringLiteral("Файл ответов не записан:\n%1\n\nПричина: %2.").arg(saved.path, saved.reason),
+            QStringLiteral("Файл ответов не записан:\n%1\n\nПричина: %2.")
+                .arg(QDir::toNativeSeparators(saved.path), saved.reason),
             QMessageBox::Ok, this);
     }
     close();

@@ -25,8 +25,10 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#endif
 
 using namespace urok;
 using namespace Qt::Literals::StringLiterals;
@@ -77,6 +79,7 @@ QStringList folderState(const QString &dir)
 
 // What stands in the way of saving a key.
 enum class SaveTrap {
+#ifdef Q_OS_UNIX
     FileSizeLimit, // no file may grow past a few bytes
     FullDisk, // the lesson on a full tmpfs (root only)
     LinkOutside, // the key a link to a file outside the lesson
@@ -84,6 +87,10 @@ enum class SaveTrap {
     LinkToFifo, // the key a link to a FIFO outside
     LinkToDevice, // the key a link to a device node outside (root only)
     Fifo, // the key a FIFO
+#else
+    Locked, // the key held open by another program that shares nothing
+    ReadOnly, // the key with the read-only attribute
+#endif
     Folder, // a folder in the key's place
 };
 } // namespace
@@ -258,12 +265,18 @@ void TestAuthoring::writeFailureIsReportedAndKeepsOldFile()
     OpenOnce<frmNastroy> picker([&] { return new frmNastroy(*state, dir.path()); });
     frmNastroy *window = picker.open();
     {
+#ifdef Q_OS_WIN
+        // A read-only folder takes new files on Windows; a read-only key
+        // is not replaced.
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+#else
         EnforcedPermissions enforced;
         QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         if (EnforcedPermissions::canCreateIn(dir.path())) {
             QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             QSKIP("this machine lets the test write into a read-only folder");
         }
+#endif
         QTimer::singleShot(0, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             QVERIFY(box);
@@ -274,11 +287,17 @@ void TestAuthoring::writeFailureIsReportedAndKeepsOldFile()
         });
         QTest::mouseClick(window->findChild<QPushButton *>(u"Комманда2"_s), Qt::LeftButton);
     }
+#ifdef Q_OS_WIN
+    const QByteArray after = readFile(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(after, old);
+#else
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+#endif
     flushDeletes();
 
     QCOMPARE(icon, QMessageBox::Warning);
-    QVERIFY2(text.contains(path), qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
     QVERIFY2(text.contains(u"Причина: "_s) && !text.endsWith(u"Причина: ."_s), qPrintable(text));
     QVERIFY(!picker.isOpen());
     QCOMPARE(readFile(path), old);
@@ -291,6 +310,7 @@ void TestAuthoring::saveFailureChangesNothing_data()
 {
     QTest::addColumn<SaveTrap>("trap");
     QTest::addColumn<QString>("reason"); // what the box gives as the reason
+#ifdef Q_OS_UNIX
     QTest::newRow("file size limit") << SaveTrap::FileSizeLimit << u"ошибка записи"_s;
     QTest::newRow("full disk") << SaveTrap::FullDisk << u"ошибка записи"_s;
     QTest::newRow("link to a file outside") << SaveTrap::LinkOutside << u"это ссылка, а не обычный файл"_s;
@@ -298,6 +318,11 @@ void TestAuthoring::saveFailureChangesNothing_data()
     QTest::newRow("link to a FIFO") << SaveTrap::LinkToFifo << u"это ссылка, а не обычный файл"_s;
     QTest::newRow("link to a device") << SaveTrap::LinkToDevice << u"это ссылка, а не обычный файл"_s;
     QTest::newRow("a FIFO") << SaveTrap::Fifo << u"не обычный файл"_s;
+#else
+    // The system's own words follow in brackets.
+    QTest::newRow("held open by another program") << SaveTrap::Locked << u"файл не сохраняется ("_s;
+    QTest::newRow("read-only") << SaveTrap::ReadOnly << u"файл не создаётся ("_s;
+#endif
     QTest::newRow("a folder") << SaveTrap::Folder << u"это папка, а не файл"_s;
 }
 
@@ -309,8 +334,9 @@ void TestAuthoring::saveFailureChangesNothing()
     QFETCH(QString, reason);
     QTemporaryDir root;
     QVERIFY(root.isValid());
-    std::unique_ptr<SmallDisk> disk;
     QString lessonDir = QDir(root.path()).filePath(u"lesson"_s);
+#ifdef Q_OS_UNIX
+    std::unique_ptr<SmallDisk> disk;
     if (trap == SaveTrap::FullDisk) {
         disk = std::make_unique<SmallDisk>();
         if (!disk->isMounted())
@@ -319,6 +345,9 @@ void TestAuthoring::saveFailureChangesNothing()
     } else {
         QVERIFY(QDir(root.path()).mkdir(u"lesson"_s));
     }
+#else
+    QVERIFY(QDir(root.path()).mkdir(u"lesson"_s));
+#endif
     const QString outside = QDir(root.path()).filePath(u"outside"_s);
     QVERIFY(QDir().mkpath(outside));
     const QString key = QDir(lessonDir).filePath(u"flag3.dll"_s);
@@ -330,6 +359,7 @@ void TestAuthoring::saveFailureChangesNothing()
     };
     std::unique_ptr<SpecialFileHold> feeder;
     switch (trap) {
+#ifdef Q_OS_UNIX
     case SaveTrap::FileSizeLimit:
     case SaveTrap::FullDisk:
         QVERIFY(write(key, old));
@@ -353,12 +383,22 @@ void TestAuthoring::saveFailureChangesNothing()
     case SaveTrap::Fifo:
         QVERIFY(makeSpecialFile(key, SpecialFile::Fifo, feeder));
         break;
+#else
+    case SaveTrap::Locked:
+        QVERIFY(makeSpecialFile(key, SpecialFile::Locked, feeder));
+        break;
+    case SaveTrap::ReadOnly:
+        QVERIFY(write(key, old) && QFile::setPermissions(key, QFileDevice::ReadOwner));
+        break;
+#endif
     case SaveTrap::Folder:
         QVERIFY(QDir().mkdir(key));
         break;
     }
+#ifdef Q_OS_UNIX
     if (trap == SaveTrap::FullDisk)
         disk->fill();
+#endif
     const QStringList lessonBefore = folderState(lessonDir);
     const QStringList outsideBefore = folderState(outside);
 
@@ -378,24 +418,34 @@ void TestAuthoring::saveFailureChangesNothing()
         box->accept();
     });
     {
+#ifdef Q_OS_UNIX
         std::unique_ptr<FileSizeLimit> limit;
         if (trap == SaveTrap::FileSizeLimit) {
             limit = std::make_unique<FileSizeLimit>(64);
             QVERIFY(limit->ok());
         }
+#endif
         QTest::mouseClick(window->findChild<QPushButton *>(u"Комманда3"_s), Qt::LeftButton);
     }
     flushDeletes();
 
     QCOMPARE(icon, QMessageBox::Warning);
-    QVERIFY2(text.contains(key) && text.contains(u"Причина: "_s + reason), qPrintable(text));
-    if (disk)
-        QVERIFY(QFile::remove(QDir(lessonDir).filePath(u"filler"_s)));
-    QStringList lessonAfter = folderState(lessonDir);
+    QVERIFY2(text.contains(QDir::toNativeSeparators(key)) && text.contains(u"Причина: "_s + reason), qPrintable(text));
     QStringList expected = lessonBefore;
-    if (disk)
+#ifdef Q_OS_UNIX
+    if (disk) {
+        QVERIFY(QFile::remove(QDir(lessonDir).filePath(u"filler"_s)));
         expected.removeIf([](const QString &entry) { return entry.startsWith(u"filler "); });
-    QCOMPARE(lessonAfter, expected);
+    }
+#endif
+    QCOMPARE(folderState(lessonDir), expected);
+#ifdef Q_OS_WIN
+    // What the lock kept from view is whole too.
+    feeder.reset();
+    if (trap == SaveTrap::Locked)
+        QCOMPARE(readFile(key), QByteArray("abc\r\n"));
+    QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
     QCOMPARE(folderState(outside), outsideBefore);
     QCOMPARE(state->AnswerKey[1], u"0"_s); // the marks reach the key only with the file
 }

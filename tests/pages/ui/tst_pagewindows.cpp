@@ -14,13 +14,18 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#else
+#include "support/SpecialFiles.h"
+#endif
 
 using namespace urok;
 using namespace Qt::StringLiterals;
@@ -241,6 +246,9 @@ void PageWindowsTest::buttonsShowTheirPages()
     QFETCH(QString, button);
     QFETCH(QString, file);
     QFETCH(QString, text);
+    if (file == u"participle.htm" && !QStringDecoder("KOI8-R").isValid())
+        QSKIP("this Qt has no KOI8-R decoder (no ICU, as in the Windows build): the page is read as Windows-1251, "
+              "and --check-lesson warns of it");
 
     frmTAB window(FixtureLesson);
     if (button != u"btn1")
@@ -456,6 +464,7 @@ void PageWindowsTest::pagesBeyondTheLayoutsBoundsOpen_data()
         << QString() << u"<table cellpadding=40000000><tr><td>поля</td></tr></table>"_s << u"поля"_s;
     QTest::newRow("padding of 4e7 px in a style sheet")
         << QString() << u"<style>td { padding: 4e7px }</style><table><tr><td>поля</td></tr></table>"_s << u"поля"_s;
+#ifdef Q_OS_UNIX
     // Neither a FIFO nor a device is ever opened for reading, by the view
     // or by the text layout behind it.
     QTest::newRow("FIFO as a picture") << QString() << u"<img src=fifo.png>рисунок"_s << u"рисунок"_s;
@@ -469,6 +478,21 @@ void PageWindowsTest::pagesBeyondTheLayoutsBoundsOpen_data()
         << u"<link rel=stylesheet type=\"text/css\" href=fifo.css>"_s << u"<p>стиль</p>"_s << u"стиль"_s;
     QTest::newRow("FIFO as a style sheet, by its full path")
         << u"<link rel=stylesheet type=\"text/css\" href=\"DIR/fifo.css\">"_s << u"<p>стиль</p>"_s << u"стиль"_s;
+#else
+    // Neither a file another program holds nor a device's name (CON would
+    // wait for the keyboard) is ever opened as a picture or a style sheet.
+    QTest::newRow("locked file as a picture") << QString() << u"<img src=locked.png>рисунок"_s << u"рисунок"_s;
+    QTest::newRow("locked file as a picture, by its full path")
+        << QString() << u"<img src=\"DIR/locked.png\">рисунок"_s << u"рисунок"_s;
+    QTest::newRow("locked file as a background")
+        << QString() << u"<table background=locked.png><tr><td>фон</td></tr></table>"_s << u"фон"_s;
+    QTest::newRow("device names as pictures")
+        << QString() << u"<img src=con.png><img src=NUL><img src=\"DIR/com1.png\">рисунок"_s << u"рисунок"_s;
+    QTest::newRow("locked file as a style sheet")
+        << u"<link rel=stylesheet type=\"text/css\" href=locked.css>"_s << u"<p>стиль</p>"_s << u"стиль"_s;
+    QTest::newRow("device name as a style sheet")
+        << u"<link rel=stylesheet type=\"text/css\" href=con.css>"_s << u"<p>стиль</p>"_s << u"стиль"_s;
+#endif
     QTest::newRow("header claiming 100000 x 100000") << QString() << u"<img src=huge.png>рисунок"_s << u"рисунок"_s;
 }
 
@@ -479,11 +503,19 @@ void PageWindowsTest::pagesBeyondTheLayoutsBoundsOpen()
     QFETCH(QString, phrase);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+#ifdef Q_OS_UNIX
     const QByteArray fifo = QFile::encodeName(dir.filePath(u"fifo.png"_s));
     const QByteArray fifoCss = QFile::encodeName(dir.filePath(u"fifo.css"_s));
     QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
     QCOMPARE(mkfifo(fifoCss.constData(), 0600), 0);
     QVERIFY(QFile::link(u"/dev/zero"_s, dir.filePath(u"zero.png"_s)));
+    const char *const unshown[] = { "fifo.png", "zero.png", "huge.png" };
+#else
+    const FileLock lockedPng(dir.filePath(u"locked.png"_s));
+    const FileLock lockedCss(dir.filePath(u"locked.css"_s));
+    QVERIFY(lockedPng.isValid() && lockedCss.isValid());
+    const char *const unshown[] = { "locked.png", "con.png", "NUL", "huge.png" };
+#endif
     writeFile(dir.filePath(u"huge.png"_s),
         QByteArray(
             "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x01\x86\xa0\x00\x01\x86\xa0\x08\x06\x00\x00\x00\xa8\x52\x0b\xc8",
@@ -501,7 +533,7 @@ void PageWindowsTest::pagesBeyondTheLayoutsBoundsOpen()
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     QVERIFY(!window.grab().isNull());
     // What was not shown is an empty picture, not a picture of the file.
-    for (const char *name : { "fifo.png", "zero.png", "huge.png" }) {
+    for (const char *name : unshown) {
         const QVariant shown
             = view->document()->resource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(name)));
         QCOMPARE(qvariant_cast<QPixmap>(shown).size(), QSize(1, 1));
