@@ -268,7 +268,8 @@ void frmTranslate::LayOutWords()
     FontWarmUp::waitForCurrent();
     layOutWords(m_labels, m_state, outerWidth());
     makeLabels(size_t(m_labels.count()));
-    syncLabels();
+    // The widgets follow the model once the band is applied: a label shown
+    // here only to be hidden again costs as much as one that stays.
 }
 
 void frmTranslate::ApplyVisibleBand()
