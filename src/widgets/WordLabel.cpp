@@ -162,15 +162,9 @@ void WordLabel::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
-void WordLabel::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    paintWord(painter, QPoint());
-}
-
 // What painting a caption needs of its font, found once for all the labels
-// that share it: a label's font is its own copy, and asking each copy anew
-// costs more than drawing the word.
+// that share it: asking each label's font anew costs more than drawing the
+// word, when the labels hold copies of the font rather than the same one.
 struct WordLabel::CaptionFont
 {
     explicit CaptionFont(const QFont &f)
@@ -188,9 +182,15 @@ struct WordLabel::CaptionFont
     qreal ascent, descent, lineWidth, strikeOutPos, underlinePos;
 };
 
+void WordLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintCaption(painter, QPoint(), CaptionFont(font()), false);
+}
+
 void WordLabel::paintWord(QPainter &painter, const QPoint &origin) const
 {
-    paintCaption(painter, origin, CaptionFont(font()));
+    paintCaption(painter, origin, CaptionFont(font()), true);
 }
 
 void WordLabel::paintLabels(QPainter &painter, const std::vector<WordLabel *> &labels, const QRect &area)
@@ -203,11 +203,11 @@ void WordLabel::paintLabels(QPainter &painter, const std::vector<WordLabel *> &l
             shared.emplace(label->font());
             painter.setFont(shared->font);
         }
-        label->paintCaption(painter, label->pos(), *shared);
+        label->paintCaption(painter, label->pos(), *shared, true);
     }
 }
 
-void WordLabel::paintCaption(QPainter &painter, const QPoint &origin, const CaptionFont &font) const
+void WordLabel::paintCaption(QPainter &painter, const QPoint &origin, const CaptionFont &font, bool elsewhere) const
 {
     if (m_text.isEmpty() && m_line == Line::None && !m_focusFrame)
         return;
@@ -216,8 +216,7 @@ void WordLabel::paintCaption(QPainter &painter, const QPoint &origin, const Capt
     // text out in a rectangle, most of the cost of a word's repaint.
     const qreal baseline = (height() - (font.ascent + font.descent)) / 2 + font.ascent;
     const QColor ink = colour();
-    // Drawn on another device, a label still paints nothing outside its rectangle.
-    const bool elsewhere = !origin.isNull();
+    // Drawn by another widget, a label still paints nothing outside its rectangle.
     if (elsewhere) {
         painter.setClipRect(QRect(origin, size()));
         painter.translate(origin);

@@ -86,7 +86,8 @@ protected:
 
 private:
     struct CaptionFont;
-    void paintCaption(QPainter &painter, const QPoint &origin, const CaptionFont &font) const;
+    // `elsewhere`: on another widget's painter, so translated and clipped.
+    void paintCaption(QPainter &painter, const QPoint &origin, const CaptionFont &font, bool elsewhere) const;
     // A new look: the label's rectangle is painted again, by whoever paints it.
     void repaintWord();
     // The parent's area at `area` (the parent's coordinates), when it paints the label.
