@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QSet>
-#include <QStringDecoder>
 #include <QUrl>
 
 #include <iterator>
@@ -94,22 +93,21 @@ private:
             warning(
                 file, 0, u"страница не объявляет кодировку (<meta charset>); программа читает её как Windows-1251"_s);
         } else if (!isCp1251Charset(charset)) {
-            QStringDecoder probe(charset.constData());
-            if (!probe.isValid()) {
+            bool invalid = false;
+            if (!decodeCharset(charset, bytes, &invalid)) {
                 warning(file, 0,
                     u"объявлена неизвестная кодировка «%1»; программа читает страницу как Windows-1251"_s.arg(
                         QString::fromLatin1(charset)));
             } else {
                 // Another charset, as declared: the view decodes it so.
-                const QString whole = probe.decode(bytes);
-                if (probe.hasError()) {
+                if (invalid) {
                     int line = 0;
                     if (!lower.startsWith("utf-16") && !lower.startsWith("utf-32")) {
                         const QList<QByteArray> lines = bytes.toByteArray().split('\n');
                         for (qsizetype i = 0; i < lines.size() && line == 0; ++i) {
-                            QStringDecoder one(charset.constData());
-                            const QString text = one.decode(lines.at(i));
-                            if (one.hasError())
+                            bool lineInvalid = false;
+                            decodeCharset(charset, lines.at(i), &lineInvalid);
+                            if (lineInvalid)
                                 line = int(i) + 1;
                         }
                     }

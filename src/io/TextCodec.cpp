@@ -1,8 +1,14 @@
 #include "io/TextCodec.h"
 
 #include <QHash>
+#include <QStringDecoder>
 
 #include <array>
+#include <limits>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
 
 namespace urok {
 
@@ -106,6 +112,178 @@ uchar toByte(char16_t c)
     return upper.value(c, 0);
 }
 
+struct CodePageLabel
+{
+    const char *label; // lower case
+    uint codePage;
+};
+
+// The labels browsers and Word write, for the code pages Windows has. Where
+// Windows has no code page for a charset (ISO 8859-10, -14, -16), it is left
+// out rather than approximated.
+constexpr CodePageLabel CodePageLabels[] = {
+    { "866", 866 },
+    { "cp866", 866 },
+    { "csibm866", 866 },
+    { "ibm866", 866 },
+    { "437", 437 },
+    { "cp437", 437 },
+    { "ibm437", 437 },
+    { "koi8-r", 20866 },
+    { "koi8_r", 20866 },
+    { "koi8", 20866 },
+    { "koi", 20866 },
+    { "cskoi8r", 20866 },
+    { "koi8-u", 21866 },
+    { "koi8-ru", 21866 },
+    { "x-mac-cyrillic", 10007 },
+    { "x-mac-ukrainian", 10007 },
+    { "macintosh", 10000 },
+    { "mac", 10000 },
+    { "x-mac-roman", 10000 },
+    { "csmacintosh", 10000 },
+    { "us-ascii", 20127 },
+    { "ascii", 20127 },
+    { "iso-8859-1", 28591 },
+    { "iso8859-1", 28591 },
+    { "iso_8859-1", 28591 },
+    { "latin1", 28591 },
+    { "l1", 28591 },
+    { "iso-8859-2", 28592 },
+    { "iso8859-2", 28592 },
+    { "iso_8859-2", 28592 },
+    { "latin2", 28592 },
+    { "l2", 28592 },
+    { "iso-8859-3", 28593 },
+    { "iso8859-3", 28593 },
+    { "iso_8859-3", 28593 },
+    { "latin3", 28593 },
+    { "l3", 28593 },
+    { "iso-8859-4", 28594 },
+    { "iso8859-4", 28594 },
+    { "iso_8859-4", 28594 },
+    { "latin4", 28594 },
+    { "l4", 28594 },
+    { "iso-8859-5", 28595 },
+    { "iso8859-5", 28595 },
+    { "iso_8859-5", 28595 },
+    { "cyrillic", 28595 },
+    { "iso-8859-6", 28596 },
+    { "iso8859-6", 28596 },
+    { "iso_8859-6", 28596 },
+    { "arabic", 28596 },
+    { "iso-8859-7", 28597 },
+    { "iso8859-7", 28597 },
+    { "iso_8859-7", 28597 },
+    { "greek", 28597 },
+    { "iso-8859-8", 28598 },
+    { "iso8859-8", 28598 },
+    { "iso_8859-8", 28598 },
+    { "hebrew", 28598 },
+    { "iso-8859-8-i", 38598 },
+    { "iso-8859-9", 28599 },
+    { "iso8859-9", 28599 },
+    { "iso_8859-9", 28599 },
+    { "latin5", 28599 },
+    { "l5", 28599 },
+    { "iso-8859-13", 28603 },
+    { "iso8859-13", 28603 },
+    { "iso_8859-13", 28603 },
+    { "iso-8859-15", 28605 },
+    { "iso8859-15", 28605 },
+    { "iso_8859-15", 28605 },
+    { "latin9", 28605 },
+    { "l9", 28605 },
+    { "windows-874", 874 },
+    { "tis-620", 874 },
+    { "iso-8859-11", 874 },
+    { "windows-1250", 1250 },
+    { "cp1250", 1250 },
+    { "x-cp1250", 1250 },
+    { "windows-1252", 1252 },
+    { "cp1252", 1252 },
+    { "x-cp1252", 1252 },
+    { "windows-1253", 1253 },
+    { "cp1253", 1253 },
+    { "x-cp1253", 1253 },
+    { "windows-1254", 1254 },
+    { "cp1254", 1254 },
+    { "x-cp1254", 1254 },
+    { "windows-1255", 1255 },
+    { "cp1255", 1255 },
+    { "x-cp1255", 1255 },
+    { "windows-1256", 1256 },
+    { "cp1256", 1256 },
+    { "x-cp1256", 1256 },
+    { "windows-1257", 1257 },
+    { "cp1257", 1257 },
+    { "x-cp1257", 1257 },
+    { "windows-1258", 1258 },
+    { "cp1258", 1258 },
+    { "x-cp1258", 1258 },
+    { "shift_jis", 932 },
+    { "shift-jis", 932 },
+    { "sjis", 932 },
+    { "x-sjis", 932 },
+    { "ms_kanji", 932 },
+    { "csshiftjis", 932 },
+    { "windows-31j", 932 },
+    { "cp932", 932 },
+    { "euc-jp", 20932 },
+    { "x-euc-jp", 20932 },
+    { "gb2312", 936 },
+    { "gbk", 936 },
+    { "x-gbk", 936 },
+    { "csgb2312", 936 },
+    { "gb_2312-80", 936 },
+    { "chinese", 936 },
+    { "cp936", 936 },
+    { "gb18030", 54936 },
+    { "big5", 950 },
+    { "cn-big5", 950 },
+    { "csbig5", 950 },
+    { "x-x-big5", 950 },
+    { "cp950", 950 },
+    { "euc-kr", 949 },
+    { "cseuckr", 949 },
+    { "ks_c_5601-1987", 949 },
+    { "korean", 949 },
+    { "windows-949", 949 },
+    { "cp949", 949 },
+};
+
+#ifdef Q_OS_WIN
+// Through the system's own tables; nothing when this Windows lacks the code
+// page (Wine, or a Windows without the East Asian ones).
+std::optional<QString> decodeCodePage(uint codePage, QByteArrayView bytes, bool *invalid)
+{
+    if (!IsValidCodePage(codePage) || bytes.size() > std::numeric_limits<int>::max())
+        return std::nullopt;
+    bool bad = false;
+    QString text;
+    if (!bytes.isEmpty()) {
+        const int size = int(bytes.size());
+        int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+        DWORD flags = MB_ERR_INVALID_CHARS;
+        if (length == 0) {
+            // Not all in the code page: read it all the same, as Qt's decoder does.
+            bad = true;
+            flags = 0;
+            length = MultiByteToWideChar(codePage, flags, bytes.data(), size, nullptr, 0);
+        }
+        if (length <= 0)
+            return std::nullopt;
+        text.resize(length);
+        length = MultiByteToWideChar(
+            codePage, flags, bytes.data(), size, reinterpret_cast<wchar_t *>(text.data()), length);
+        text.resize(qMax(length, 0));
+    }
+    if (invalid)
+        *invalid = bad;
+    return text;
+}
+#endif
+
 } // namespace
 
 QString decodeCp1251(QByteArrayView bytes)
@@ -150,6 +328,40 @@ bool isCp1251Charset(QByteArrayView charset)
 {
     const QByteArray lower = charset.toByteArray().toLower();
     return lower == "windows-1251" || lower == "cp1251" || lower == "x-cp1251";
+}
+
+uint windowsCodePage(QByteArrayView charset)
+{
+    // Browsers match labels in ASCII case only; toLower() touches nothing else.
+    const QByteArray lower = charset.toByteArray().toLower();
+    for (const CodePageLabel &entry : CodePageLabels) {
+        if (lower == entry.label)
+            return entry.codePage;
+    }
+    return 0;
+}
+
+std::optional<QString> decodeCharset(QByteArrayView charset, QByteArrayView bytes, bool *invalid)
+{
+    if (isCp1251Charset(charset)) {
+        if (invalid)
+            *invalid = !isValidCp1251(bytes);
+        return decodeCp1251(bytes);
+    }
+    if (charset.isEmpty())
+        return std::nullopt;
+    QStringDecoder decoder(charset.toByteArray().constData());
+    if (decoder.isValid()) {
+        QString text = decoder.decode(bytes);
+        if (invalid)
+            *invalid = decoder.hasError();
+        return text;
+    }
+#ifdef Q_OS_WIN
+    if (const uint codePage = windowsCodePage(charset))
+        return decodeCodePage(codePage, bytes, invalid);
+#endif
+    return std::nullopt;
 }
 
 bool isValidCp1251(QByteArrayView bytes)

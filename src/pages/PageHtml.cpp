@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace urok {
 
@@ -28,13 +27,9 @@ QByteArray bomCharset(QByteArrayView bytes)
 
 QString decodeAs(const QByteArray &charset, QByteArrayView bytes)
 {
-    // A Qt without ICU has no decoder for Windows-1251 or most other 8-bit
-    // charsets; what it cannot decode is read as the lessons' own code page.
-    if (!charset.isEmpty() && !isCp1251Charset(charset)) {
-        QStringDecoder decoder(charset.constData());
-        if (decoder.isValid())
-            return decoder.decode(bytes);
-    }
+    // What no decoder knows is read as the lessons' own code page.
+    if (std::optional<QString> text = decodeCharset(charset, bytes))
+        return *std::move(text);
     return decodeCp1251(bytes);
 }
 

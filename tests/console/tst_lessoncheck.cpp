@@ -135,6 +135,8 @@ private slots:
     void brokenCopiesFail();
     void warningsDoNotFail_data();
     void warningsDoNotFail();
+    void declaredCharsets_data();
+    void declaredCharsets();
     void linkedLessonPagesAreCheckedToo();
     void quotedControlCharactersAreWrittenOut();
     void linkedFilesThatAreNoFiles_data();
@@ -542,6 +544,45 @@ void TestLessonCheck::warningsDoNotFail()
         QVERIFY2(!finding.isError(), qPrintable(listing(findings)));
         QCOMPARE(finding.file, file);
     }
+}
+
+void TestLessonCheck::declaredCharsets_data()
+{
+    QTest::addColumn<QByteArray>("charset");
+    QTest::addColumn<QByteArray>("text"); // the page's third line, in that charset
+    QTest::addColumn<QString>("finding"); // after "gerund.htm:", as the check writes it; empty for none
+
+    // Russian in the code pages a school PC might have had, spelt out.
+    QTest::newRow("koi8-r") << QByteArray("koi8-r") << QByteArray("\xF0\xD2\xC9\xDE\xC1\xD3\xD4\xC9\xC5") << QString();
+    QTest::newRow("KOI8-U") << QByteArray("KOI8-U") << QByteArray("\xB7\xD6\xC1\xCB") << QString();
+    QTest::newRow("cp866") << QByteArray("cp866") << QByteArray("\xF0\xA6\xA8\xAA") << QString();
+    QTest::newRow("x-mac-cyrillic") << QByteArray("x-mac-cyrillic") << QByteArray("\x86\xF3\xEA") << QString();
+    QTest::newRow("windows-1252") << QByteArray("windows-1252") << QByteArray("caf\xE9 \x80") << QString();
+    QTest::newRow("shift_jis") << QByteArray("Shift_JIS") << QByteArray("\x93\xFA\x96\x7B") << QString();
+    QTest::newRow("shift_jis, a lead byte without its trail")
+        << QByteArray("shift_jis") << QByteArray("a\x81 b") << u"3: ошибка: байты не в объявленной кодировке"_s;
+    QTest::newRow("unknown") << QByteArray("x-no-such-charset") << QByteArray("abc")
+                             << u" предупреждение: объявлена неизвестная кодировка «x-no-such-charset»"_s;
+}
+
+void TestLessonCheck::declaredCharsets()
+{
+    QFETCH(QByteArray, charset);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, finding);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && copySample(dir.path()));
+    QVERIFY(setBytes(QDir(dir.path()), u"gerund.htm"_s,
+        "<html><head><meta charset=\"" + charset + "\"></head>\r\n<body>\r\n<p>" + text
+            + "</p>\r\n</body></html>\r\n"));
+
+    const QList<LessonFinding> findings = checkLesson(dir.path());
+    if (finding.isEmpty()) {
+        QVERIFY2(findings.isEmpty(), qPrintable(listing(findings)));
+        return;
+    }
+    QCOMPARE(findings.size(), 1);
+    QVERIFY2(findingLine(findings.first()).startsWith(u"gerund.htm:"_s + finding), qPrintable(listing(findings)));
 }
 
 void TestLessonCheck::linkedLessonPagesAreCheckedToo()

@@ -2,7 +2,6 @@
 
 #include "io/TextCodec.h"
 
-#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtTest>
 
@@ -22,6 +21,12 @@ QByteArray encoded(const char *charset, const QString &text)
 }
 
 const QString Russian = u"Словарь новых слов: паровоз, машинист."_s;
+// The same in two more Russian code pages, spelt out, since a Qt without ICU
+// has no encoder for them.
+const QByteArray RussianKoi8r = "\xF3\xCC\xCF\xD7\xC1\xD2\xD8 \xCE\xCF\xD7\xD9\xC8 \xD3\xCC\xCF\xD7: "
+                                "\xD0\xC1\xD2\xCF\xD7\xCF\xDA, \xCD\xC1\xDB\xC9\xCE\xC9\xD3\xD4.";
+const QByteArray RussianCp866 = "\x91\xAB\xAE\xA2\xA0\xE0\xEC \xAD\xAE\xA2\xEB\xE5 \xE1\xAB\xAE\xA2: "
+                                "\xAF\xA0\xE0\xAE\xA2\xAE\xA7, \xAC\xA0\xE8\xA8\xAD\xA8\xE1\xE2.";
 
 } // namespace
 
@@ -56,10 +61,12 @@ void PageHtmlTest::decodesAsDeclared_data()
     QTest::newRow("Word's unquoted http-equiv")
         << page("windows-1251", u"<meta http-equiv=Content-Type content=\"text/html; charset=windows-1251\">"_s)
         << QByteArray("windows-1251");
-    if (QStringEncoder("koi8-r").isValid()) // not in a Qt without ICU: readsWithTheProgramsTable
-        QTest::newRow("koi8-r") << page(
-            "koi8-r", u"<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=KOI8-R\">"_s)
-                                << QByteArray("KOI8-R");
+    QTest::newRow("koi8-r") << "<html><head><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=KOI8-R\">"
+                               "</head><body><p>"
+            + RussianKoi8r + "</p></body></html>"
+                            << QByteArray("KOI8-R");
+    QTest::newRow("ibm866") << "<html><head><meta charset=ibm866></head><body><p>" + RussianCp866 + "</p></body></html>"
+                            << QByteArray("ibm866");
     QTest::newRow("after a long style block")
         << page("utf-8", u"<style>"_s + QString(20000, u' ') + u"</style><meta charset=utf-8>"_s)
         << QByteArray("utf-8");
@@ -95,9 +102,6 @@ void PageHtmlTest::readsWithTheProgramsTable_data()
     QTest::newRow("CP1251") << QByteArray("CP1251");
     QTest::newRow("x-cp1251") << QByteArray("x-cp1251");
     QTest::newRow("unknown") << QByteArray("x-no-such-charset");
-    // Only in a Qt without ICU, which has no KOI8-R decoder.
-    if (!QStringDecoder("koi8-r").isValid())
-        QTest::newRow("koi8-r without a decoder") << QByteArray("koi8-r");
 }
 
 // Every byte of the upper half, 0x98 too, as the program's own table has it,
@@ -149,6 +153,8 @@ void PageHtmlTest::decodesLinkedStyleSheets_data()
     QTest::newRow("none: Windows-1251") << encoded("windows-1251", css);
     QTest::newRow("@charset") << encoded("utf-8", u"@charset \"utf-8\";\n"_s + css);
     QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBF") + encoded("utf-8", css);
+    QTest::newRow("@charset koi8-r") << QByteArray(
+        "@charset \"koi8-r\";\np:before { content: \"\xF3\xCC\xCF\xD7\xCF\" }");
 }
 
 void PageHtmlTest::decodesLinkedStyleSheets()

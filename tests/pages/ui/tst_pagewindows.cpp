@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
@@ -235,7 +234,7 @@ void PageWindowsTest::buttonsShowTheirPages_data()
 
     QTest::newRow("Gerund, UTF-8") << u"btn2"_s << u"gerund.htm"_s << u"Герундий — неличная форма глагола."_s;
     QTest::newRow("Participle, KOI8-R") << u"btn3"_s << u"participle.htm"_s << u"Причастие - неличная форма глагола."_s;
-    QTest::newRow("Passive Voice") << u"btn4"_s << u"passive voice.htm"_s << u"Страдательный залог."_s;
+    QTest::newRow("Passive Voice, cp866") << u"btn4"_s << u"passive voice.htm"_s << u"Страдательный залог."_s;
     QTest::newRow("Active Voice") << u"btn5"_s << u"active voice.htm"_s << u"Действительный залог."_s;
     QTest::newRow("Infinitive, no charset")
         << u"btn1"_s << u"infinitive.htm"_s << u"Инфинитив — неопределённая форма глагола."_s;
@@ -246,9 +245,6 @@ void PageWindowsTest::buttonsShowTheirPages()
     QFETCH(QString, button);
     QFETCH(QString, file);
     QFETCH(QString, text);
-    if (file == u"participle.htm" && !QStringDecoder("KOI8-R").isValid())
-        QSKIP("this Qt has no KOI8-R decoder (no ICU, as in the Windows build): the page is read as Windows-1251, "
-              "and --check-lesson warns of it");
 
     frmTAB window(FixtureLesson);
     if (button != u"btn1")
