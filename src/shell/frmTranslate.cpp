@@ -12,7 +12,6 @@
 #include "pages/ui/frmTAB.h"
 #include "reading/LessonText.h"
 #include "widgets/AboveAll.h"
-#include "widgets/FontWarmUp.h"
 #include "widgets/Fonts.h"
 #include "widgets/Headings.h"
 #include "widgets/Pictures.h"
@@ -265,7 +264,7 @@ void frmTranslate::LayOutWords()
         }
     };
     makeLabels(size_t(qMax(2, m_state.WordCount + 1)));
-    FontWarmUp::waitForCurrent();
+    registerStandInFamilies();
     layOutWords(m_labels, m_state, outerWidth());
     makeLabels(size_t(m_labels.count()));
     // The widgets follow the model once the band is applied: a label shown

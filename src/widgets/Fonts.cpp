@@ -1,6 +1,12 @@
 #include "widgets/Fonts.h"
 
+#include "widgets/FontWarmUp.h"
+
+#include <QFontDatabase>
 #include <QStringList>
+// Qt's platform font database, for registering a family alias; the same Qt
+// 6.4 on every platform the program is built for.
+#include <qpa/qplatformfontdatabase.h>
 
 namespace urok {
 
@@ -39,11 +45,37 @@ QFont dialogFont()
     return designFont(QStringLiteral("MS Sans Serif"), 8);
 }
 
+namespace {
+constexpr const char *designFamilies[] = { "MS Sans Serif", "Verdana", "Times New Roman", "Arial" };
+} // namespace
+
 void installFontSubstitutes()
 {
-    for (const char *family : { "MS Sans Serif", "Verdana", "Times New Roman", "Arial" }) {
+    for (const char *family : designFamilies) {
         const QString name = QString::fromLatin1(family);
         QFont::insertSubstitutions(name, standIns(name));
+    }
+}
+
+void registerStandInFamilies()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    // The font database is read once the configuration is.
+    FontWarmUp::waitForCurrent();
+    const QStringList installed = QFontDatabase::families();
+    for (const char *family : designFamilies) {
+        const QString name = QString::fromLatin1(family);
+        if (installed.contains(name, Qt::CaseInsensitive))
+            continue;
+        for (const QString &standIn : standIns(name)) {
+            if (installed.contains(standIn, Qt::CaseInsensitive)) {
+                QPlatformFontDatabase::registerAliasToFontFamily(standIn, name);
+                break;
+            }
+        }
     }
 }
 

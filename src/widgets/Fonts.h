@@ -18,6 +18,15 @@ QFont mainTextFont();
 // the program does not build itself (HTML pages). Call once at start.
 void installFontSubstitutes();
 
+// A design family that is not installed becomes another name of its first
+// installed stand-in, so that a font asked for by the design's name is found
+// at once. Otherwise Qt, finding no such family, has fontconfig rank every
+// installed font for it, once for each script drawn (a millisecond or more
+// at start), before it turns to the stand-ins named after it; the font
+// chosen is the same. Waits for the font configuration read at start; call
+// once the application object exists, before the first text is measured.
+void registerStandInFamilies();
+
 // The designs' default font, "MS Sans Serif" 8 pt: controls that name no
 // font of their own use it, so captions fit their designed buttons.
 QFont dialogFont();
