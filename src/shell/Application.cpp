@@ -145,11 +145,11 @@ int runLesson(const CommandLine &options, QTextStream &errors)
     context.authorMode = options.author && askAuthorPassword(context.passwords, context.tell);
 
     frmTranslate window(context);
-    const FileResult loaded = window.Form_Load();
+    // Shown once the lesson text is read, while the fonts may still be read.
+    const FileResult loaded = window.Form_Load([&window] { window.showAtStart(); });
     if (!loaded.ok())
         return fail(QStringLiteral("Не удалось прочитать текст урока %1: %2.")
                         .arg(QDir::toNativeSeparators(loaded.path), loaded.reason));
-    window.showAtStart();
     // What the first frame does not need waits for it. Reading the icon makes
     // Qt look through its image plug-ins; remembering the lesson writes to the
     // disc; a lesson file spelt twice in different case is read under neither

@@ -231,15 +231,20 @@ float frmTranslate::measureCaption(const QString &caption)
     return width;
 }
 
-FileResult frmTranslate::Form_Load()
+FileResult frmTranslate::Form_Load(const std::function<void()> &onceRead)
 {
     placeFrame();
     LoadLessonText();
     if (!m_loadResult.ok())
         return m_loadResult;
+    if (onceRead)
+        onceRead();
     LayOutWords();
     ApplyVisibleBand();
     m_loaded = true;
+    // Shown meanwhile, the window skipped the resize sequence until now.
+    if (isVisible())
+        Form_Resize();
     return m_loadResult;
 }
 

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QWidget>
 
+#include <functional>
+
 #include <array>
 #include <vector>
 
@@ -50,8 +52,11 @@ public:
 
     // The load sequence: frame, lesson text, word labels, visible band. When
     // the lesson text cannot be read the result says why, and the window is
-    // not to be shown.
-    FileResult Form_Load();
+    // not to be shown. `onceRead`, when given, runs once the text is read and
+    // before the words are laid out: the start shows the window there, so
+    // that showing it overlaps the wait for the fonts; its first frame waits
+    // for the event loop, after the load.
+    FileResult Form_Load(const std::function<void()> &onceRead = {});
     // The resize sequence, run on every change of size or state.
     void Form_Resize();
 
