@@ -71,8 +71,8 @@ void TestPackage::holdsTheFile()
 void TestPackage::dependsOn_data()
 {
     QTest::addColumn<QString>("package");
-    for (const char *name : { "libqt6core6", "libqt6gui6", "libqt6widgets6", "libsodium23", "qt6-qpa-plugins",
-             "qt6-translations-l10n", "fonts-liberation", "fonts-dejavu-core" })
+    for (const char *name : { "libqt6core6", "libqt6gui6", "libqt6widgets6", "qt6-base-abi", "libsodium23",
+             "libfontconfig1", "qt6-qpa-plugins", "qt6-translations-l10n", "fonts-liberation", "fonts-dejavu-core" })
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
