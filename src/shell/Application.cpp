@@ -23,8 +23,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
 #include <QSet>
 #include <QTimer>
 #include <QTranslator>
@@ -74,7 +77,13 @@ bool askAuthorPassword(const PasswordSettings &passwords, const std::function<vo
 QIcon applicationIcon()
 {
     registerResources();
-    return QIcon(QStringLiteral(":/urok/urok.png"));
+    // Read as the PNG it is, by Qt's own reader: a reader left free to
+    // guess loads every picture plug-in to ask it, a third of a megabyte of
+    // libraries in memory for the rest of the run.
+    QImageReader reader(QStringLiteral(":/urok/urok.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage picture = reader.read();
+    return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
 }
 
 void installTranslations()
