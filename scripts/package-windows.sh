@@ -87,6 +87,9 @@ done
 echo "package-windows: --check-lesson passed"
 [ "$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^Subsystem.*(\(.*\))/\1/p')" = "Windows GUI" ] \
   || { echo "package-windows: urok.exe is not a GUI program" >&2; exit 1; }
+# The Wine server of the console runs above knows no X display; one started
+# on the virtual display takes its size from it.
+wineserver -k || true
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   openbox >/dev/null 2>&1 &
   sleep 1
