@@ -159,8 +159,8 @@ int runLesson(const CommandLine &options, QTextStream &errors)
     if (!loaded.ok())
         return fail(QStringLiteral("Не удалось прочитать текст урока %1: %2.")
                         .arg(QDir::toNativeSeparators(loaded.path), loaded.reason));
-    // What the first frame does not need waits for it. Reading the icon makes
-    // Qt look through its image plug-ins; remembering the lesson writes to the
+    // What the first frame does not need waits for it. The icon is decoded
+    // and handed to the window system; remembering the lesson writes to the
     // disc; a lesson file spelt twice in different case is read under neither
     // spelling, and the teacher is told once the window is up.
     const auto afterShown = [&context] {

@@ -136,13 +136,7 @@ void frmTranslate::buildControls()
     LineDown = { 960, 6000, 8760, 6000 };
 
     // Labels 0 and 1 of the collection are part of the design.
-    for (int i = 0; i < 2; ++i) {
-        WordLabel *label = new WordLabel(i, this);
-        label->setPaintedByParent(true);
-        label->setText(m_labels.caption(i));
-        connect(label, &WordLabel::clicked, this, &frmTranslate::text_Click);
-        text.push_back(label);
-    }
+    makeWordLabels(2);
     syncLabels();
 
     const QCursor hand = pointingHandCursor();
@@ -240,11 +234,13 @@ FileResult frmTranslate::Form_Load(const std::function<void()> &onceRead)
     if (onceRead)
         onceRead();
     LayOutWords();
-    ApplyVisibleBand();
     m_loaded = true;
-    // Shown meanwhile, the window skipped the resize sequence until now.
+    // Shown meanwhile, the window skipped the resize sequence until now; it
+    // applies the band too.
     if (isVisible())
         Form_Resize();
+    else
+        ApplyVisibleBand();
     return m_loadResult;
 }
 
@@ -258,22 +254,25 @@ void frmTranslate::LayOutWords()
     // One label per word and one for the title. The widgets need no font
     // database, so they are made while the font configuration may still be
     // read at start; only the measuring of the words waits for it.
-    const auto makeLabels = [this](size_t count) {
-        text.reserve(count);
-        for (size_t i = text.size(); i < count; ++i) {
-            WordLabel *label = new WordLabel(int(i), this);
-            label->setPaintedByParent(true);
-            label->hide();
-            connect(label, &WordLabel::clicked, this, &frmTranslate::text_Click);
-            text.push_back(label);
-        }
-    };
-    makeLabels(size_t(qMax(2, m_state.WordCount + 1)));
+    makeWordLabels(size_t(qMax(2, m_state.WordCount + 1)));
     registerStandInFamilies();
     layOutWords(m_labels, m_state, outerWidth());
-    makeLabels(size_t(m_labels.count()));
+    makeWordLabels(size_t(m_labels.count()));
     // The widgets follow the model once the band is applied: a label shown
     // here only to be hidden again costs as much as one that stays.
+}
+
+void frmTranslate::makeWordLabels(size_t count)
+{
+    // Hidden until they follow the model; painted by this window.
+    text.reserve(count);
+    for (size_t i = text.size(); i < count; ++i) {
+        WordLabel *label = new WordLabel(int(i), this);
+        label->setPaintedByParent(true);
+        label->hide();
+        connect(label, &WordLabel::clicked, this, &frmTranslate::text_Click);
+        text.push_back(label);
+    }
 }
 
 void frmTranslate::ApplyVisibleBand()

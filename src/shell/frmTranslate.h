@@ -116,6 +116,8 @@ private:
     void placeFrame();
     void LoadLessonText();
     void LayOutWords();
+    // Makes the word labels up to `count`, hidden, for the band to show.
+    void makeWordLabels(size_t count);
     void ApplyVisibleBand();
     void syncLabels();
     float measureCaption(const QString &caption);
