@@ -21,6 +21,7 @@
 #include "widgets/WrapButton.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -29,6 +30,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace urok {
 
@@ -236,12 +238,23 @@ FileResult frmTranslate::Form_Load(const std::function<void()> &onceRead)
     LayOutWords();
     m_loaded = true;
     // Shown meanwhile, the window skipped the resize sequence until now; it
-    // applies the band too.
-    if (isVisible())
-        Form_Resize();
-    else
+    // applies the band too. Where the window system has already given the
+    // window its maximised size and not yet told the widget, the resize on
+    // its way runs the sequence at that size: run here as well, it would lay
+    // the words out twice, once at a size never shown.
+    if (!isVisible())
         ApplyVisibleBand();
+    else if (resizeOnItsWay())
+        m_resizeAwaited = true;
+    else
+        Form_Resize();
     return m_loadResult;
+}
+
+bool frmTranslate::resizeOnItsWay() const
+{
+    const QWindow *handle = windowHandle();
+    return handle && handle->geometry().size() != size();
 }
 
 void frmTranslate::LoadLessonText()
@@ -255,6 +268,8 @@ void frmTranslate::LayOutWords()
     // database, so they are made while the font configuration may still be
     // read at start; only the measuring of the words waits for it.
     makeWordLabels(size_t(qMax(2, m_state.WordCount + 1)));
+    // Each new widget has asked to be polished; that needs no fonts either.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
     registerStandInFamilies();
     layOutWords(m_labels, m_state, outerWidth());
     makeWordLabels(size_t(m_labels.count()));
@@ -303,6 +318,7 @@ void frmTranslate::Form_Resize()
     if (!m_loaded)
         return;
     m_laidOutFrame = frameGeometry().size();
+    m_resizeAwaited = false;
     placeFrame();
     const float H = outerHeight();
     for (WrapButton *frmTranslate::*member : commandBarOrder) {
@@ -358,6 +374,10 @@ void frmTranslate::showAtStart()
 
 void frmTranslate::paintEvent(QPaintEvent *event)
 {
+    // The resize awaited after the load has not come: the words are laid
+    // out before they are painted.
+    if (m_resizeAwaited)
+        Form_Resize();
     QPainter painter(this);
     // The frame lines are drawn with the mask pen: pen colour AND the pixels beneath.
     painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);

@@ -114,6 +114,8 @@ protected:
 private:
     void buildControls();
     void placeFrame();
+    // Whether the window system has resized the window and the widget is yet to hear of it.
+    bool resizeOnItsWay() const;
     void LoadLessonText();
     void LayOutWords();
     // Makes the word labels up to `count`, hidden, for the band to show.
@@ -156,6 +158,7 @@ private:
     FileResult m_loadResult;
     bool m_loaded = false;
     QSize m_laidOutFrame;
+    bool m_resizeAwaited = false; // shown during the load, its new size still to come
     WheelNotches m_wheel;
     QWidget *m_textStop = nullptr;
     int m_focusWord = -1;

@@ -113,8 +113,11 @@ void WordLabel::setPaintedByParent(bool on)
         return;
     m_paintedByParent = on;
     // A widget whose updates are off takes no paint events, and its parent
-    // paints beneath it as if it were not there.
+    // paints beneath it as if it were not there. Nor does it go on screen
+    // itself: shown, it then posts itself no request to repaint, which its
+    // updates being off would only drop, one event for each label shown.
     setUpdatesEnabled(!on);
+    setAttribute(Qt::WA_DontShowOnScreen, on);
     if (on)
         repaintInParent(geometry());
     else

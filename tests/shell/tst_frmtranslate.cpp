@@ -107,6 +107,7 @@ private slots:
     void frameFollowsOuterSize_data();
     void frameFollowsOuterSize();
     void startsMaximised();
+    void shownMaximisedDuringTheLoad();
     void labelsShowTheModel();
     void scrollButtons();
     void resizeAfterScrollingKeepsOffset();
@@ -275,6 +276,42 @@ void TestFrmTranslate::startsMaximised()
     QTRY_COMPARE(w->size(), twipsSize(10155, 6975));
     QTRY_COMPARE(w->geometry().center(), screen.center());
     QCOMPARE(w->btnUP->x(), px(w->outerWidth() - 800));
+}
+
+void TestFrmTranslate::shownMaximisedDuringTheLoad()
+{
+    // As at start: shown, maximised, once the text is read and before the
+    // words are laid out. The window system has the new size at once; the
+    // widget hears of it with the next events.
+    MainWindowFixture<> fixture;
+    fixture.lesson.writeLines(QStringLiteral("tt.dll"), LessonFixture::longText(300));
+    fixture.window = std::make_unique<frmTranslate>(fixture.context);
+    frmTranslate &w = *fixture.window;
+    QVERIFY(w.Form_Load([&w] { w.showAtStart(); }).ok());
+    if (w.windowHandle()->geometry().size() == w.size())
+        QSKIP("this platform tells the widget its maximised size at once");
+
+    // Painted before that news arrives, the window still shows its words.
+    const QImage early = w.grab().toImage();
+    const auto [first, last] = shownRange(w);
+    QVERIFY(first >= 0 && last > first + 10);
+    const QRect word = w.text[size_t(last)]->geometry();
+    bool inked = false;
+    for (int y = word.top(); y <= word.bottom() && !inked; ++y)
+        for (int x = word.left(); x <= word.right() && !inked; ++x)
+            inked = early.pixelColor(x, y).lightness() < 128;
+    QVERIFY2(inked, "the last word shown was not painted");
+
+    // Once it arrives, the words are laid out at the size shown.
+    QTRY_VERIFY(w.isMaximized());
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_COMPARE(w.size(), w.windowHandle()->geometry().size());
+    const WordLabelModel &model = w.labelModel();
+    for (int i = 0; i < model.count(); ++i) {
+        QCOMPARE(w.text[size_t(i)]->pos(), QPoint(px(model.left(i)), px(model.top(i))));
+        QCOMPARE(w.text[size_t(i)]->isVisible(), model.visible(i));
+    }
+    QCOMPARE(w.btnUP->x(), px(w.outerWidth() - 800));
 }
 
 void TestFrmTranslate::labelsShowTheModel()
