@@ -285,7 +285,6 @@ void frmTranslate::makeWordLabels(size_t count)
         WordLabel *label = new WordLabel(int(i), this);
         label->setPaintedByParent(true);
         label->hide();
-        connect(label, &WordLabel::clicked, this, &frmTranslate::text_Click);
         text.push_back(label);
     }
 }

@@ -6,6 +6,7 @@
 #include "reading/WordNavigation.h"
 #include "shell/AppContext.h"
 #include "shell/OpenOnce.h"
+#include "widgets/WordLabel.h"
 
 #include <QHash>
 #include <QWidget>
@@ -20,7 +21,6 @@ class QPushButton;
 
 namespace urok {
 
-class WordLabel;
 class WrapButton;
 class frmNastroy;
 class frm2;
@@ -41,7 +41,7 @@ struct FrameLine
 // The main window: the frame around the reading text, the word labels and
 // the command bar. It assembles the subsystems; the flow arithmetic lives in
 // reading/WordFlow, the tasks in exercises/.
-class frmTranslate final : public QWidget
+class frmTranslate final : public QWidget, public WordClicks
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmTranslate)
@@ -138,6 +138,8 @@ private:
     // Task 4 and its authoring.
     void btn4_Click();
     void text_Click(int index);
+    // The word labels' one click handler.
+    void wordClicked(int index) override { text_Click(index); }
     void btnEND4_Click();
     void AskTask4Password();
     void Комманда1_Click();

@@ -10,6 +10,9 @@
 #include <pthread.h>
 #include <sched.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace urok {
 
@@ -43,7 +46,15 @@ FontWarmUp::FontWarmUp()
     // FcInit is safe beside another thread's use of fontconfig: a second
     // caller either finds the configuration or builds its own and drops it.
     try {
-        m_thread = std::thread([] { FcInit(); });
+        m_thread = std::thread([] {
+            FcInit();
+#ifdef __GLIBC__
+            // The parse leaves its scratch memory free in this thread's own
+            // heap, where the rest of the start never allocates: some 80 KB
+            // handed back to the system rather than kept for nobody.
+            malloc_trim(0);
+#endif
+        });
     } catch (const std::system_error &) {
         return; // no thread to spare: Qt reads the configuration itself
     }

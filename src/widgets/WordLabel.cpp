@@ -273,8 +273,13 @@ void WordLabel::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && m_pressed) {
         m_pressed = false;
         event->accept();
-        if (rect().contains(event->position().toPoint()))
-            emit clicked(m_index);
+        if (rect().contains(event->position().toPoint())) {
+            const int index = m_index;
+            WordClicks *collection = dynamic_cast<WordClicks *>(parentWidget());
+            emit clicked(index);
+            if (collection)
+                collection->wordClicked(index);
+        }
         return;
     }
     QWidget::mouseReleaseEvent(event);

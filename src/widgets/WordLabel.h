@@ -11,7 +11,8 @@ class QPainter;
 namespace urok {
 
 // One member of the word-label collection `text`. All members share one
-// click handler, which receives the member's index. The index is a declared
+// click handler, which receives the member's index: the label's parent, when
+// it is a WordClicks, besides whatever listens to the label's clicked signal. The index is a declared
 // property, so UI automation finds it as property("index") without a dynamic
 // property on each of up to a thousand labels.
 //
@@ -29,6 +30,21 @@ namespace urok {
 // with one painter (setPaintedByParent): the labels then take no paint
 // events of their own and ask the parent to repaint their rectangle
 // whenever their look or place changes.
+// What a window that holds a collection of word labels implements to hear
+// their clicks: one handler for the whole collection, which is told the index
+// of the label clicked. A thousand labels then need no thousand connections.
+class WordClicks
+{
+public:
+    virtual void wordClicked(int index) = 0;
+
+protected:
+    WordClicks() = default;
+    WordClicks(const WordClicks &) = default;
+    WordClicks &operator=(const WordClicks &) = default;
+    ~WordClicks() = default;
+};
+
 class WordLabel final : public QWidget
 {
     Q_OBJECT

@@ -218,7 +218,12 @@ void TestWordLabel::clicks()
 {
     QFETCH(QString, gesture);
     QFETCH(int, clicks);
-    QWidget window;
+    // The window of the collection hears each click, as the signal tells it.
+    struct Collection final : QWidget, WordClicks
+    {
+        QList<int> heard;
+        void wordClicked(int index) override { heard << index; }
+    } window;
     window.resize(200, 80);
     WordLabel *label = new WordLabel(9, &window);
     label->setText(QStringLiteral("word"));
@@ -241,6 +246,7 @@ void TestWordLabel::clicks()
     QCOMPARE(spy.count(), clicks);
     for (const QList<QVariant> &arguments : spy)
         QCOMPARE(arguments.at(0).toInt(), 9);
+    QCOMPARE(window.heard, QList<int>(clicks, 9));
 }
 
 void TestWordLabel::paintedByItsParentLooksTheSame()
