@@ -391,7 +391,7 @@ void frmTranslate::paintEvent(QPaintEvent *event)
     // The words over the lines, as child labels were drawn: all of them in
     // this one pass, which costs a fraction of a paint event per word.
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    WordLabel::paintLabels(painter, text, event->rect());
+    WordLabel::paintLabels(painter, text, event->rect(), WordLabel::Widths::OfCaptions);
 }
 
 void frmTranslate::resizeEvent(QResizeEvent *event)

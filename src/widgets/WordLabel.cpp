@@ -188,29 +188,70 @@ struct WordLabel::CaptionFont
 void WordLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintCaption(painter, QPoint(), CaptionFont(font()), false);
+    paintCaption(painter, QPoint(), CaptionFont(font()), Place::Own);
 }
 
 void WordLabel::paintWord(QPainter &painter, const QPoint &origin) const
 {
-    paintCaption(painter, origin, CaptionFont(font()), true);
+    paintCaption(painter, origin, CaptionFont(font()), Place::Elsewhere);
 }
 
-void WordLabel::paintLabels(QPainter &painter, const std::vector<WordLabel *> &labels, const QRect &area)
+void WordLabel::paintLabels(QPainter &painter, const std::vector<WordLabel *> &labels, const QRect &area, Widths widths)
 {
+    // Every word is clipped to its rectangle, as a label painting itself is.
+    // Qt's raster engine sets each clip up over the whole height of the
+    // window, which costs about as much as drawing a word. Labels as wide as
+    // their captions therefore share one clip with the others of their line,
+    // the union of their rectangles: it clips each word as its own would,
+    // since what of a word's ink leaves its rectangle (a pixel or two) falls
+    // in the gap before the next, never into another word's rectangle.
+    constexpr int minGap = 4;
     std::optional<CaptionFont> shared;
+    std::vector<const WordLabel *> line;
+    std::vector<QRect> places;
+    const auto paintLine = [&] {
+        if (line.size() == 1) {
+            line.front()->paintCaption(painter, places.front().topLeft(), *shared, Place::Elsewhere);
+        } else if (!line.empty()) {
+            // One band of rectangles, left to right, none touching: a region
+            // as it stands. Set in a state of its own: a region set after the
+            // painter's clipping was turned off can stay off in Qt's raster
+            // engine, which then reuses the clip it had.
+            QRegion region;
+            region.setRects(places.data(), int(places.size()));
+            painter.save();
+            painter.setClipRegion(region);
+            for (size_t i = 0; i < line.size(); ++i)
+                line[i]->paintCaption(painter, places[i].topLeft(), *shared, Place::ElsewhereClipped);
+            painter.restore();
+        }
+        line.clear();
+        places.clear();
+    };
     for (const WordLabel *label : labels) {
-        if (!label->m_paintedByParent || label->isHidden() || !label->geometry().intersects(area))
+        const QRect place = label->geometry();
+        // An empty rectangle, which Qt lets meet others, paints nothing under
+        // its own clip, and may not be part of a region.
+        if (!label->m_paintedByParent || label->isHidden() || place.isEmpty() || !place.intersects(area))
             continue;
         if (!shared || !(label->font() == shared->font)) {
+            paintLine();
             shared.emplace(label->font());
             painter.setFont(shared->font);
         }
-        label->paintCaption(painter, label->pos(), *shared, true);
+        if (!places.empty()) {
+            const QRect &last = places.back();
+            if (widths == Widths::Any || place.top() != last.top() || place.height() != last.height()
+                || place.left() < last.right() + 1 + minGap)
+                paintLine();
+        }
+        line.push_back(label);
+        places.push_back(place);
     }
+    paintLine();
 }
 
-void WordLabel::paintCaption(QPainter &painter, const QPoint &origin, const CaptionFont &font, bool elsewhere) const
+void WordLabel::paintCaption(QPainter &painter, const QPoint &origin, const CaptionFont &font, Place place) const
 {
     if (m_text.isEmpty() && m_line == Line::None && !m_focusFrame)
         return;
@@ -220,10 +261,10 @@ void WordLabel::paintCaption(QPainter &painter, const QPoint &origin, const Capt
     const qreal baseline = (height() - (font.ascent + font.descent)) / 2 + font.ascent;
     const QColor ink = colour();
     // Drawn by another widget, a label still paints nothing outside its rectangle.
-    if (elsewhere) {
+    if (place == Place::Elsewhere)
         painter.setClipRect(QRect(origin, size()));
+    if (place != Place::Own)
         painter.translate(origin);
-    }
     if (!m_text.isEmpty()) {
         if (painter.font() != font.font)
             painter.setFont(font.font);
@@ -251,10 +292,10 @@ void WordLabel::paintCaption(QPainter &painter, const QPoint &origin, const Capt
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
-    if (elsewhere) {
+    if (place != Place::Own)
         painter.translate(-origin);
+    if (place == Place::Elsewhere)
         painter.setClipping(false);
-    }
 }
 
 void WordLabel::mousePressEvent(QMouseEvent *event)

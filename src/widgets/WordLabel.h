@@ -84,9 +84,16 @@ public:
     // painter unclipped, in the font, pen and brush it last drew with.
     void paintWord(QPainter &painter, const QPoint &origin) const;
 
+    // How wide a parent's labels are: any width, or as wide as their
+    // captions, a gap apart, as a flow lays words out. Such a label's ink
+    // reaches a pixel or two beyond its rectangle at most.
+    enum class Widths : quint8 { Any, OfCaptions };
+
     // A parent's paint pass: paints those of `labels` (its children) that it
-    // paints and that are shown and meet `area`, in their order, at their places.
-    static void paintLabels(QPainter &painter, const std::vector<WordLabel *> &labels, const QRect &area);
+    // paints and that are shown and meet `area`, in their order, at their
+    // places, each clipped to its rectangle. Leaves the painter unclipped.
+    static void paintLabels(
+        QPainter &painter, const std::vector<WordLabel *> &labels, const QRect &area, Widths widths = Widths::Any);
 
 signals:
     void clicked(int index);
@@ -102,8 +109,11 @@ protected:
 
 private:
     struct CaptionFont;
-    // `elsewhere`: on another widget's painter, so translated and clipped.
-    void paintCaption(QPainter &painter, const QPoint &origin, const CaptionFont &font, bool elsewhere) const;
+    // Where a caption is painted: on the label's own painter; on another
+    // widget's, translated there and clipped to the label's rectangle; or on
+    // another widget's whose clip the caller has set.
+    enum class Place : quint8 { Own, Elsewhere, ElsewhereClipped };
+    void paintCaption(QPainter &painter, const QPoint &origin, const CaptionFont &font, Place place) const;
     // A new look: the label's rectangle is painted again, by whoever paints it.
     void repaintWord();
     // The parent's area at `area` (the parent's coordinates), when it paints the label.

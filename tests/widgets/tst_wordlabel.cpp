@@ -29,12 +29,13 @@ struct Watch : QObject
 struct Sheet : QWidget
 {
     std::vector<WordLabel *> labels;
+    WordLabel::Widths widths = WordLabel::Widths::Any;
     QRegion painted;
     void paintEvent(QPaintEvent *event) override
     {
         painted += event->region();
         QPainter painter(this);
-        WordLabel::paintLabels(painter, labels, event->rect());
+        WordLabel::paintLabels(painter, labels, event->rect(), widths);
     }
 };
 
@@ -50,7 +51,11 @@ struct PaintCount : QObject
 };
 
 // Three labels with every kind of look, on `sheet`, painted by it or not.
-void addLabels(Sheet &sheet, bool byParent)
+// A title alone on its line, then a line of words a gap apart. With `cut`,
+// "foundations" is narrower than its word, whose ink it must then clip; even
+// as wide as its word, its last letter's ink reaches past its advance, as the
+// "f" of "of" does.
+void addLabels(Sheet &sheet, bool byParent, int cut = 0)
 {
     const struct
     {
@@ -58,12 +63,17 @@ void addLabels(Sheet &sheet, bool byParent)
         QColor colour;
         WordLabel::Line line;
         bool frame;
+        bool cut;
     } looks[] = {
-        { "bridge", QColor(), WordLabel::Line::None, false },
-        { "workers", QColor(0, 0, 255), WordLabel::Line::Under, false },
-        { "quickly,", QColor(255, 0, 0), WordLabel::Line::DottedUnder, true },
+        { "Title", QColor(), WordLabel::Line::None, false, false },
+        { "bridge", QColor(), WordLabel::Line::None, false, false },
+        { "workers", QColor(0, 0, 255), WordLabel::Line::Under, false, false },
+        { "of", QColor(), WordLabel::Line::None, false, false },
+        { "foundations", QColor(), WordLabel::Line::None, false, true },
+        { "quickly,", QColor(255, 0, 0), WordLabel::Line::DottedUnder, true, false },
     };
     int x = 4;
+    int y = 8;
     for (const auto &look : looks) {
         auto *label = new WordLabel(int(sheet.labels.size()), &sheet);
         label->setPaintedByParent(byParent);
@@ -73,12 +83,16 @@ void addLabels(Sheet &sheet, bool byParent)
             label->setColour(look.colour);
         label->setLine(look.line);
         label->setFocusFrame(look.frame);
-        const int width = label->fontMetrics().horizontalAdvance(label->text());
-        label->setGeometry(x, 8, width, 20);
+        const int width = label->fontMetrics().horizontalAdvance(label->text()) - (look.cut ? cut : 0);
+        label->setGeometry(x, y, width, 20);
         x += width + 6;
+        if (sheet.labels.empty()) {
+            x = 4;
+            y += 28;
+        }
         sheet.labels.push_back(label);
     }
-    sheet.resize(x + 4, 36);
+    sheet.resize(x + 4, y + 28);
 }
 
 } // namespace
@@ -94,6 +108,7 @@ private slots:
     void accessibleAsALabelNamedByItsWord();
     void clicks_data();
     void clicks();
+    void paintedByItsParentLooksTheSame_data();
     void paintedByItsParentLooksTheSame();
     void paintedByItsParentRepaintsWhereItChanges_data();
     void paintedByItsParentRepaintsWhereItChanges();
@@ -249,12 +264,25 @@ void TestWordLabel::clicks()
     QCOMPARE(window.heard, QList<int>(clicks, 9));
 }
 
+void TestWordLabel::paintedByItsParentLooksTheSame_data()
+{
+    QTest::addColumn<WordLabel::Widths>("widths");
+    QTest::addColumn<int>("cut");
+    QTest::newRow("as wide as their words, one clip a line") << WordLabel::Widths::OfCaptions << 0;
+    QTest::newRow("any width") << WordLabel::Widths::Any << 0;
+    QTest::newRow("one narrower than its word by more than the gap") << WordLabel::Widths::Any << 9;
+}
+
 void TestWordLabel::paintedByItsParentLooksTheSame()
 {
+    // Each word clipped to its rectangle, as a label painting itself is.
+    QFETCH(WordLabel::Widths, widths);
+    QFETCH(int, cut);
     Sheet byParent;
-    addLabels(byParent, true);
+    byParent.widths = widths;
+    addLabels(byParent, true, cut);
     Sheet byThemselves;
-    addLabels(byThemselves, false);
+    addLabels(byThemselves, false, cut);
     QVERIFY(byParent.labels.front()->isPaintedByParent());
     QVERIFY(!byThemselves.labels.front()->isPaintedByParent());
     QCOMPARE(byParent.grab().toImage(), byThemselves.grab().toImage());
@@ -276,7 +304,7 @@ void TestWordLabel::paintedByItsParentRepaintsWhereItChanges()
     QFETCH(QString, change);
     Sheet sheet;
     addLabels(sheet, true);
-    sheet.resize(sheet.width() + 80, 60);
+    sheet.resize(sheet.width() + 80, sheet.height() + 24);
     WordLabel *label = sheet.labels[1];
     PaintCount own;
     label->installEventFilter(&own);
