@@ -10,26 +10,6 @@ class QPainter;
 
 namespace urok {
 
-// One member of the word-label collection `text`. All members share one
-// click handler, which receives the member's index: the label's parent, when
-// it is a WordClicks, besides whatever listens to the label's clicked signal. The index is a declared
-// property, so UI automation finds it as property("index") without a dynamic
-// property on each of up to a thousand labels.
-//
-// A lesson has up to a thousand of these, all made before the first frame,
-// so this is a bare widget that paints its caption itself, not a QLabel:
-// no frame, no text document, no palette of its own. Its owner sets its
-// geometry; the width the flow uses is measured in font() once per distinct
-// word. To accessibility tools it is a label ("label", QAccessible::StaticText)
-// named by its caption; what its mark means is its accessible description.
-// Anything drawn around the caption belongs in paintWord: the line that
-// tells a mark by more than colour, and the keyboard's focus frame, both
-// inside the label's own rectangle.
-//
-// A window that shows hundreds of them may paint them itself, in one pass
-// with one painter (setPaintedByParent): the labels then take no paint
-// events of their own and ask the parent to repaint their rectangle
-// whenever their look or place changes.
 // What a window that holds a collection of word labels implements to hear
 // their clicks: one handler for the whole collection, which is told the index
 // of the label clicked. A thousand labels then need no thousand connections.
@@ -45,6 +25,27 @@ protected:
     ~WordClicks() = default;
 };
 
+// One member of the word-label collection `text`. All members share one
+// click handler, which receives the member's index: the label's parent, when
+// it is a WordClicks, besides whatever listens to the clicked signal. The
+// index is a declared property, so UI automation finds it as
+// property("index") without a dynamic property on each of up to a thousand
+// labels.
+//
+// A lesson has up to a thousand of these, all made before the first frame,
+// so this is a bare widget that paints its caption itself, not a QLabel:
+// no frame, no text document, no palette of its own. Its owner sets its
+// geometry; the width the flow uses is measured in font() once per distinct
+// word. To accessibility tools it is a label ("label", QAccessible::StaticText)
+// named by its caption; what its mark means is its accessible description.
+// Anything drawn around the caption belongs in paintWord: the line that
+// tells a mark by more than colour, and the keyboard's focus frame, both
+// inside the label's own rectangle.
+//
+// A window that shows hundreds of them may paint them itself, in one pass
+// with one painter (setPaintedByParent): the labels then take no paint
+// events of their own and ask the parent to repaint their rectangle
+// whenever their look or place changes.
 class WordLabel final : public QWidget
 {
     Q_OBJECT
