@@ -11,9 +11,8 @@
 #include <QHash>
 #include <QWidget>
 
-#include <functional>
-
 #include <array>
+#include <functional>
 #include <vector>
 
 class QLabel;
