@@ -28,7 +28,7 @@ QStringList standIns(const QString &family)
 QFont designFont(const QString &family, qreal pointSize, bool bold)
 {
     QFont font;
-    font.setFamilies(QStringList { family } + standIns(family));
+    font.setFamilies({ family });
     font.setStyleHint(family.contains(u"Times") ? QFont::Serif : QFont::SansSerif);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
@@ -47,13 +47,22 @@ QFont dialogFont()
 
 namespace {
 constexpr const char *designFamilies[] = { "MS Sans Serif", "Verdana", "Times New Roman", "Arial" };
+
+// The design families that registerStandInFamilies has made other names of
+// a stand-in.
+QStringList &aliasedFamilies()
+{
+    static QStringList aliased;
+    return aliased;
+}
 } // namespace
 
 void installFontSubstitutes()
 {
     for (const char *family : designFamilies) {
         const QString name = QString::fromLatin1(family);
-        QFont::insertSubstitutions(name, standIns(name));
+        if (!aliasedFamilies().contains(name))
+            QFont::insertSubstitutions(name, standIns(name));
     }
 }
 
@@ -73,6 +82,8 @@ void registerStandInFamilies()
         for (const QString &standIn : standIns(name)) {
             if (installed.contains(standIn, Qt::CaseInsensitive)) {
                 QPlatformFontDatabase::registerAliasToFontFamily(standIn, name);
+                QFont::removeSubstitutions(name);
+                aliasedFamilies().append(name);
                 break;
             }
         }

@@ -2,6 +2,9 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace urok;
@@ -12,12 +15,14 @@ class TestFonts : public QObject
 
 private slots:
     void missingDesignFamiliesAreFoundAsTheirStandIns();
+    void aCharacterTheFontLacksIsDrawnFromAnother_data();
+    void aCharacterTheFontLacksIsDrawnFromAnother();
 };
 
 void TestFonts::missingDesignFamiliesAreFoundAsTheirStandIns()
 {
-    // Asked for by the design's name alone, without the stand-ins that
-    // designFont names after it: the font is the stand-in, found directly.
+    // Asked for by the design's name alone: the font is the stand-in, found
+    // directly.
     const struct
     {
         const char *design, *standIn;
@@ -47,6 +52,35 @@ void TestFonts::missingDesignFamiliesAreFoundAsTheirStandIns()
         // The design keeps its own name first.
         QCOMPARE(designFont(design, 12).families().value(0), design);
     }
+}
+
+void TestFonts::aCharacterTheFontLacksIsDrawnFromAnother_data()
+{
+    QTest::addColumn<QFont>("font");
+    QTest::newRow("MS Sans Serif") << designFont(QStringLiteral("MS Sans Serif"), 12, true);
+    QTest::newRow("Times New Roman") << designFont(QStringLiteral("Times New Roman"), 12);
+}
+
+void TestFonts::aCharacterTheFontLacksIsDrawnFromAnother()
+{
+    // The stand-ins are no longer listed after a design family that has
+    // become their other name; a character its font lacks still comes from
+    // a font that has it, found when it is first drawn.
+    QFETCH(QFont, font);
+    registerStandInFamilies();
+    const QChar heavyCheck(0x2714);
+    const QRawFont own = QRawFont::fromFont(font);
+    if (own.supportsCharacter(heavyCheck) || !QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")))
+        QSKIP("the font has the character itself here, or no font here has it");
+    QTextLayout layout(QString(heavyCheck), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QCOMPARE(runs.size(), 1);
+    QVERIFY(runs.first().rawFont().familyName() != own.familyName());
+    QVERIFY(runs.first().rawFont().supportsCharacter(heavyCheck));
+    QVERIFY(runs.first().glyphIndexes().value(0) != 0);
 }
 
 QTEST_MAIN(TestFonts)
