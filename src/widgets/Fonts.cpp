@@ -23,12 +23,30 @@ QStringList standIns(const QString &family)
         return { QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") };
     return {};
 }
+
+constexpr const char *designFamilies[] = { "MS Sans Serif", "Verdana", "Times New Roman", "Arial" };
+
+// The design families that registerStandInFamilies has made other names of
+// a stand-in.
+QStringList &aliasedFamilies()
+{
+    static QStringList aliased;
+    return aliased;
+}
 } // namespace
 
 QFont designFont(const QString &family, qreal pointSize, bool bold)
 {
     QFont font;
-    font.setFamilies({ family });
+    // The stand-ins follow the family only where nothing else brings them:
+    // Qt's substitutes name them once installFontSubstitutes has run, and a
+    // family made another name of one needs none. A font with more names
+    // than one has Qt sort every installed font for its fallbacks as soon as
+    // it is loaded (registerStandInFamilies).
+    QStringList families { family };
+    if (!aliasedFamilies().contains(family) && QFont::substitutes(family).isEmpty())
+        families += standIns(family);
+    font.setFamilies(families);
     font.setStyleHint(family.contains(u"Times") ? QFont::Serif : QFont::SansSerif);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
@@ -44,18 +62,6 @@ QFont dialogFont()
 {
     return designFont(QStringLiteral("MS Sans Serif"), 8);
 }
-
-namespace {
-constexpr const char *designFamilies[] = { "MS Sans Serif", "Verdana", "Times New Roman", "Arial" };
-
-// The design families that registerStandInFamilies has made other names of
-// a stand-in.
-QStringList &aliasedFamilies()
-{
-    static QStringList aliased;
-    return aliased;
-}
-} // namespace
 
 void installFontSubstitutes()
 {
