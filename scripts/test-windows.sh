@@ -41,7 +41,7 @@ wine_setenv QT_LOGGING_RULES 'qt.qpa.*=false'
 # Suites that are not built or not run for Windows, and why.
 echo "test-windows: not run under Wine:"
 sed 's/^/  /' "$build/tests-not-on-windows.txt"
-echo "  shell_check_stacking: drives an X11 window manager with xdotool and wmctrl; Wine's windows are not the program's own"
+echo "  shell_check_stacking: drives an X11 window manager with xdotool and xprop; Wine's windows are not the program's own"
 echo "  shell_check_accessibility: reads the AT-SPI tree over D-Bus; a Windows build speaks UI Automation instead"
 
 cd "$build"

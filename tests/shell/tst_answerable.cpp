@@ -73,6 +73,7 @@ void TestAnswerable::boxesComeUpAboveAll()
 
     bool seen = false;
     QWidget *dictionary = nullptr;
+    QWidget *main = nullptr;
     whenModal<QDialog>([&](QDialog *box) {
         seen = true;
         // Answered whatever the checks find, so the run goes on.
@@ -89,6 +90,15 @@ void TestAnswerable::boxesComeUpAboveAll()
             QVERIFY(dictionary->windowFlags() & Qt::WindowStaysOnTopHint);
             QCOMPARE(QApplication::activeModalWidget(), box);
         }
+        // The main window's controls get no platform window of their own
+        // from the box: a word label, which its window paints, would never
+        // paint such a window, and what the box had left there would stay.
+        if (main) {
+            for (QWidget *control : main->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (!control->isWindow())
+                    QVERIFY2(!control->internalWinId(), qPrintable(control->objectName()));
+            }
+        }
     });
 
     if (which == u"start") {
@@ -103,6 +113,7 @@ void TestAnswerable::boxesComeUpAboveAll()
     }
 
     Lesson w;
+    main = w.window.get();
     QTest::mouseClick(w.window->btnSlovar, Qt::LeftButton);
     dictionary = w.window->dictionaryWindow();
     QVERIFY(dictionary && QTest::qWaitForWindowExposed(dictionary));
