@@ -412,7 +412,7 @@ void frmTranslate::paintFrameLines(QPainter &painter) const
 
 QRect frmTranslate::frameLinesBounds() const
 {
-    // Two pixels wide, centred on the line: a pixel more on every side.
+    // Two pixels wide, centred on the line, and kept well inside these bounds.
     QRect bounds;
     for (const FrameLine *line : { &lineUp, &LineDown }) {
         bounds
