@@ -378,7 +378,26 @@ void frmTranslate::paintEvent(QPaintEvent *event)
     if (m_resizeAwaited)
         Form_Resize();
     QPainter painter(this);
-    // The frame lines are drawn with the mask pen: pen colour AND the pixels beneath.
+    paintFrameLines(painter);
+    // The words over the lines, as child labels were drawn: all of them in
+    // this one pass, which costs a fraction of a paint event per word.
+    // Beneath them lie the background Qt painted and the lines.
+    const auto beneath = [this](QPainter &over, const QRegion &area) {
+        for (const QRect &rect : area)
+            over.fillRect(rect, palette().brush(backgroundRole()));
+        if (frameLinesBounds().intersects(area.boundingRect())) {
+            over.save();
+            over.setClipRegion(area, Qt::IntersectClip);
+            paintFrameLines(over);
+            over.restore();
+        }
+    };
+    WordLabel::paintLabels(painter, text, event->rect(), WordLabel::Widths::OfCaptions, beneath);
+}
+
+void frmTranslate::paintFrameLines(QPainter &painter) const
+{
+    // Drawn with the mask pen: pen colour AND the pixels beneath.
     painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
     QPen pen(QColor(128, 0, 0));
     pen.setWidth(2);
@@ -388,10 +407,20 @@ void frmTranslate::paintEvent(QPaintEvent *event)
         painter.drawLine(
             QPointF(twipsToPx(line->X1), twipsToPx(line->Y1)), QPointF(twipsToPx(line->X2), twipsToPx(line->Y2)));
     }
-    // The words over the lines, as child labels were drawn: all of them in
-    // this one pass, which costs a fraction of a paint event per word.
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    WordLabel::paintLabels(painter, text, event->rect(), WordLabel::Widths::OfCaptions);
+}
+
+QRect frmTranslate::frameLinesBounds() const
+{
+    // Two pixels wide, centred on the line, and kept well inside these bounds.
+    QRect bounds;
+    for (const FrameLine *line : { &lineUp, &LineDown }) {
+        bounds
+            |= QRect(QPoint(twipsToPx(line->X1), twipsToPx(line->Y1)), QPoint(twipsToPx(line->X2), twipsToPx(line->Y2)))
+                   .normalized()
+                   .adjusted(-2, -2, 2, 2);
+    }
+    return bounds;
 }
 
 void frmTranslate::resizeEvent(QResizeEvent *event)

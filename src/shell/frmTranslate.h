@@ -113,6 +113,9 @@ protected:
 private:
     void buildControls();
     void placeFrame();
+    // The frame's two lines, and the rectangle their ink lies in.
+    void paintFrameLines(QPainter &painter) const;
+    QRect frameLinesBounds() const;
     // Whether the window system has resized the window and the widget is yet to hear of it.
     bool resizeOnItsWay() const;
     void LoadLessonText();

@@ -196,15 +196,19 @@ void WordLabel::paintWord(QPainter &painter, const QPoint &origin) const
     paintCaption(painter, origin, CaptionFont(font()), Place::Elsewhere);
 }
 
-void WordLabel::paintLabels(QPainter &painter, const std::vector<WordLabel *> &labels, const QRect &area, Widths widths)
+void WordLabel::paintLabels(
+    QPainter &painter, const std::vector<WordLabel *> &labels, const QRect &area, Widths widths, const Beneath &beneath)
 {
     // Every word is clipped to its rectangle, as a label painting itself is.
     // Qt's raster engine sets each clip up over the whole height of the
     // window, which costs about as much as drawing a word. Labels as wide as
-    // their captions therefore share one clip with the others of their line,
-    // the union of their rectangles: it clips each word as its own would,
-    // since what of a word's ink leaves its rectangle (a pixel or two) falls
-    // in the gap before the next, never into another word's rectangle.
+    // their captions therefore share one clip with the others of their line:
+    // what of a word's ink leaves its rectangle (a pixel or two) falls in the
+    // gap before the next, never into another word's rectangle. That clip is
+    // the union of their rectangles; or, given what lies beneath them, the
+    // band from the first to the last, a rectangle, under which the raster
+    // engine blends glyphs about twice as fast, and the gaps are painted
+    // again from beneath once the line's words are down.
     constexpr int minGap = 4;
     std::optional<CaptionFont> shared;
     std::vector<const WordLabel *> line;
@@ -213,16 +217,31 @@ void WordLabel::paintLabels(QPainter &painter, const std::vector<WordLabel *> &l
         if (line.size() == 1) {
             line.front()->paintCaption(painter, places.front().topLeft(), *shared, Place::Elsewhere);
         } else if (!line.empty()) {
-            // One band of rectangles, left to right, none touching: a region
-            // as it stands. Set in a state of its own: a region set after the
+            // The clip is set in a state of its own: a clip set after the
             // painter's clipping was turned off can stay off in Qt's raster
-            // engine, which then reuses the clip it had.
-            QRegion region;
-            region.setRects(places.data(), int(places.size()));
+            // engine, which then reuses the clip it had. The rectangles are
+            // one band, left to right, none touching: a region as they
+            // stand, and so are the gaps between them.
             painter.save();
-            painter.setClipRegion(region);
+            if (beneath) {
+                painter.setClipRect(places.front().united(places.back()));
+            } else {
+                QRegion region;
+                region.setRects(places.data(), int(places.size()));
+                painter.setClipRegion(region);
+            }
             for (size_t i = 0; i < line.size(); ++i)
                 line[i]->paintCaption(painter, places[i].topLeft(), *shared, Place::ElsewhereClipped);
+            if (beneath) {
+                std::vector<QRect> gaps;
+                gaps.reserve(places.size() - 1);
+                for (size_t i = 1; i < places.size(); ++i)
+                    gaps.emplace_back(QPoint(places[i - 1].right() + 1, places[i].top()),
+                        QPoint(places[i].left() - 1, places[i].bottom()));
+                QRegion between;
+                between.setRects(gaps.data(), int(gaps.size()));
+                beneath(painter, between);
+            }
             painter.restore();
         }
         line.clear();

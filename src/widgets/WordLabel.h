@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -90,11 +91,20 @@ public:
     // reaches a pixel or two beyond its rectangle at most.
     enum class Widths : quint8 { Any, OfCaptions };
 
+    // Paints again, in the parent's coordinates, what the parent had painted
+    // beneath its labels within `area`: its background and whatever it drew
+    // before them. Leaves the painter as it found it.
+    using Beneath = std::function<void(QPainter &painter, const QRegion &area)>;
+
     // A parent's paint pass: paints those of `labels` (its children) that it
     // paints and that are shown and meet `area`, in their order, at their
     // places, each clipped to its rectangle. Leaves the painter unclipped.
-    static void paintLabels(
-        QPainter &painter, const std::vector<WordLabel *> &labels, const QRect &area, Widths widths = Widths::Any);
+    // Labels as wide as their captions share one clip with the others of
+    // their line; with `beneath`, that clip is the band the line spans, and
+    // the gaps between its words are painted again from beneath afterwards,
+    // which clips each word just as its own rectangle would.
+    static void paintLabels(QPainter &painter, const std::vector<WordLabel *> &labels, const QRect &area,
+        Widths widths = Widths::Any, const Beneath &beneath = {});
 
 signals:
     void clicked(int index);

@@ -30,12 +30,37 @@ struct Sheet : QWidget
 {
     std::vector<WordLabel *> labels;
     WordLabel::Widths widths = WordLabel::Widths::Any;
+    // Stripes drawn beneath the words, handed to the labels' pass to paint
+    // again where they ask.
+    bool stripes = false;
+    bool beneath = false;
     QRegion painted;
     void paintEvent(QPaintEvent *event) override
     {
         painted += event->region();
         QPainter painter(this);
-        WordLabel::paintLabels(painter, labels, event->rect(), widths);
+        if (stripes)
+            paintStripes(painter, rect());
+        WordLabel::Beneath under;
+        if (beneath) {
+            under = [this](QPainter &over, const QRegion &area) {
+                for (const QRect &rect : area) {
+                    over.fillRect(rect, palette().brush(backgroundRole()));
+                    paintStripes(over, rect);
+                }
+            };
+        }
+        WordLabel::paintLabels(painter, labels, event->rect(), widths, under);
+    }
+    // Every third row of pixels, in colours that change along it.
+    static void paintStripes(QPainter &painter, const QRect &area)
+    {
+        for (int y = area.top() - area.top() % 3; y <= area.bottom(); y += 3) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (y >= area.top())
+                    painter.fillRect(x, y, 1, 1, QColor::fromHsv(x * 7 % 360, 200, 230));
+            }
+        }
     }
 };
 
@@ -268,20 +293,28 @@ void TestWordLabel::paintedByItsParentLooksTheSame_data()
 {
     QTest::addColumn<WordLabel::Widths>("widths");
     QTest::addColumn<int>("cut");
-    QTest::newRow("as wide as their words, one clip a line") << WordLabel::Widths::OfCaptions << 0;
-    QTest::newRow("any width") << WordLabel::Widths::Any << 0;
-    QTest::newRow("one narrower than its word by more than the gap") << WordLabel::Widths::Any << 9;
+    QTest::addColumn<bool>("beneath"); // the line's band as its clip, the gaps painted again
+    QTest::newRow("as wide as their words, one clip a line") << WordLabel::Widths::OfCaptions << 0 << false;
+    QTest::newRow("as wide as their words, the gaps painted again from beneath")
+        << WordLabel::Widths::OfCaptions << 0 << true;
+    QTest::newRow("any width") << WordLabel::Widths::Any << 0 << false;
+    QTest::newRow("one narrower than its word by more than the gap") << WordLabel::Widths::Any << 9 << false;
 }
 
 void TestWordLabel::paintedByItsParentLooksTheSame()
 {
-    // Each word clipped to its rectangle, as a label painting itself is.
+    // Each word clipped to its rectangle, as a label painting itself is,
+    // over what its window drew beneath it.
     QFETCH(WordLabel::Widths, widths);
     QFETCH(int, cut);
+    QFETCH(bool, beneath);
     Sheet byParent;
     byParent.widths = widths;
+    byParent.stripes = true;
+    byParent.beneath = beneath;
     addLabels(byParent, true, cut);
     Sheet byThemselves;
+    byThemselves.stripes = true;
     addLabels(byThemselves, false, cut);
     QVERIFY(byParent.labels.front()->isPaintedByParent());
     QVERIFY(!byThemselves.labels.front()->isPaintedByParent());
