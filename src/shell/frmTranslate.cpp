@@ -382,10 +382,11 @@ void frmTranslate::paintEvent(QPaintEvent *event)
     // The words over the lines, as child labels were drawn: all of them in
     // this one pass, which costs a fraction of a paint event per word.
     // Beneath them lie the background Qt painted and the lines.
-    const auto beneath = [this](QPainter &over, const QRegion &area) {
+    const QRect lines = frameLinesBounds();
+    const auto beneath = [this, lines](QPainter &over, const QRegion &area) {
         for (const QRect &rect : area)
             over.fillRect(rect, palette().brush(backgroundRole()));
-        if (frameLinesBounds().intersects(area.boundingRect())) {
+        if (lines.intersects(area.boundingRect())) {
             over.save();
             over.setClipRegion(area, Qt::IntersectClip);
             paintFrameLines(over);

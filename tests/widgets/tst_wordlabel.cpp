@@ -55,11 +55,9 @@ struct Sheet : QWidget
     // Every third row of pixels, in colours that change along it.
     static void paintStripes(QPainter &painter, const QRect &area)
     {
-        for (int y = area.top() - area.top() % 3; y <= area.bottom(); y += 3) {
-            for (int x = area.left(); x <= area.right(); ++x) {
-                if (y >= area.top())
-                    painter.fillRect(x, y, 1, 1, QColor::fromHsv(x * 7 % 360, 200, 230));
-            }
+        for (int y = area.top() + (3 - area.top() % 3) % 3; y <= area.bottom(); y += 3) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                painter.fillRect(x, y, 1, 1, QColor::fromHsv(x * 7 % 360, 200, 230));
         }
     }
 };
