@@ -268,7 +268,8 @@ void TestWordLabel::noInterfaceForShowingOrHiding_data()
 void TestWordLabel::noInterfaceForShowingOrHiding()
 {
     QFETCH(QString, gesture);
-    QVERIFY(!QAccessible::isActive());
+    if (QAccessible::isActive())
+        QSKIP("a tool listens, so every word shown gets its interface at once");
     QWidget window;
     window.resize(300, 100);
     QVERIFY(QAccessible::queryAccessibleInterface(&window)); // the window's own is made beforehand
