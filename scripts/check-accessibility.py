@@ -2,8 +2,9 @@
 """The AT-SPI side of scripts/check-accessibility.sh (run it through that).
 
 Starts urok on LESSON with the Task 4 password of SETTINGS ("kniga"), then,
-as a screen reader would, presses its buttons through the accessibility
-actions and listens for the instruction line's name changes.
+as a screen reader would, finds the text's words, presses its buttons
+through the accessibility actions and listens for the instruction line's
+name changes.
 Exit status: 0 passed, 1 failed, 77 no accessibility bus.
 """
 import os
@@ -16,6 +17,7 @@ from gi.repository import GLib
 
 urok, lesson, settings = sys.argv[1:4]
 INSTRUCTION = "Пользуясь словарем новых слов, переведите текст на экране."
+WORD = "government"  # a word of the sample's text, a label of its own
 failures = []
 names = []  # (label, new name) of every name change seen
 
@@ -106,6 +108,11 @@ def main():
         if line is None:
             failures.append("the instruction line «%s» is not in the tree" % INSTRUCTION)
             return 1
+        word = find(app, named(pyatspi.ROLE_LABEL, WORD))
+        if word is None:
+            failures.append("the word «%s» is not in the tree" % WORD)
+        elif not word.getState().contains(pyatspi.STATE_SHOWING):
+            failures.append("the word «%s» is not showing" % WORD)
 
         if press(app, "Задание 4"):
             if not announced("Выделите в тексте"):
@@ -142,7 +149,8 @@ def main():
         for failure in failures:
             print("FAIL: " + failure)
         if not failures:
-            print("ok: the instruction and the score line are announced (%d name changes)" % len(names))
+            print("ok: the words are in the tree; the instruction and the score line are announced"
+                  " (%d name changes)" % len(names))
 
 
 sys.exit(main())

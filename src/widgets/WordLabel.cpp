@@ -1,9 +1,11 @@
 #include "widgets/WordLabel.h"
 
 #include <QAccessible>
+#include <QAccessiblePlugin>
 #include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtPlugin>
 
 #include <optional>
 
@@ -40,23 +42,44 @@ public:
     }
 };
 
-QAccessibleInterface *wordLabelInterface(const QString &className, QObject *object)
-{
-    if (className == QLatin1String(WordLabel::staticMetaObject.className()))
-        if (auto *label = qobject_cast<WordLabel *>(object))
-            return new WordLabelAccessible(label);
-    return nullptr;
-}
+// The label Qt is about to tell accessibility of, as shown or hidden.
+const WordLabel *announced = nullptr;
 
 } // namespace
+
+// Qt tells accessibility of every widget it shows or hides, whether or not a
+// tool listens, and asks for the widget's interface to do so: with a
+// thousand words that is a thousand interfaces and entries in Qt's cache
+// (about 0.6 KB each), made before the first frame for nobody. Asked for a
+// word's interface, Qt consults its factories for the word's class and then
+// for the classes it derives from, where QWidget's always has one; a plugin
+// for the class, though, has the last word, and may answer with none. So
+// while no tool listens, this answers that one notice with none, and any
+// other question (a tool's, once one listens; a test's) with the word's
+// interface, which Qt then keeps.
+class WordLabelAccessiblePlugin final : public QAccessiblePlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QAccessibleFactoryInterface_iid FILE "WordLabelAccessible.json")
+public:
+    QAccessibleInterface *create(const QString &key, QObject *object) override
+    {
+        auto *label = qobject_cast<WordLabel *>(object);
+        if (!label || key != QLatin1String(WordLabel::staticMetaObject.className()))
+            return nullptr;
+        if (label == announced) {
+            announced = nullptr;
+            if (!QAccessible::isActive())
+                return nullptr;
+        }
+        return new WordLabelAccessible(label);
+    }
+};
 
 WordLabel::WordLabel(int index, QWidget *parent)
     : QWidget(parent)
     , m_index(index)
 {
-    // Registered with the first label; asked only once a tool is listening.
-    static const bool registered = (QAccessible::installFactory(wordLabelInterface), true);
-    Q_UNUSED(registered);
     setObjectName(QStringLiteral("text"));
 }
 
@@ -358,4 +381,23 @@ void WordLabel::mouseDoubleClickEvent(QMouseEvent *event)
     QWidget::mouseDoubleClickEvent(event);
 }
 
+bool WordLabel::event(QEvent *event)
+{
+    // Qt's notice of the change follows at once, unless the window system
+    // showed or hid the window (a spontaneous event), when none follows.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && !event->spontaneous())
+        announced = this;
+    return QWidget::event(event);
+}
+
+WordLabel::~WordLabel()
+{
+    if (announced == this)
+        announced = nullptr;
+}
+
 } // namespace urok
+
+Q_IMPORT_PLUGIN(WordLabelAccessiblePlugin)
+
+#include "WordLabel.moc"

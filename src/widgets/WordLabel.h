@@ -55,6 +55,7 @@ class WordLabel final : public QWidget
     Q_PROPERTY(QColor colour READ colour WRITE setColour)
 public:
     WordLabel(int index, QWidget *parent);
+    ~WordLabel() override;
 
     int index() const { return m_index; }
 
@@ -110,6 +111,7 @@ signals:
     void clicked(int index);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -15,7 +16,8 @@ QString sourceRoot()
 }
 
 // Every `#include "..."` of every file in `folder` (not its subfolders), as
-// "file: included".
+// "file: included"; but a file's own meta-object code (X.cpp: X.moc), which
+// the build makes from the file itself.
 QStringList includesOf(const QString &folder)
 {
     static const QRegularExpression include(
@@ -28,8 +30,12 @@ QStringList includesOf(const QString &folder)
         if (!file.open(QIODevice::ReadOnly))
             return { QStringLiteral("unreadable: ") + file.fileName() };
         const QString text = QString::fromUtf8(file.readAll());
-        for (auto it = include.globalMatch(text); it.hasNext();)
-            found << folder + u'/' + name + QStringLiteral(": ") + it.next().captured(1);
+        const QString ownMoc = QFileInfo(name).completeBaseName() + QStringLiteral(".moc");
+        for (auto it = include.globalMatch(text); it.hasNext();) {
+            const QString included = it.next().captured(1);
+            if (!(name.endsWith(QLatin1String(".cpp")) && included == ownMoc))
+                found << folder + u'/' + name + QStringLiteral(": ") + included;
+        }
     }
     return found;
 }

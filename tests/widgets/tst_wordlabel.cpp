@@ -129,6 +129,8 @@ private slots:
     void drawsAsAPlainTextLabel();
     void colourRepaintsWithoutRelayout();
     void accessibleAsALabelNamedByItsWord();
+    void noInterfaceForShowingOrHiding_data();
+    void noInterfaceForShowingOrHiding();
     void clicks_data();
     void clicks();
     void paintedByItsParentLooksTheSame_data();
@@ -240,6 +242,77 @@ void TestWordLabel::accessibleAsALabelNamedByItsWord()
     QCOMPARE(label->property("text"), QVariant(QStringLiteral("tower")));
     QCOMPARE(label->objectName(), QStringLiteral("text"));
     QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+}
+
+// Qt numbers the accessibility interfaces it keeps one after another, so
+// the number a new interface gets tells how many were made before it.
+QAccessible::Id nextInterfaceId()
+{
+    QWidget probe;
+    return QAccessible::uniqueId(QAccessible::queryAccessibleInterface(&probe));
+}
+
+void TestWordLabel::noInterfaceForShowingOrHiding_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::newRow("shown with its window") << "window";
+    QTest::newRow("shown after its window") << "after";
+    QTest::newRow("hidden") << "hide";
+    QTest::newRow("hidden with its window") << "close";
+    QTest::newRow("minimised and restored") << "minimise";
+}
+
+// Qt tells accessibility of every widget it shows or hides and makes the
+// widget's interface to do so, whether or not a tool listens. While none
+// does, a word gets its interface only when asked, and then as it would.
+void TestWordLabel::noInterfaceForShowingOrHiding()
+{
+    QFETCH(QString, gesture);
+    if (QAccessible::isActive())
+        QSKIP("a tool listens, so every word shown gets its interface at once");
+    QWidget window;
+    window.resize(300, 100);
+    QVERIFY(QAccessible::queryAccessibleInterface(&window)); // the window's own is made beforehand
+    std::vector<WordLabel *> labels;
+    for (int i = 0; i < 3; ++i) {
+        labels.push_back(new WordLabel(i, &window));
+        labels.back()->setText(QStringLiteral("word%1").arg(i));
+        labels.back()->setGeometry(10 + 60 * i, 10, 50, 20);
+        labels.back()->setPaintedByParent(i == 2);
+    }
+    const QAccessible::Id before = nextInterfaceId();
+    if (gesture == QLatin1String("after")) {
+        for (WordLabel *label : labels)
+            label->hide();
+        window.show();
+        for (WordLabel *label : labels)
+            label->show();
+    } else {
+        window.show();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (gesture == QLatin1String("hide")) {
+        for (WordLabel *label : labels)
+            label->hide();
+    } else if (gesture == QLatin1String("close")) {
+        window.hide();
+    } else if (gesture == QLatin1String("minimise")) {
+        window.showMinimized();
+        QTRY_VERIFY(window.isMinimized());
+        window.showNormal();
+        QTRY_VERIFY(!window.isMinimized());
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(nextInterfaceId() - before - 1, 0u);
+    for (WordLabel *label : labels) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(label);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::StaticText);
+        QCOMPARE(accessible->text(QAccessible::Name), label->text());
+        QCOMPARE(QAccessible::queryAccessibleInterface(label), accessible); // kept
+        QCOMPARE(accessible->state().invisible, !label->isVisible());
+    }
+    QCOMPARE(nextInterfaceId() - before - 1, 3u + 1u);
 }
 
 void TestWordLabel::clicks_data()
