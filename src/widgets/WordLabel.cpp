@@ -48,15 +48,16 @@ const WordLabel *announced = nullptr;
 } // namespace
 
 // Qt tells accessibility of every widget it shows or hides, whether or not a
-// tool listens, and asks for the widget's interface to do so: with a
-// thousand words that is a thousand interfaces and entries in Qt's cache
-// (about 0.6 KB each), made before the first frame for nobody. Asked for a
-// word's interface, Qt consults its factories for the word's class and then
-// for the classes it derives from, where QWidget's always has one; a plugin
-// for the class, though, has the last word, and may answer with none. So
-// while no tool listens, this answers that one notice with none, and any
+// tool listens, and asks for the widget's interface to do so: with hundreds
+// of words on screen that is hundreds of interfaces and entries in Qt's
+// cache (about 0.6 KB each), made before the first frame for nobody. Asked
+// for a word's interface, Qt consults its factories for the word's class and
+// then for the classes it derives from, where QWidget's always has one; a
+// plugin for the class, though, has the last word, and may answer with none.
+// So while no tool listens, this answers that one notice with none, and any
 // other question (a tool's, once one listens; a test's) with the word's
-// interface, which Qt then keeps.
+// interface, which Qt then keeps. The plugin's key, in its metadata, is the
+// class's full name.
 class WordLabelAccessiblePlugin final : public QAccessiblePlugin
 {
     Q_OBJECT
