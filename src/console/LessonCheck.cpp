@@ -406,16 +406,19 @@ QString findingLine(const LessonFinding &finding)
     QString line = finding.file;
     if (finding.line > 0)
         line += u':' + QString::number(finding.line);
-    line += finding.isError() ? u": ошибка: "_s : u": предупреждение: "_s;
+    line += finding.isError() ? u": ошибка: "_s
+        : finding.isInfo()    ? u": сведения: "_s
+                              : u": предупреждение: "_s;
     return line + finding.message;
 }
 
 QString checkSummaryLine(const QString &lessonDir, const QList<LessonFinding> &findings)
 {
-    qsizetype errors = 0;
-    for (const LessonFinding &finding : findings)
+    qsizetype errors = 0, warnings = 0;
+    for (const LessonFinding &finding : findings) {
         errors += finding.isError() ? 1 : 0;
-    const qsizetype warnings = findings.size() - errors;
+        warnings += finding.severity == LessonFinding::Severity::Warning ? 1 : 0;
+    }
     const QString errorPart = errors > 0 ? countOf(errors, u"ошибка", u"ошибки", u"ошибок") : u"ошибок нет"_s;
     const QString warningPart = warnings > 0
         ? countOf(warnings, u"предупреждение", u"предупреждения", u"предупреждений")

@@ -14,7 +14,9 @@ namespace urok {
 // One problem of a lesson directory, for its author.
 struct LessonFinding
 {
-    enum class Severity { Error, Warning };
+    // Info says what the check found out (the encoding a file was read in,
+    // the file a password comes from); it neither fails nor warns.
+    enum class Severity { Error, Warning, Info };
 
     QString file; // the file's name in the lesson directory
     int line = 0; // the line it concerns (counted from 1); 0 for the whole file
@@ -22,6 +24,7 @@ struct LessonFinding
     QString message; // one line, Russian
 
     bool isError() const { return severity == Severity::Error; }
+    bool isInfo() const { return severity == Severity::Info; }
 };
 
 // What the check may ask of the file system, by full path; it never writes.
@@ -57,10 +60,11 @@ QList<LessonFinding> checkLesson(const QString &lessonDir, const LessonFiles &fi
 // Whether `lessonDir` is a directory whose files can be opened at all.
 FileResult lessonDirectoryReadable(const QString &lessonDir);
 
-// "file:line: ошибка: message", the line number left out when it is 0.
+// "file:line: ошибка: message" ("предупреждение", "сведения"), the line
+// number left out when it is 0.
 QString findingLine(const LessonFinding &finding);
 
-// "Проверка урока DIR: 2 ошибки, 1 предупреждение."
+// "Проверка урока DIR: 2 ошибки, 1 предупреждение." (information not counted)
 QString checkSummaryLine(const QString &lessonDir, const QList<LessonFinding> &findings);
 
 // The --check-lesson command: every finding and the summary on `out`.

@@ -66,6 +66,11 @@ void LessonCheckRun::warning(const QString &file, int line, const QString &messa
     add(LessonFinding::Severity::Warning, file, line, message);
 }
 
+void LessonCheckRun::info(const QString &file, int line, const QString &message)
+{
+    add(LessonFinding::Severity::Info, file, line, message);
+}
+
 std::optional<QByteArray> LessonCheckRun::readRequired(const QString &name, const QString &role, qint64 maxBytes)
 {
     QByteArray bytes;

@@ -40,6 +40,7 @@ public:
 
     void error(const QString &file, int line, const QString &message);
     void warning(const QString &file, int line, const QString &message);
+    void info(const QString &file, int line, const QString &message);
 
     // A file of the lesson's list; its absence is an error.
     std::optional<QByteArray> readRequired(
