@@ -66,6 +66,7 @@ private:
     QString pathOf(const QString &name) const { return m_run.pathOf(name); }
     void error(const QString &file, int line, const QString &message) { m_run.error(file, line, message); }
     void warning(const QString &file, int line, const QString &message) { m_run.warning(file, line, message); }
+    void info(const QString &file, int line, const QString &message) { m_run.info(file, line, message); }
     std::optional<QByteArray> readRequired(const QString &name, const QString &role)
     {
         return m_run.readRequired(name, role);
@@ -249,27 +250,31 @@ private:
         const QString path = pathOf(name);
         QByteArray bytes;
         const FileResult read = m_files.read(path, bytes, MaxLineFileBytes);
+        // The lesson's own file as read here, for the look-up below: each file
+        // is read once.
+        PasswordFile ini = read.ok() ? parsePasswordFile(bytes) : PasswordFile();
+        ini.read = read;
         if (read.code == FileResult::Code::Missing) {
             warning(name, 0,
                 u"нет файла: у урока нет своих паролей учителя, действуют только заданные через "
                 u"urok --set-password"_s);
-            return;
-        }
-        if (!read.ok()) {
+        } else if (!read.ok()) {
             warning(name, 0, u"файл не читается: %1"_s.arg(read.reason));
-            return;
-        }
-        // Read as the program reads it, from the bytes.
-        const PasswordFile ini = parsePasswordFile(bytes);
-        if (ini.demo && !m_files.isSampleLesson(m_dir)) {
+        } else if (ini.demo && !m_files.isSampleLesson(m_dir)) {
             warning(name, 0,
                 u"пароли-образцы (demo=true) действуют только в уроке-образце программы: у этого урока нет "
                 u"паролей, пока учитель не задаст свои через urok --set-password"_s);
-            return;
+        } else {
+            checkHashes(name, ini);
         }
+        checkPasswordOrigins(name, path, ini);
+    }
+
+    void checkHashes(const QString &name, const PasswordFile &ini)
+    {
         for (const PasswordKind kind : { PasswordKind::Translation, PasswordKind::Task4 }) {
             const QString key = passwordSettingsKey(kind);
-            const QString password = kind == PasswordKind::Translation ? u"пароль перевода"_s : u"пароль задания 4"_s;
+            const QString password = passwordNameInRussian(kind);
             const std::optional<QString> &value = ini.value(kind);
             const std::optional<HashCost> cost = value ? argon2idCost(*value) : std::nullopt;
             if (!value)
@@ -287,6 +292,43 @@ private:
                         .arg(HashCostLimits::MaxPasses));
             else if (!isWellFormedPasswordHash(*value))
                 warning(name, 0, u"%1 (ключ %2) записан не в виде хэша Argon2id и не принимается"_s.arg(password, key));
+        }
+    }
+
+    // Where a run of this lesson takes each password from: the system file
+    // and the teacher's file come before the lesson's own.
+    void checkPasswordOrigins(const QString &name, const QString &path, const PasswordFile &ini)
+    {
+        PasswordSettings lookUp = m_files.passwordLookUp(m_dir);
+        lookUp.lessonFile = path;
+        lookUp.lessonIsSample = m_files.isSampleLesson(m_dir);
+        const PasswordFileReader read
+            = [&path, &ini](const QString &file) { return file == path ? ini : readPasswordFile(file); };
+        for (const PasswordKind kind : { PasswordKind::Translation, PasswordKind::Task4 }) {
+            const QString password = passwordNameInRussian(kind);
+            const QList<PasswordSource> sources = passwordSources(lookUp, kind, read);
+            const PasswordOrigin origin = passwordOrigin(sources);
+            // Set nowhere: the lesson's own file has been warned of above.
+            if (!origin.deciding)
+                continue;
+            const PasswordSource &deciding = *origin.deciding;
+            const QString from = deciding.role == PasswordSource::Role::Lesson
+                ? u"urok.ini урока"_s
+                : printable(QDir::toNativeSeparators(deciding.path));
+            if (deciding.state == PasswordSource::State::Holds)
+                info(name, 0, u"%1 для этого урока берётся из %2"_s.arg(password, from));
+            else if (deciding.role != PasswordSource::Role::Lesson)
+                warning(name, 0,
+                    u"%1 для этого урока не принимается: его решает файл %2, а он %3"_s.arg(password, from,
+                        deciding.state == PasswordSource::State::Unreadable
+                            ? u"не читается (%1)"_s.arg(deciding.reason)
+                            : u"хранит его не в виде хэша с допустимыми параметрами"_s));
+            if (deciding.demo)
+                warning(name, 0, demoPasswordNotice(kind));
+            for (const PasswordSource &hidden : origin.hidden) {
+                if (hidden.role == PasswordSource::Role::Lesson)
+                    warning(name, 0, u"%1 урока не действует: его перекрывает %2"_s.arg(password, from));
+            }
         }
     }
 
@@ -381,6 +423,11 @@ bool LessonFiles::isRunningProgramsSample(const QString &lessonDir)
     return QCoreApplication::instance() && isSampleLessonDirectory(lessonDir, QCoreApplication::applicationDirPath());
 }
 
+PasswordSettings LessonFiles::defaultPasswordLookUp(const QString &lessonDir)
+{
+    return PasswordSettings::forLesson(lessonDir);
+}
+
 QList<LessonFinding> checkLesson(const QString &lessonDir, const LessonFiles &files)
 {
     return Checker(QDir(lessonDir).absolutePath(), files).run();
@@ -406,9 +453,7 @@ QString findingLine(const LessonFinding &finding)
     QString line = finding.file;
     if (finding.line > 0)
         line += u':' + QString::number(finding.line);
-    line += finding.isError() ? u": ошибка: "_s
-        : finding.isInfo()    ? u": сведения: "_s
-                              : u": предупреждение: "_s;
+    line += finding.isError() ? u": ошибка: "_s : finding.isInfo() ? u": сведения: "_s : u": предупреждение: "_s;
     return line + finding.message;
 }
 
@@ -426,7 +471,7 @@ QString checkSummaryLine(const QString &lessonDir, const QList<LessonFinding> &f
     return u"Проверка урока %1: %2, %3."_s.arg(printable(QDir::toNativeSeparators(lessonDir)), errorPart, warningPart);
 }
 
-int runLessonCheck(const QString &lessonDir, QTextStream &out, QTextStream &errors)
+int runLessonCheck(const QString &lessonDir, QTextStream &out, QTextStream &errors, const QString &settingsOption)
 {
     const QString dir = QDir(lessonDir).absolutePath();
     const FileResult readable = lessonDirectoryReadable(dir);
@@ -435,7 +480,10 @@ int runLessonCheck(const QString &lessonDir, QTextStream &out, QTextStream &erro
                << " не читается: " << readable.reason << Qt::endl;
         return 2;
     }
-    const QList<LessonFinding> findings = checkLesson(dir);
+    LessonFiles files;
+    files.passwordLookUp
+        = [&settingsOption](const QString &lesson) { return PasswordSettings::forLesson(lesson, settingsOption); };
+    const QList<LessonFinding> findings = checkLesson(dir, files);
     bool failed = false;
     for (const LessonFinding &finding : findings) {
         out << findingLine(finding) << '\n';

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exercises/TeacherPasswords.h"
 #include "io/FileAccess.h"
 
 #include <QByteArray>
@@ -45,8 +46,13 @@ struct LessonFiles
     // urok.ini of demo passwords counts.
     std::function<bool(const QString &lessonDir)> isSampleLesson = isRunningProgramsSample;
 
+    // The settings files a run of the lesson would consult for its passwords
+    // (the lesson's own urok.ini is read through `read` all the same).
+    std::function<PasswordSettings(const QString &lessonDir)> passwordLookUp = defaultPasswordLookUp;
+
     static QString symbolicLinkTarget(const QString &path);
     static bool isRunningProgramsSample(const QString &lessonDir);
+    static PasswordSettings defaultPasswordLookUp(const QString &lessonDir);
 };
 
 // Checks the lesson in `lessonDir` with the program's own readers and returns
@@ -69,7 +75,8 @@ QString checkSummaryLine(const QString &lessonDir, const QList<LessonFinding> &f
 
 // The --check-lesson command: every finding and the summary on `out`.
 // Returns 0 for a lesson without errors, 1 with errors, and 2, with one line
-// on `errors`, when the directory cannot be read.
-int runLessonCheck(const QString &lessonDir, QTextStream &out, QTextStream &errors);
+// on `errors`, when the directory cannot be read. `settingsOption` is the
+// --settings file, which a run would consult for the passwords.
+int runLessonCheck(const QString &lessonDir, QTextStream &out, QTextStream &errors, const QString &settingsOption = {});
 
 } // namespace urok

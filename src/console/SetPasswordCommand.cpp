@@ -286,6 +286,7 @@ int runSetPassword(const QString &kindName, const SetPasswordTarget &target, Pas
         return refuse(console, QStringLiteral("хэш пароля не вычисляется; ничего не изменено"), ExitFileError);
     SettingsChange change;
     change.hash(kind) = hash;
+    const QList<PasswordKind> dropped = droppedDemoPasswords(before.bytes, change);
     if (const QString failed = writeSettingsChange(target, before.bytes, change); !failed.isEmpty())
         return refuse(console, failed, ExitFileError);
 
@@ -293,13 +294,10 @@ int runSetPassword(const QString &kindName, const SetPasswordTarget &target, Pas
         *console.out << (kind == PasswordKind::Translation ? QStringLiteral("Пароль перевода")
                                                            : QStringLiteral("Пароль задания 4"))
                      << QStringLiteral(" сохранён в %1").arg(QDir::toNativeSeparators(path)) << Qt::endl;
-        if (!target.system) {
-            const QString system = systemSettingsFilePath();
-            if (readPasswordFile(system).holdsAnyPassword())
-                *console.out << QStringLiteral("Учтите: пароли системного файла %1 действуют прежде этого.")
-                                    .arg(QDir::toNativeSeparators(system))
-                             << Qt::endl;
-        }
+        for (const PasswordKind other : dropped)
+            *console.out << droppedDemoPasswordNote(other, path) << Qt::endl;
+        for (const QString &note : passwordNotesAfterSaving(target, { kind }))
+            *console.out << note << Qt::endl;
     }
     return ExitStored;
 }

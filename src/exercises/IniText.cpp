@@ -19,10 +19,15 @@ QByteArrayView trimmedIni(QByteArrayView text)
 
 } // namespace
 
+qsizetype iniTextStart(QByteArrayView bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+}
+
 QList<IniLine> iniLines(const QByteArray &bytes)
 {
     QList<IniLine> lines;
-    qsizetype start = 0;
+    qsizetype start = iniTextStart(bytes);
     while (start < bytes.size()) {
         qsizetype end = start;
         while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
@@ -96,7 +101,7 @@ QByteArray withIniEntry(
         text += lineEnd;
     const QByteArray entry = key + '=' + rawValue;
 
-    QByteArray out;
+    QByteArray out = text.first(iniTextStart(text));
     out.reserve(text.size() + entry.size() + 16);
     bool inSection = false;
     bool written = false;
@@ -123,6 +128,22 @@ QByteArray withIniEntry(
     if (insertAt >= 0)
         return out.insert(insertAt, entry + lineEnd);
     return out + '[' + section + ']' + lineEnd + entry + lineEnd;
+}
+
+QByteArray withoutIniEntry(const QByteArray &ini, const QByteArray &section, const QByteArray &key)
+{
+    QByteArray out = ini.first(iniTextStart(ini));
+    out.reserve(ini.size());
+    bool inSection = false;
+    for (const IniLine &line : iniLines(ini)) {
+        const IniItem item = iniItem(QByteArrayView(ini).sliced(line.start, line.end - line.start));
+        if (item.kind == IniItem::Kind::Section)
+            inSection = item.name == section;
+        else if (inSection && item.kind == IniItem::Kind::Entry && item.name == key)
+            continue;
+        out += QByteArrayView(ini).sliced(line.start, line.next - line.start);
+    }
+    return out;
 }
 
 } // namespace urok

@@ -18,7 +18,12 @@ struct IniLine
     qsizetype next = 0; // after the line end
 };
 
-// Lines end with CR LF, LF or a lone CR, as QSettings reads them.
+// Where the text begins: after a UTF-8 byte order mark, which Notepad writes
+// and QSettings skips.
+qsizetype iniTextStart(QByteArrayView bytes);
+
+// Lines end with CR LF, LF or a lone CR, as QSettings reads them; a byte
+// order mark is no part of the first line.
 QList<IniLine> iniLines(const QByteArray &bytes);
 
 // What one line says: a section header, an entry, or nothing (blank, a
@@ -43,5 +48,8 @@ QString iniValue(QByteArrayView raw);
 // at the end. The line end the file already uses is kept.
 QByteArray withIniEntry(
     const QByteArray &ini, const QByteArray &section, const QByteArray &key, const QByteArray &rawValue);
+
+// `ini` without any `key` entry of `section`, everything else kept byte for byte.
+QByteArray withoutIniEntry(const QByteArray &ini, const QByteArray &section, const QByteArray &key);
 
 } // namespace urok

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #ifndef Q_OS_WIN
 #include <cerrno>
@@ -41,14 +42,26 @@ bool makeFolders(const QString &folder, int)
 }
 #endif
 
-// Whether `file` holds what `change` asks, and otherwise what `old` held.
+bool changesPassword(const SettingsChange &change)
+{
+    return change.hashes[0] || change.hashes[1];
+}
+
+// Whether `file` holds what `change` asks, and otherwise what `old` held. A
+// password written into a file of the published demo passwords ends the
+// mark, and the other demo password goes with it: it would otherwise count
+// as the teacher's own.
 bool holdsChange(const PasswordFile &file, const PasswordFile &old, const SettingsChange &change)
 {
+    const bool demoDropped = old.demo && changesPassword(change);
     for (const PasswordKind kind : Kinds) {
-        const std::optional<QString> &meant = change.hash(kind) ? change.hash(kind) : old.value(kind);
+        const std::optional<QString> kept = demoDropped ? std::nullopt : old.value(kind);
+        const std::optional<QString> &meant = change.hash(kind) ? change.hash(kind) : kept;
         if (file.value(kind) != meant)
             return false;
     }
+    if (file.demo != (old.demo && !changesPassword(change)))
+        return false;
     const std::optional<bool> meant
         = change.marksNotOnlyByColour ? change.marksNotOnlyByColour : old.marksNotOnlyByColour;
     return file.marksNotOnlyByColour == meant;
@@ -57,33 +70,90 @@ bool holdsChange(const PasswordFile &file, const PasswordFile &old, const Settin
 
 QString passwordInForce(const SettingsTarget &target, PasswordKind kind)
 {
-    struct Source
-    {
-        QString file;
-        bool demoCounts;
-    };
-    QList<Source> sources;
-    if (target.system) {
-        sources.append({ target.file, true });
-    } else {
-        for (const PasswordSettings &settings : target.lookUps) {
-            sources.append({ settings.systemFile, true });
-            sources.append({ settings.primaryFile, true });
-            sources.append({ settings.lessonFile, settings.lessonIsSample });
-        }
-        sources.append({ target.file, true });
+    QStringList files;
+    if (!target.system) {
+        for (const PasswordSettings &settings : target.lookUps)
+            files << settings.systemFile << settings.primaryFile << settings.lessonFile;
     }
-    for (const Source &source : std::as_const(sources)) {
-        if (source.file.isEmpty())
+    files << target.file;
+    for (const QString &path : std::as_const(files)) {
+        if (path.isEmpty())
             continue;
-        const PasswordFile file = readPasswordFile(source.file);
-        if (!file.read.ok() || (file.demo && !source.demoCounts))
+        const PasswordFile file = readPasswordFile(path);
+        // The published demo passwords are never asked for: everyone knows them.
+        if (!file.read.ok() || file.demo)
             continue;
         const std::optional<QString> &value = file.value(kind);
         if (value && isWellFormedPasswordHash(*value))
             return *value;
     }
     return {};
+}
+
+QList<PasswordKind> droppedDemoPasswords(const QByteArray &before, const SettingsChange &change)
+{
+    QList<PasswordKind> dropped;
+    const PasswordFile old = parsePasswordFile(before);
+    if (!old.demo || !changesPassword(change))
+        return dropped;
+    for (const PasswordKind kind : Kinds) {
+        if (!change.hash(kind) && old.holds(kind))
+            dropped << kind;
+    }
+    return dropped;
+}
+
+QString droppedDemoPasswordNote(PasswordKind kind, const QString &file)
+{
+    return QStringLiteral("%1-образец удалён из %2: его знает каждый; задайте свой.")
+        .arg(kind == PasswordKind::Translation ? QStringLiteral("Пароль перевода") : QStringLiteral("Пароль задания 4"),
+            QDir::toNativeSeparators(file));
+}
+
+bool isSameSettingsFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    const QString canonicalB = QFileInfo(b).canonicalFilePath();
+    if (!canonicalA.isEmpty() && !canonicalB.isEmpty())
+        return canonicalA == canonicalB;
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+QString lessonOfLookUp(const PasswordSettings &settings)
+{
+    return QDir::toNativeSeparators(QFileInfo(settings.lessonFile).absolutePath());
+}
+
+QStringList passwordNotesAfterSaving(const SettingsTarget &target, const QList<PasswordKind> &stored)
+{
+    QStringList notes;
+    const auto note = [&notes](const QString &text) {
+        if (!notes.contains(text))
+            notes << text;
+    };
+    for (const PasswordSettings &lookUp : target.lookUps) {
+        const QString lesson = lessonOfLookUp(lookUp);
+        for (const PasswordKind kind : Kinds) {
+            const PasswordOrigin origin = passwordOrigin(passwordSources(lookUp, kind));
+            const QString name = passwordNameInRussian(kind);
+            if (stored.contains(kind) && origin.deciding) {
+                if (isSameSettingsFile(origin.deciding->path, target.file)) {
+                    for (const PasswordSource &hidden : origin.hidden)
+                        note(QStringLiteral("Новый %1 перекрывает для урока %2 %1 из %3.")
+                                 .arg(name, lesson, QDir::toNativeSeparators(hidden.path)));
+                } else {
+                    note(QStringLiteral("Учтите: для урока %1 новый %2 не действует, его перекрывает файл %3.")
+                             .arg(lesson, name, QDir::toNativeSeparators(origin.deciding->path)));
+                }
+            }
+            if (origin.deciding && origin.deciding->demo)
+                note(QStringLiteral("Урок %1: %2 (файл %3); задайте свой.")
+                         .arg(lesson, demoPasswordNotice(kind), QDir::toNativeSeparators(origin.deciding->path)));
+        }
+    }
+    return notes;
 }
 
 QString newPasswordRule(PasswordKind kind)
@@ -118,10 +188,17 @@ QString writeSettingsChange(const SettingsTarget &target, const QByteArray &befo
         if (change.hash(kind))
             after = withPasswordHash(after, kind, *change.hash(kind));
     }
+    const PasswordFile oldFile = parsePasswordFile(before);
+    if (oldFile.demo && changesPassword(change)) {
+        after = withoutIniEntry(after, QByteArrayLiteral("lesson"), QByteArrayLiteral("demo"));
+        for (const PasswordKind kind : Kinds) {
+            if (!change.hash(kind))
+                after = withoutIniEntry(after, QByteArrayLiteral("passwords"), passwordKindName(kind).toLatin1());
+        }
+    }
     if (change.marksNotOnlyByColour)
         after = withIniEntry(after, MarksSettingSection, MarksSettingName,
             *change.marksNotOnlyByColour ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
-    const PasswordFile oldFile = parsePasswordFile(before);
     if (!holdsChange(parsePasswordFile(after), oldFile, change))
         return QStringLiteral("файл настроек %1 не удаётся изменить так, чтобы он читался; ничего не изменено")
             .arg(shown);
@@ -154,9 +231,9 @@ QString writeSettingsChange(const SettingsTarget &target, const QByteArray &befo
 #endif
     const PasswordFile stored = readPasswordFile(path);
     if (!stored.read.ok() || !holdsChange(stored, oldFile, change)) {
-        const bool password = change.hashes[0] || change.hashes[1];
-        return password ? QStringLiteral("файл настроек %1 после записи не содержит нового пароля").arg(shown)
-                        : QStringLiteral("файл настроек %1 после записи не содержит новых настроек").arg(shown);
+        return changesPassword(change)
+            ? QStringLiteral("файл настроек %1 после записи не содержит нового пароля").arg(shown)
+            : QStringLiteral("файл настроек %1 после записи не содержит новых настроек").arg(shown);
     }
     return {};
 }

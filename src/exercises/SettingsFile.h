@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -31,6 +32,18 @@ struct SettingsTarget
 // none guards it (a malformed hash accepts nothing, so it guards nothing).
 QString passwordInForce(const SettingsTarget &target, PasswordKind kind);
 
+// Whether two paths name one settings file (links and "." resolved where
+// the files are there).
+bool isSameSettingsFile(const QString &a, const QString &b);
+
+// What the teacher is told once passwords of the kinds `stored` have been
+// written to `target.file`, over every look-up of the target (the lesson a
+// run would use, the --lesson one): which files' passwords the new one now
+// hides for which lesson, where a file read first hides the new one, and
+// where a password of such a lesson is still the published demo one. One
+// sentence each; none when there is nothing to tell.
+QStringList passwordNotesAfterSaving(const SettingsTarget &target, const QList<PasswordKind> &stored);
+
 // Why a new password of `kind` is refused, as a phrase that starts in lower
 // case: "пароль перевода должен состоять ровно из семи ...".
 QString newPasswordRule(PasswordKind kind);
@@ -45,6 +58,11 @@ struct SettingsChange
     const std::optional<QString> &hash(PasswordKind kind) const { return hashes[kind == PasswordKind::Task4]; }
 };
 
+// The passwords a change drops with the demo mark of a file of the published
+// demo passwords (see writeSettingsChange), and what the teacher is told.
+QList<PasswordKind> droppedDemoPasswords(const QByteArray &before, const SettingsChange &change);
+QString droppedDemoPasswordNote(PasswordKind kind, const QString &file);
+
 // The file as it stands before a change, or why it cannot be rewritten
 // safely: a link would send the write elsewhere, and a file that cannot be
 // read would lose what else it holds. `problem` starts in lower case and
@@ -57,6 +75,8 @@ struct SettingsFileBefore
 SettingsFileBefore readSettingsFileBefore(const QString &path);
 
 // Writes `before` with `change` applied to `target.file`: edited in place,
+// a new password ending a demo mark with the other demo password (which would
+// otherwise count as the teacher's own once unmarked),
 // checked to read back as meant, written whole through a temporary file and
 // read again. Missing folders are made (owner only for the teacher's file);
 // a lesson's folder must be there. Returns an empty string when stored, else

@@ -15,6 +15,11 @@
 
 #include <sodium.h>
 
+#if defined(Q_OS_WIN)
+#include <shlobj.h>
+#include <windows.h>
+#endif
+
 #include <array>
 
 namespace urok {
@@ -128,22 +133,17 @@ QString userSettingsFilePath()
 QString systemSettingsFilePath()
 {
 #if defined(Q_OS_WIN)
-    QString base = qEnvironmentVariable("ProgramData");
-    if (base.isEmpty())
-        base = QStringLiteral("C:/ProgramData");
+    // The folder itself, as the system knows it: %ProgramData% is only a copy
+    // in each process's environment.
+    QString base = QStringLiteral("C:/ProgramData");
+    PWSTR known = nullptr;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramData, KF_FLAG_DEFAULT, nullptr, &known)) && known)
+        base = QDir::fromNativeSeparators(QString::fromWCharArray(known));
+    CoTaskMemFree(known);
+    return QDir(base).filePath(QStringLiteral("urok/urok.ini"));
 #else
-    // Where QSettings' system scope looks: the first absolute folder of
-    // XDG_CONFIG_DIRS, else /etc/xdg.
-    QString base = QStringLiteral("/etc/xdg");
-    const QStringList dirs = qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts);
-    for (const QString &dir : dirs) {
-        if (QDir::isAbsolutePath(dir)) {
-            base = dir;
-            break;
-        }
-    }
+    return QStringLiteral(UROK_SYSTEM_SETTINGS_FILE);
 #endif
-    return QDir(QDir::fromNativeSeparators(base)).filePath(QStringLiteral("urok/urok.ini"));
 }
 
 bool isSampleLessonDirectory(const QString &lessonDir, const QString &executableDir)
@@ -212,73 +212,125 @@ QByteArray withPasswordHash(const QByteArray &ini, PasswordKind kind, const QStr
     return withIniEntry(ini, PasswordsSection, passwordKey(kind), '"' + hash.toLatin1() + '"');
 }
 
+bool PasswordSettings::isSampleSettingsFile(const QString &path) const
+{
+    if (!lessonIsSample || path.isEmpty() || lessonFile.isEmpty())
+        return false;
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return !file.isEmpty() && file == QFileInfo(lessonFile).canonicalFilePath();
+}
+
+QList<PasswordSource> passwordSources(
+    const PasswordSettings &settings, PasswordKind kind, const PasswordFileReader &read)
+{
+    QList<PasswordSource> sources;
+    const std::pair<const QString *, PasswordSource::Role> files[] = {
+        { &settings.systemFile, PasswordSource::Role::System },
+        { &settings.primaryFile, PasswordSource::Role::Teacher },
+        { &settings.lessonFile, PasswordSource::Role::Lesson },
+    };
+    for (const auto &[path, role] : files) {
+        if (path->isEmpty())
+            continue;
+        PasswordSource source;
+        source.path = *path;
+        source.role = role;
+        const PasswordFile file = read ? read(*path) : readPasswordFile(*path);
+        source.demo = file.demo;
+        if (file.read.code == FileResult::Code::Missing) {
+            source.state = PasswordSource::State::Missing;
+        } else if (!file.read.ok()) {
+            source.state = PasswordSource::State::Unreadable;
+            source.reason = file.read.reason;
+        } else if (!file.holds(kind)) {
+            source.state = PasswordSource::State::NotHeld;
+        } else if (file.demo && !settings.isSampleSettingsFile(*path)) {
+            // The published demo passwords protect nothing outside the sample.
+            source.state = PasswordSource::State::DemoElsewhere;
+        } else if (!isWellFormedPasswordHash(*file.value(kind))) {
+            source.state = PasswordSource::State::Malformed;
+        } else {
+            source.state = PasswordSource::State::Holds;
+            source.hash = *file.value(kind);
+        }
+        sources << source;
+    }
+    return sources;
+}
+
+PasswordOrigin passwordOrigin(const QList<PasswordSource> &sources)
+{
+    PasswordOrigin origin;
+    for (const PasswordSource &source : sources) {
+        if (source.state == PasswordSource::State::DemoElsewhere)
+            origin.demoElsewhere << source;
+        else if (origin.deciding && source.holdsValue())
+            origin.hidden << source;
+        else if (!origin.deciding && source.decides())
+            origin.deciding = source;
+    }
+    return origin;
+}
+
+QString passwordNameInRussian(PasswordKind kind)
+{
+    return kindInRussian(kind);
+}
+
+QString demoPasswordNotice(PasswordKind kind)
+{
+    return QStringLiteral("%1 — образец из README: его знает каждый").arg(kindInRussian(kind));
+}
+
 namespace {
 
 PasswordSetting findPasswordHash(const PasswordSettings &settings, PasswordKind kind)
 {
     PasswordSetting setting;
-    QStringList consulted;
-    bool demoIgnored = false;
-    for (const QString &path : { settings.systemFile, settings.primaryFile, settings.lessonFile }) {
-        if (path.isEmpty())
-            continue;
-        consulted << path;
-        const PasswordFile file = readPasswordFile(path);
-        if (file.read.code == FileResult::Code::Missing)
-            continue;
-        // A file that cannot be read decides all the same: a broken
-        // teacher's file never lets a file further down answer.
-        if (!file.read.ok()) {
-            setting.warning.line = unreadableWarning(path, file.read.reason, kind);
-            setting.warning.notice
-                = QStringLiteral("Файл настроек %1 не читается (%2), поэтому %3 не принимается.\n\n"
-                                 "Исправьте или удалите этот файл. %4")
-                      .arg(QDir::toNativeSeparators(path), file.read.reason, kindInRussian(kind), howToSet(kind));
+    const QList<PasswordSource> sources = passwordSources(settings, kind);
+    const PasswordOrigin origin = passwordOrigin(sources);
+    if (origin.deciding) {
+        const PasswordSource &source = *origin.deciding;
+        const QString shown = QDir::toNativeSeparators(source.path);
+        switch (source.state) {
+        case PasswordSource::State::Unreadable:
+            // A file that cannot be read decides all the same: a broken
+            // teacher's file never lets a file further down answer.
+            setting.warning.line = unreadableWarning(source.path, source.reason, kind);
+            setting.warning.notice = QStringLiteral("Файл настроек %1 не читается (%2), поэтому %3 не принимается.\n\n"
+                                                    "Исправьте или удалите этот файл. %4")
+                                         .arg(shown, source.reason, kindInRussian(kind), howToSet(kind));
             return setting;
-        }
-        if (path == settings.lessonFile && file.demo && !settings.lessonIsSample) {
-            demoIgnored = file.holdsAnyPassword();
-            continue;
-        }
-        if (!file.holdsAnyPassword())
-            continue;
-        const std::optional<QString> &value = file.value(kind);
-        if (!value) {
-            setting.warning.line = QStringLiteral(
-                "%1: %2 не задан в этом файле настроек (там задан только другой пароль); он не принимается")
-                                       .arg(QDir::toNativeSeparators(path), kindInRussian(kind));
-            setting.warning.notice
-                = QStringLiteral("%1 не задан: в файле настроек %2 задан только другой пароль учителя.\n\n%3")
-                      .arg(capitalised(kindInRussian(kind)), QDir::toNativeSeparators(path), howToSet(kind));
-            return setting;
-        }
-        if (!isWellFormedPasswordHash(*value)) {
+        case PasswordSource::State::Malformed:
             setting.warning.line = QStringLiteral("%1: в файле настроек %2 записан не в виде хэша с допустимыми "
                                                   "параметрами; он не принимается")
-                                       .arg(QDir::toNativeSeparators(path), kindInRussian(kind));
+                                       .arg(shown, kindInRussian(kind));
             setting.warning.notice
                 = QStringLiteral("В файле настроек %1 %2 записан не так, как его записывает программа, "
                                  "поэтому он не принимается.\n\n%3")
-                      .arg(QDir::toNativeSeparators(path), kindInRussian(kind), howToSet(kind));
+                      .arg(shown, kindInRussian(kind), howToSet(kind));
+            return setting;
+        default:
+            setting.hash = source.hash;
+            setting.file = source.path;
+            setting.demo = source.demo;
             return setting;
         }
-        setting.hash = *value;
-        setting.file = path;
-        return setting;
     }
-    for (QString &path : consulted)
-        path = QDir::toNativeSeparators(path);
+    QStringList consulted;
+    for (const PasswordSource &source : sources)
+        consulted << QDir::toNativeSeparators(source.path);
     setting.warning.line = QStringLiteral("%1 не задан (нет ни в одном из файлов %2); он не принимается")
                                .arg(kindInRussian(kind), consulted.join(QStringLiteral(", ")));
     setting.warning.notice = QStringLiteral("%1 не задан, поэтому ни одна запись не принимается.\n\n%2")
                                  .arg(capitalised(kindInRussian(kind)), howToSet(kind));
-    if (demoIgnored) {
-        setting.warning.line
-            += QStringLiteral(". Пароли-образцы из %1 действуют только в уроке-образце; учитель задаёт "
-                              "свой: urok --set-password %2")
-                   .arg(QDir::toNativeSeparators(settings.lessonFile), passwordKindName(kind));
-        setting.warning.notice += QStringLiteral("\n\nПароли-образцы из %1 действуют только в уроке-образце.")
-                                      .arg(QDir::toNativeSeparators(settings.lessonFile));
+    if (!origin.demoElsewhere.isEmpty()) {
+        const QString demoFile = QDir::toNativeSeparators(origin.demoElsewhere.first().path);
+        setting.warning.line += QStringLiteral(". Пароли-образцы из %1 действуют только в уроке-образце; учитель "
+                                               "задаёт свой: urok --set-password %2")
+                                    .arg(demoFile, passwordKindName(kind));
+        setting.warning.notice
+            += QStringLiteral("\n\nПароли-образцы из %1 действуют только в уроке-образце.").arg(demoFile);
     }
     return setting;
 }

@@ -6,7 +6,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QList>
+
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace urok {
@@ -22,9 +25,10 @@ QString passwordSettingsKey(PasswordKind kind);
 // Where the passwords are looked up, in this order: `systemFile` (the
 // system-wide file only an administrator can write), `primaryFile` (the file
 // given with --settings, else the user's configuration file), `lessonFile`
-// (urok.ini in the lesson directory). The first of them that holds any
-// password decides both kinds: a file that sets one password leaves the other
-// unset rather than taking it from a file further down.
+// (urok.ini in the lesson directory). Each password is looked up on its own:
+// the first file that holds that password decides it, and a file that holds
+// only the other one passes the question on. A file that is there but cannot
+// be used decides all the same, by refusing every entry.
 struct PasswordSettings
 {
     PasswordSettings(QString primary = {}, QString lesson = {}, QString system = {})
@@ -37,10 +41,15 @@ struct PasswordSettings
     QString primaryFile;
     QString lessonFile;
     QString systemFile; // empty: none
-    // Whether the lesson folder is the sample that comes with the program; a
-    // lesson urok.ini marked as holding the published demo passwords counts
-    // only there.
+    // Whether the lesson folder is the sample that comes with the program. A
+    // file marked as holding the published demo passwords counts only as the
+    // sample's own urok.ini, whichever option names it.
     bool lessonIsSample = false;
+
+    // Whether `path` is the sample's own urok.ini, the one file whose demo
+    // passwords count: the same file as `lessonFile`, links and "." resolved,
+    // in the sample lesson.
+    bool isSampleSettingsFile(const QString &path) const;
 
     // The look-up of a run on `lessonDir`, the sample decided against the
     // executable's directory (by default the running program's).
@@ -51,8 +60,10 @@ struct PasswordSettings
 // The user's configuration file: <config>/urok/urok.ini.
 QString userSettingsFilePath();
 
-// The system-wide file: on Windows in the program-data folder, elsewhere in
-// the first folder of XDG_CONFIG_DIRS (by default /etc/xdg/urok/urok.ini).
+// The system-wide file, the one a student cannot change: on Windows in the
+// system's program-data folder, elsewhere in the system configuration folder
+// the build was made for (/etc/xdg/urok/urok.ini for a /usr install). Never
+// taken from the environment, which every account sets for itself.
 QString systemSettingsFilePath();
 
 // Whether `lessonDir` is the bundled sample lesson (the build places it
@@ -72,6 +83,8 @@ struct PasswordSetting
     TeacherWarning warning;
     // Where the hash came from (empty when none was found).
     QString file;
+    // The hash is the sample's published demo password, which everyone knows.
+    bool demo = false;
 };
 
 PasswordSetting lookUpPasswordHash(const PasswordSettings &settings, PasswordKind kind);
@@ -90,10 +103,66 @@ struct PasswordFile
 
     const std::optional<QString> &value(PasswordKind kind) const { return values[kind == PasswordKind::Task4]; }
     bool holdsAnyPassword() const { return values[0] || values[1]; }
+    bool holds(PasswordKind kind) const { return value(kind).has_value(); }
 };
 
 PasswordFile parsePasswordFile(const QByteArray &bytes);
 PasswordFile readPasswordFile(const QString &path);
+
+// One file of a look-up as it bears on one password.
+struct PasswordSource
+{
+    enum class Role { System, Teacher, Lesson };
+    enum class State {
+        Missing, // no such file
+        Unreadable, // there, but cannot be read: decides (refused)
+        DemoElsewhere, // holds the password, marked demo, and is not the sample's own file: passed over
+        NotHeld, // readable, without this password
+        Malformed, // holds it, not as a hash the program accepts: decides (refused)
+        Holds, // holds a well-formed hash: decides
+    };
+
+    QString path;
+    Role role = Role::System;
+    State state = State::Missing;
+    bool demo = false; // marked as holding the published demo passwords
+    QString reason; // why an Unreadable file cannot be read
+    QString hash; // for Holds
+
+    bool decides() const { return state == State::Unreadable || state == State::Malformed || state == State::Holds; }
+    // Whether the file holds a value of the password, usable or not.
+    bool holdsValue() const
+    {
+        return state == State::DemoElsewhere || state == State::Malformed || state == State::Holds;
+    }
+};
+
+// Reads one settings file of a look-up; readPasswordFile unless a caller
+// already holds the bytes.
+using PasswordFileReader = std::function<PasswordFile(const QString &path)>;
+
+// Every file of the look-up of `kind`, in the order they are consulted (files
+// not configured left out); the first that decides() decides the password.
+QList<PasswordSource> passwordSources(
+    const PasswordSettings &settings, PasswordKind kind, const PasswordFileReader &read = {});
+
+// Where a password of one look-up comes from, for the teacher: the deciding
+// file (none: the password is not set anywhere), and the files further down
+// that hold the same password and are hidden by it.
+struct PasswordOrigin
+{
+    std::optional<PasswordSource> deciding;
+    QList<PasswordSource> hidden;
+    // Holding files passed over as demo files outside the sample.
+    QList<PasswordSource> demoElsewhere;
+};
+PasswordOrigin passwordOrigin(const QList<PasswordSource> &sources);
+
+// "пароль перевода", "пароль задания 4".
+QString passwordNameInRussian(PasswordKind kind);
+
+// «пароль задания 4 — образец из README: его знает каждый»
+QString demoPasswordNotice(PasswordKind kind);
 
 // The INI key of the teacher's choice that results are shown by more than colour.
 inline constexpr const char *MarksSettingSection = "display";

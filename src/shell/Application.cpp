@@ -233,10 +233,21 @@ int runTeacherSettings(const CommandLine &options)
     places.userFile = user.file;
     places.userLookUps = user.lookUps;
     places.settingsOption = options.settingsFile;
-    const LessonLocation lesson = locateLessonDirectory(
-        options.sampleLesson ? sampleLessonDirectory(programDir) : options.lessonDir, programDir);
-    if (lesson.found)
-        places.lessonDir = lesson.directory;
+    // The lesson offered is one the teacher named or last opened, never the
+    // installed sample just because a run without a lesson would show it.
+    QString offered = options.sampleLesson ? sampleLessonDirectory(programDir) : options.lessonDir;
+    if (offered.isEmpty())
+        offered = lastLesson();
+    if (!offered.isEmpty() && holdsLessonText(offered)) {
+        places.lessonDir = QDir(offered).absolutePath();
+        places.proposeLesson = options.settingsFile.isEmpty();
+        const PasswordSettings lookUp = PasswordSettings::forLesson(places.lessonDir, options.settingsFile, programDir);
+        bool known = false;
+        for (const PasswordSettings &other : std::as_const(places.userLookUps))
+            known = known || isSameSettingsFile(other.lessonFile, lookUp.lessonFile);
+        if (!known)
+            places.userLookUps << lookUp;
+    }
     places.chooseLessonFolder
         = [](const QString &start, QWidget *parent) { return chooseLessonDirectory(start, holdsLessonText, parent); };
     TeacherSettingsDialog dialog(places);
@@ -287,8 +298,8 @@ int runApplication(int argc, char *argv[])
     if (options.checkLesson) {
         // A console command too; it only reads the lesson.
         QCoreApplication app(argc, argv);
-        return runLessonCheck(
-            options.checkLessonDir.isEmpty() ? lessonDirectory(options) : options.checkLessonDir, out, errors);
+        return runLessonCheck(options.checkLessonDir.isEmpty() ? lessonDirectory(options) : options.checkLessonDir, out,
+            errors, options.settingsFile);
     }
     if (options.newLesson) {
         // A console command: it writes only into the new lesson's folder.

@@ -92,6 +92,17 @@ int insertIntoPage(const QDir &lesson, const QString &name, int after, const QBy
     return setLines(lesson, name, lines) ? after + 1 : -1;
 }
 
+// What a check found wrong: its errors and warnings, without what it only tells.
+QList<LessonFinding> problemsOf(const QList<LessonFinding> &findings)
+{
+    QList<LessonFinding> problems;
+    for (const LessonFinding &finding : findings) {
+        if (!finding.isInfo())
+            problems << finding;
+    }
+    return problems;
+}
+
 QString listing(const QList<LessonFinding> &findings)
 {
     QStringList lines;
@@ -150,12 +161,18 @@ private slots:
 
 void TestLessonCheck::sampleLessonIsClean()
 {
-    // Checked as the sample it is, where its demo passwords count.
+    // Checked as the sample it is, where its demo passwords count: they are
+    // all it is warned of, as everyone knows them.
     LessonFiles files;
     files.isSampleLesson = [](const QString &) { return true; };
     const QList<LessonFinding> findings = checkLesson(QStringLiteral(UROK_SAMPLE_LESSON), files);
-    QVERIFY2(findings.isEmpty(), qPrintable(listing(findings)));
-    QVERIFY(checkSummaryLine(u"/x"_s, findings).contains(u"ошибок нет, предупреждений нет"));
+    const QList<LessonFinding> problems = problemsOf(findings);
+    QCOMPARE(problems.size(), 2);
+    for (const LessonFinding &finding : problems) {
+        QCOMPARE(finding.file, u"urok.ini"_s);
+        QVERIFY2(finding.message.contains(u"образец из README: его знает каждый"), qPrintable(listing(findings)));
+    }
+    QVERIFY(checkSummaryLine(u"/x"_s, findings).contains(u"ошибок нет, 2 предупреждения"));
 }
 
 void TestLessonCheck::demoPasswordsOutsideTheSampleWarn_data()
@@ -163,9 +180,10 @@ void TestLessonCheck::demoPasswordsOutsideTheSampleWarn_data()
     QTest::addColumn<bool>("sample");
     QTest::addColumn<bool>("marked");
     QTest::addColumn<int>("warnings");
-    QTest::newRow("the sample") << true << true << 0;
-    QTest::newRow("a copy of the sample") << false << true << 1;
-    QTest::newRow("a copy whose teacher made them their own") << false << false << 0;
+    QTest::addColumn<QString>("said");
+    QTest::newRow("the sample") << true << true << 2 << u"образец из README"_s;
+    QTest::newRow("a copy of the sample") << false << true << 1 << u"demo=true"_s;
+    QTest::newRow("a copy whose teacher made them their own") << false << false << 0 << QString();
 }
 
 void TestLessonCheck::demoPasswordsOutsideTheSampleWarn()
@@ -173,6 +191,7 @@ void TestLessonCheck::demoPasswordsOutsideTheSampleWarn()
     QFETCH(bool, sample);
     QFETCH(bool, marked);
     QFETCH(int, warnings);
+    QFETCH(QString, said);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QDir from(QStringLiteral(UROK_SAMPLE_LESSON));
@@ -184,12 +203,12 @@ void TestLessonCheck::demoPasswordsOutsideTheSampleWarn()
     files.isSampleLesson = [&](const QString &lessonDir) {
         return sample && QFileInfo(lessonDir).canonicalFilePath() == QFileInfo(dir.path()).canonicalFilePath();
     };
-    const QList<LessonFinding> findings = checkLesson(dir.path(), files);
+    const QList<LessonFinding> findings = problemsOf(checkLesson(dir.path(), files));
     QCOMPARE(findings.size(), warnings);
     for (const LessonFinding &finding : findings) {
         QVERIFY(!finding.isError());
         QCOMPARE(finding.file, u"urok.ini"_s);
-        QVERIFY2(finding.message.contains(u"demo=true"), qPrintable(listing(findings)));
+        QVERIFY2(finding.message.contains(said), qPrintable(listing(findings)));
     }
 }
 
@@ -324,7 +343,7 @@ void TestLessonCheck::brokenCopiesFail()
     const int line = breakIt(QDir(dir.path()));
     QVERIFY(line >= 0);
 
-    const QList<LessonFinding> findings = checkLesson(dir.path());
+    const QList<LessonFinding> findings = problemsOf(checkLesson(dir.path()));
     QList<LessonFinding> errors;
     for (const LessonFinding &finding : findings) {
         if (finding.isError())
@@ -348,7 +367,7 @@ void TestLessonCheck::quotedControlCharactersAreWrittenOut()
     QTemporaryDir dir;
     QVERIFY(dir.isValid() && copySample(dir.path()));
     QCOMPARE(changeLine(QDir(dir.path()), u"flag1.dll"_s, 5, "0\r0\x01"), 5);
-    const QList<LessonFinding> findings = checkLesson(dir.path());
+    const QList<LessonFinding> findings = problemsOf(checkLesson(dir.path()));
     // The lone CR is a finding of its own, before the entry's.
     QVERIFY2(findings.size() == 2, qPrintable(listing(findings)));
     QCOMPARE(findingLine(findings.last()), u"flag1.dll:5: ошибка: запись метки 3 — «0\\r0\\x01», а нужна 1 или 0"_s);
@@ -415,7 +434,7 @@ void TestLessonCheck::linkedFilesThatAreNoFiles()
     std::unique_ptr<SpecialFileHold> feeder;
     QVERIFY(makeSpecialFile(lesson.filePath(target), kind, feeder, size));
 
-    const QList<LessonFinding> findings = checkLesson(dir.path());
+    const QList<LessonFinding> findings = problemsOf(checkLesson(dir.path()));
     QCOMPARE(listing(findings), u"%1:%2: ошибка: %3"_s.arg(page).arg(line).arg(message));
 }
 
@@ -449,7 +468,7 @@ void TestLessonCheck::keysThatAreLinks()
         QVERIFY(QFile::copy(key, parent.filePath(target)));
     QVERIFY(QFile::remove(key) && QFile::link(parent.filePath(target), key));
 
-    const QList<LessonFinding> findings = checkLesson(lesson.path());
+    const QList<LessonFinding> findings = problemsOf(checkLesson(lesson.path()));
     bool named = false;
     for (const LessonFinding &finding : findings) {
         QVERIFY2(finding.file == u"flag2.dll", qPrintable(listing(findings)));
@@ -538,7 +557,7 @@ void TestLessonCheck::warningsDoNotFail()
     QVERIFY(dir.isValid() && copySample(dir.path()));
     QVERIFY(breakIt(QDir(dir.path())) >= 0);
 
-    const QList<LessonFinding> findings = checkLesson(dir.path());
+    const QList<LessonFinding> findings = problemsOf(checkLesson(dir.path()));
     QVERIFY2(!findings.isEmpty(), "no warning");
     for (const LessonFinding &finding : findings) {
         QVERIFY2(!finding.isError(), qPrintable(listing(findings)));
@@ -576,7 +595,7 @@ void TestLessonCheck::declaredCharsets()
         "<html><head><meta charset=\"" + charset + "\"></head>\r\n<body>\r\n<p>" + text
             + "</p>\r\n</body></html>\r\n"));
 
-    const QList<LessonFinding> findings = checkLesson(dir.path());
+    const QList<LessonFinding> findings = problemsOf(checkLesson(dir.path()));
     if (finding.isEmpty()) {
         QVERIFY2(findings.isEmpty(), qPrintable(listing(findings)));
         return;
@@ -597,7 +616,7 @@ void TestLessonCheck::linkedLessonPagesAreCheckedToo()
         "<html><head><meta charset=\"utf-8\"></head>\r\n<body>\r\n<img src=\"../pic.png\">\r\n"
         "<!-- <a href=\"gone.htm\"> -->\r\n</body></html>\r\n"));
 
-    const QList<LessonFinding> findings = checkLesson(dir.path());
+    const QList<LessonFinding> findings = problemsOf(checkLesson(dir.path()));
     QCOMPARE(findings.size(), 1);
     QVERIFY2(
         findingLine(findings.first()).startsWith(u"more/extra page.htm:3: ошибка: "), qPrintable(listing(findings)));

@@ -91,7 +91,7 @@ void TestLessonCheckConsole::exitStatus_data()
     QTest::addColumn<QString>("out"); // the line that must be there
     QTest::addColumn<QString>("err");
     QTest::newRow("sample") << QStringList { "--check-lesson",
-        sample } << 0 << u"Проверка урока %1: ошибок нет, предупреждений нет."_s.arg(QDir::toNativeSeparators(sample))
+        sample } << 0 << u"Проверка урока %1: ошибок нет, 2 предупреждения."_s.arg(QDir::toNativeSeparators(sample))
                             << QString();
     QTest::newRow("sample through --lesson")
         << QStringList { "--lesson", sample, "--check-lesson" } << 0 << u"ошибок нет"_s << QString();

@@ -472,7 +472,8 @@ void TestSetPassword::asksForThePasswordOfEveryFileConsulted_data()
     QTest::newRow("the lesson named") << u"named"_s << false << true;
     QTest::newRow("the usual lesson, whatever --lesson says") << u"usual"_s << false << true;
     QTest::newRow("demo passwords away from the sample") << u"demo"_s << false << false;
-    QTest::newRow("demo passwords of the sample") << u"demo"_s << true << true;
+    // Everyone knows them: asking for one protects nothing.
+    QTest::newRow("demo passwords of the sample") << u"demo"_s << true << false;
 }
 
 void TestSetPassword::asksForThePasswordOfEveryFileConsulted()

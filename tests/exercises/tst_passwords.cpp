@@ -57,8 +57,8 @@ private slots:
     void hashCostsOutsideTheLimitsAreMalformed_data();
     void hashCostsOutsideTheLimitsAreMalformed();
     void looksUpPrimaryThenLesson();
-    void firstFileWithAPasswordDecidesBothKinds_data();
-    void firstFileWithAPasswordDecidesBothKinds();
+    void eachPasswordIsLookedUpOnItsOwn_data();
+    void eachPasswordIsLookedUpOnItsOwn();
     void faultyPrimaryNeverFallsBack_data();
     void faultyPrimaryNeverFallsBack();
     void nothingFoundWarns();
@@ -245,7 +245,7 @@ void TestPasswords::looksUpPrimaryThenLesson()
     QVERIFY(acceptsTask4Entry(setting.hash, u"otvet"_s));
 }
 
-void TestPasswords::firstFileWithAPasswordDecidesBothKinds_data()
+void TestPasswords::eachPasswordIsLookedUpOnItsOwn_data()
 {
     // Which files hold what: "T" translation, "F" task 4, "-" no file.
     QTest::addColumn<QString>("system");
@@ -257,15 +257,16 @@ void TestPasswords::firstFileWithAPasswordDecidesBothKinds_data()
 
     QTest::newRow("lesson alone") << u"-"_s << u"-"_s << u"TF"_s << u"lesson"_s << u"lesson"_s;
     QTest::newRow("teacher's file over the lesson's") << u"-"_s << u"TF"_s << u"TF"_s << u"primary"_s << u"primary"_s;
-    QTest::newRow("teacher sets only task 4: no demo translation")
-        << u"-"_s << u"F"_s << u"TF"_s << QString() << u"primary"_s;
-    QTest::newRow("teacher sets only the translation") << u"-"_s << u"T"_s << u"TF"_s << u"primary"_s << QString();
+    // The teacher who set one password keeps the lesson's other one.
+    QTest::newRow("teacher sets only task 4") << u"-"_s << u"F"_s << u"TF"_s << u"lesson"_s << u"primary"_s;
+    QTest::newRow("teacher sets only the translation") << u"-"_s << u"T"_s << u"TF"_s << u"primary"_s << u"lesson"_s;
     QTest::newRow("system over everything") << u"TF"_s << u"TF"_s << u"TF"_s << u"system"_s << u"system"_s;
-    QTest::newRow("system with one password decides both") << u"T"_s << u"TF"_s << u"TF"_s << u"system"_s << QString();
-    QTest::newRow("system without passwords") << u""_s << u"F"_s << u"TF"_s << QString() << u"primary"_s;
+    QTest::newRow("system with one password decides it") << u"T"_s << u"TF"_s << u"TF"_s << u"system"_s << u"primary"_s;
+    QTest::newRow("system without passwords") << u""_s << u"F"_s << u"TF"_s << u"lesson"_s << u"primary"_s;
+    QTest::newRow("the password in no file") << u"F"_s << u"-"_s << u"F"_s << QString() << u"system"_s;
 }
 
-void TestPasswords::firstFileWithAPasswordDecidesBothKinds()
+void TestPasswords::eachPasswordIsLookedUpOnItsOwn()
 {
     QFETCH(QString, system);
     QFETCH(QString, primary);
@@ -396,12 +397,13 @@ void TestPasswords::nothingFoundWarns()
             && setting.warning.line.contains(QDir::toNativeSeparators(settings.lessonFile)),
         qPrintable(setting.warning.line));
 
-    // The teacher's file sets the other password only: it names that file.
+    // Files that hold only the other password: every file consulted is named.
     storeHash(settings.primaryFile, PasswordKind::Translation, m_translationHash);
-    storeHash(settings.lessonFile, PasswordKind::Task4, m_task4Hash);
+    storeHash(settings.lessonFile, PasswordKind::Translation, m_translationHash);
     setting = lookUpPasswordHash(settings, PasswordKind::Task4);
     QVERIFY(setting.hash.isEmpty());
-    QVERIFY2(setting.warning.line.contains(QDir::toNativeSeparators(settings.primaryFile)),
+    QVERIFY2(setting.warning.line.contains(QDir::toNativeSeparators(settings.primaryFile))
+            && setting.warning.line.contains(QDir::toNativeSeparators(settings.lessonFile)),
         qPrintable(setting.warning.line));
     QVERIFY(!setting.warning.line.contains(u"argon2"_s));
 }
@@ -556,24 +558,25 @@ void TestPasswords::settingsPaths()
     settings = PasswordSettings::forLesson(u"/lesson"_s, u"/etc/own.ini"_s);
     QCOMPARE(settings.primaryFile, u"/etc/own.ini"_s);
 
+    // The system file is the system's: an account that points the
+    // environment at a folder of its own does not make its file the
+    // system-wide one.
+    const QString system = systemSettingsFilePath();
+    QVERIFY2(QDir::isAbsolutePath(system) && system.endsWith(u"/urok/urok.ini"_s), qPrintable(system));
 #ifdef Q_OS_WIN
-    // The system file: in ProgramData, where every account reads.
-    const QByteArray saved = qgetenv("ProgramData");
-    qputenv("ProgramData", "D:/Site Data");
-    QCOMPARE(systemSettingsFilePath(), u"D:/Site Data/urok/urok.ini"_s);
-    qunsetenv("ProgramData");
-    QCOMPARE(systemSettingsFilePath(), u"C:/ProgramData/urok/urok.ini"_s);
-    qputenv("ProgramData", saved);
+    const char *variable = "ProgramData";
 #else
-    // The system file: the first absolute folder of XDG_CONFIG_DIRS, else /etc/xdg.
-    const QByteArray saved = qgetenv("XDG_CONFIG_DIRS");
-    qputenv("XDG_CONFIG_DIRS", "relative:/opt/site/xdg:/etc/xdg");
-    QCOMPARE(systemSettingsFilePath(), u"/opt/site/xdg/urok/urok.ini"_s);
-    QCOMPARE(PasswordSettings::forLesson(u"/lesson"_s).systemFile, u"/opt/site/xdg/urok/urok.ini"_s);
-    qunsetenv("XDG_CONFIG_DIRS");
-    QCOMPARE(systemSettingsFilePath(), u"/etc/xdg/urok/urok.ini"_s);
-    qputenv("XDG_CONFIG_DIRS", saved);
+    const char *variable = "XDG_CONFIG_DIRS";
 #endif
+    const QByteArray saved = qgetenv(variable);
+    QTemporaryDir own;
+    QVERIFY(own.isValid());
+    qputenv(variable, QDir::toNativeSeparators(own.path()).toLocal8Bit());
+    const QString underOwn = systemSettingsFilePath();
+    const QString lookedUp = PasswordSettings::forLesson(u"/lesson"_s).systemFile;
+    qputenv(variable, saved);
+    QCOMPARE(underOwn, system);
+    QCOMPARE(lookedUp, system);
 }
 
 QTEST_GUILESS_MAIN(TestPasswords)

@@ -297,6 +297,11 @@ void TestBadInput::settings()
     const BadLesson lesson(u"urok.ini"_s, damage);
     QVERIFY(lesson.isValid());
     SKIP_UNLESS_UNREADABLE(lesson, damage);
+    // The teacher's file holds the sample's passwords without their demo
+    // mark, which counts only in the sample's own file.
+    QByteArray bytes;
+    if (readWholeFile(lesson.filePath(), bytes).ok() && bytes.contains("demo=true"))
+        QVERIFY(writeFileAtomically(lesson.filePath(), bytes.replace("demo=true", "demo=none")).ok());
     const PasswordSettings settings { lesson.filePath(), m_otherIni };
 
     const PasswordSetting translation = lookUpPasswordHash(settings, PasswordKind::Translation);
@@ -338,7 +343,8 @@ void TestBadInput::settingsLookUpsAgree()
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(sampleBytes(u"urok.ini"_s) + tail);
+        // The sample's passwords, without the demo mark that keeps them to the sample.
+        file.write(sampleBytes(u"urok.ini"_s).replace("demo=true", "demo=none") + tail);
     }
     const PasswordSettings settings { path, m_otherIni };
     const PasswordSetting first = lookUpPasswordHash(settings, PasswordKind::Task4);

@@ -77,7 +77,7 @@ void TeacherSettingsDialog::buildControls()
     auto *group = new QButtonGroup(this);
     group->addButton(storeInUser);
     group->addButton(storeInLesson);
-    storeInUser->setChecked(true);
+    (m_places.proposeLesson && !m_places.lessonDir.isEmpty() ? storeInLesson : storeInUser)->setChecked(true);
     auto *lessonRow = new QHBoxLayout;
     lessonRow->addWidget(lessonFolder, 1);
     lessonRow->addWidget(chooseLesson);
@@ -86,19 +86,36 @@ void TeacherSettingsDialog::buildControls()
     whereLayout->addLayout(lessonRow);
     layout->addWidget(where);
 
+    // Where a run looks each password up, said before anything is typed.
+    order = new QLabel(this);
+    order->setObjectName(QStringLiteral("order"));
+    order->setTextFormat(Qt::PlainText);
+    order->setWordWrap(true);
+    const QString system
+        = m_places.userLookUps.isEmpty() ? systemSettingsFilePath() : m_places.userLookUps.first().systemFile;
+    order->setText(QStringLiteral("Каждый пароль программа ищет по порядку: в системном файле %1, в файле %2, "
+                                  "в файле urok.ini урока. Действует первый файл, в котором этот пароль задан.")
+                       .arg(QDir::toNativeSeparators(system), QDir::toNativeSeparators(m_places.userFile)));
+    layout->addWidget(order);
+
     for (const PasswordKind kind : Kinds) {
         const QString name = passwordKindName(kind);
         auto *box = new QGroupBox(kindCaption(kind), this);
         box->setObjectName(name);
         auto *form = new QFormLayout(box);
         PasswordFields &own = fields(kind);
+        own.rule = new QLabel(capitalised(newPasswordRule(kind)) + u'.', box);
+        own.rule->setObjectName(name + QStringLiteral("Rule"));
+        own.rule->setWordWrap(true);
         own.state = new QLabel(box);
         own.state->setObjectName(name + QStringLiteral("State"));
+        own.state->setTextFormat(Qt::PlainText);
         own.state->setWordWrap(true);
         own.current = maskedEntry(name + QStringLiteral("Current"), box);
         own.entered = maskedEntry(name + QStringLiteral("New"), box);
         own.repeated = maskedEntry(name + QStringLiteral("Repeat"), box);
         own.entered->setToolTip(capitalised(newPasswordRule(kind)));
+        form->addRow(own.rule);
         form->addRow(own.state);
         form->addRow(QStringLiteral("Текущий пароль:"), own.current);
         form->addRow(QStringLiteral("Новый пароль:"), own.entered);
@@ -147,16 +164,34 @@ void TeacherSettingsDialog::showTarget()
         haveLesson ? QDir::toNativeSeparators(m_places.lessonDir) : QStringLiteral("(папка урока не выбрана)"));
     storeInLesson->setEnabled(haveLesson);
     const SettingsTarget chosen = target();
+    const PasswordFile file = readPasswordFile(chosen.file);
     for (const PasswordKind kind : Kinds) {
         PasswordFields &own = fields(kind);
+        // What the chosen file itself holds; the current password is asked
+        // wherever a run would check one first.
+        QString state;
+        if (file.read.code == FileResult::Code::Missing)
+            state = QStringLiteral("Файла ещё нет, он будет создан.");
+        else if (!file.read.ok())
+            state = QStringLiteral("Файл не читается (%1).").arg(file.read.reason);
+        else if (!file.holds(kind))
+            state = QStringLiteral("В этом файле пароль не задан.");
+        else if (file.demo)
+            state = capitalised(demoPasswordNotice(kind)) + QStringLiteral(". Задайте свой.");
+        else if (!isWellFormedPasswordHash(*file.value(kind)))
+            state = QStringLiteral("В этом файле пароль записан не так, как его записывает программа, и не "
+                                   "принимается.");
+        else
+            state = QStringLiteral("Пароль задан в этом файле.");
         const bool guarded = !passwordInForce(chosen, kind).isEmpty();
-        own.state->setText(guarded ? QStringLiteral("Пароль задан. Чтобы сменить его, введите текущий пароль.")
-                                   : QStringLiteral("Пароль не задан."));
+        if (guarded)
+            state += QStringLiteral(" Чтобы сменить пароль, введите текущий.");
+        own.state->setText(state);
         own.current->setEnabled(guarded);
         if (!guarded)
             own.current->clear();
     }
-    m_marksInFile = readPasswordFile(chosen.file).marksNotOnlyByColour;
+    m_marksInFile = file.marksNotOnlyByColour;
     marksNotOnlyByColour->setChecked(m_marksInFile.value_or(false));
 }
 
@@ -244,20 +279,32 @@ void TeacherSettingsDialog::save_Click()
         return failed(reason);
 
     QString said = QStringLiteral("Настройки сохранены в файле %1.").arg(QDir::toNativeSeparators(chosen.file));
-    // The files a run reads before this one decide first.
-    QStringList earlier;
-    for (const PasswordSettings &lookUp : chosen.lookUps) {
-        for (const QString &file : { lookUp.systemFile, lookUp.primaryFile }) {
-            if (file.isEmpty() || file == chosen.file || earlier.contains(file))
-                continue;
-            const PasswordFile read = readPasswordFile(file);
-            if (read.holdsAnyPassword() || read.marksNotOnlyByColour)
-                earlier << QDir::toNativeSeparators(file);
-        }
+    QStringList notes;
+    QList<PasswordKind> stored;
+    for (const PasswordKind kind : Kinds) {
+        if (change.hash(kind))
+            stored << kind;
     }
-    if (!earlier.isEmpty())
-        said += QStringLiteral("\n\nУчтите: настройки из %1 действуют прежде этого файла.")
-                    .arg(earlier.join(QStringLiteral(", ")));
+    for (const PasswordKind kind : droppedDemoPasswords(before.bytes, change))
+        notes << droppedDemoPasswordNote(kind, chosen.file);
+    notes << passwordNotesAfterSaving(chosen, stored);
+    // The choice of marks is looked up in the same order: a file read first decides it.
+    if (change.marksNotOnlyByColour) {
+        QStringList earlier;
+        for (const PasswordSettings &lookUp : chosen.lookUps) {
+            for (const QString &other : { lookUp.systemFile, lookUp.primaryFile }) {
+                if (other.isEmpty() || isSameSettingsFile(other, chosen.file) || earlier.contains(other))
+                    continue;
+                if (readPasswordFile(other).marksNotOnlyByColour)
+                    earlier << QDir::toNativeSeparators(other);
+            }
+        }
+        if (!earlier.isEmpty())
+            notes << QStringLiteral("Учтите: выбор «отметки не только цветом» из %1 действует прежде этого файла.")
+                         .arg(earlier.join(QStringLiteral(", ")));
+    }
+    if (!notes.isEmpty())
+        said += QStringLiteral("\n\n") + notes.join(u'\n');
     askAboveAll(QMessageBox::Information, title(), said, QMessageBox::Ok, this);
     accept();
 }

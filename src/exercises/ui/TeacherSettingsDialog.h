@@ -25,7 +25,8 @@ struct TeacherSettingsPlaces
     QString userFile; // the --settings file, else the user's configuration file
     QList<PasswordSettings> userLookUps; // whose passwords a change of userFile must be told first
     QString settingsOption; // --settings, for the look-up of a lesson chosen here
-    QString lessonDir; // the lesson a run would open; empty: none yet
+    QString lessonDir; // the lesson offered: --lesson, else the last lesson opened; empty: none
+    bool proposeLesson = false; // the lesson's urok.ini is the file chosen at first
     // Asks for a lesson folder, starting in the given one; empty on Cancel.
     std::function<QString(const QString &start, QWidget *parent)> chooseLessonFolder;
 };
@@ -51,6 +52,7 @@ public:
 private:
     struct PasswordFields
     {
+        QLabel *rule = nullptr;
         QLabel *state = nullptr;
         QLineEdit *current = nullptr;
         QLineEdit *entered = nullptr;
@@ -70,6 +72,7 @@ private:
     QRadioButton *storeInUser = nullptr;
     QRadioButton *storeInLesson = nullptr;
     QLabel *lessonFolder = nullptr;
+    QLabel *order = nullptr;
     QPushButton *chooseLesson = nullptr;
     std::array<PasswordFields, 2> m_fields;
     QCheckBox *marksNotOnlyByColour = nullptr;

@@ -288,15 +288,23 @@ void TestTeacherSettings::lessonChosenInTheFolderDialog()
     QVERIFY(entry(dialog.get(), u"translationCurrent"_s)->isEnabled());
     QVERIFY(!entry(dialog.get(), u"task4Current"_s)->isEnabled());
 
+    entry(dialog.get(), u"translationCurrent"_s)->setText(u"perevod"_s);
+    entry(dialog.get(), u"translationNew"_s)->setText(u"slovari"_s);
+    entry(dialog.get(), u"translationRepeat"_s)->setText(u"slovari"_s);
     entry(dialog.get(), u"task4New"_s)->setText(u"kniga"_s);
     entry(dialog.get(), u"task4Repeat"_s)->setText(u"kniga"_s);
     const QString told = save(dialog.get());
     QVERIFY2(told.contains(QDir::toNativeSeparators(otherIni)), qPrintable(told));
-    // The user's file comes first for a run of that lesson: said so.
-    QVERIFY2(told.contains(u"Учтите"_s) && told.contains(QDir::toNativeSeparators(places.userFile)), qPrintable(told));
+    // The user's file comes first for the translation of a run of that
+    // lesson: said so; it holds no task-4 password, so the new one counts.
+    QVERIFY2(told.contains(u"Учтите: для урока %1 новый пароль перевода не действует, его перекрывает файл %2"_s.arg(
+                 QDir::toNativeSeparators(places.otherLesson), QDir::toNativeSeparators(places.userFile))),
+        qPrintable(told));
+    QVERIFY2(!told.contains(u"новый пароль задания 4 не действует"_s), qPrintable(told));
     const PasswordFile file = readPasswordFile(otherIni);
     QVERIFY(file.value(PasswordKind::Task4) && passwordMatches(*file.value(PasswordKind::Task4), u"kniga"_s));
-    QVERIFY(!file.value(PasswordKind::Translation));
+    QVERIFY(
+        file.value(PasswordKind::Translation) && passwordMatches(*file.value(PasswordKind::Translation), u"slovari"_s));
     QVERIFY(!QFileInfo::exists(places.lessonIni()));
 }
 

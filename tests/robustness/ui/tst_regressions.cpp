@@ -150,6 +150,8 @@ void TestRegressions::settingsAreReadAfreshForEveryInput()
     // written within a second must still be told apart.
     QByteArray good;
     QVERIFY(readWholeFile(QStringLiteral(UROK_SAMPLE_LESSON "/urok.ini"), good).ok());
+    // Outside the sample its passwords count without their demo mark alone.
+    good.replace("demo=true", "demo=none");
     QByteArray broken = good;
     broken.replace("task4=\"$argon2id$", "task4=\"$argon2xd$");
     QCOMPARE(broken.size(), good.size());
