@@ -222,12 +222,9 @@ int runChooseLesson(const CommandLine &options, QTextStream &errors)
     return runLesson(chosen, errors);
 }
 
-int runTeacherSettings(const CommandLine &options)
+TeacherSettingsPlaces teacherSettingsPlaces(
+    const CommandLine &options, const QString &programDir, const QString &lastLessonDir)
 {
-    installTranslations();
-    installAppearance();
-    QApplication::setWindowIcon(applicationIcon());
-    const QString programDir = QCoreApplication::applicationDirPath();
     const SettingsTarget user = setPasswordTarget(options, programDir);
     TeacherSettingsPlaces places;
     places.userFile = user.file;
@@ -237,7 +234,7 @@ int runTeacherSettings(const CommandLine &options)
     // installed sample just because a run without a lesson would show it.
     QString offered = options.sampleLesson ? sampleLessonDirectory(programDir) : options.lessonDir;
     if (offered.isEmpty())
-        offered = lastLesson();
+        offered = lastLessonDir;
     if (!offered.isEmpty() && holdsLessonText(offered)) {
         places.lessonDir = QDir(offered).absolutePath();
         places.proposeLesson = options.settingsFile.isEmpty();
@@ -248,6 +245,15 @@ int runTeacherSettings(const CommandLine &options)
         if (!known)
             places.userLookUps << lookUp;
     }
+    return places;
+}
+
+int runTeacherSettings(const CommandLine &options)
+{
+    installTranslations();
+    installAppearance();
+    QApplication::setWindowIcon(applicationIcon());
+    TeacherSettingsPlaces places = teacherSettingsPlaces(options, QCoreApplication::applicationDirPath(), lastLesson());
     places.chooseLessonFolder
         = [](const QString &start, QWidget *parent) { return chooseLessonDirectory(start, holdsLessonText, parent); };
     TeacherSettingsDialog dialog(places);

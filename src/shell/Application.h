@@ -3,6 +3,7 @@
 #include "console/CommandLine.h"
 #include "console/SetPasswordCommand.h"
 #include "exercises/TeacherWarning.h"
+#include "exercises/ui/TeacherSettingsDialog.h"
 
 #include <QIcon>
 #include <QTextStream>
@@ -27,8 +28,16 @@ int runChooseLesson(const CommandLine &options, QTextStream &errors);
 
 // --teacher-settings, with an application object already made: the window
 // «Настройки учителя» for the --settings file or the user's, and the lesson
-// a run would open (or one chosen there). Status 0 however it is closed.
+// named with --lesson or last opened (or one chosen there). Status 0 however
+// it is closed.
 int runTeacherSettings(const CommandLine &options);
+
+// Where that window may write: the lesson offered is --lesson (or the
+// installed sample with --sample-lesson), else `lastLessonDir`, and its
+// urok.ini is proposed unless --settings names a file; never the sample
+// merely because a run without a lesson would show it.
+TeacherSettingsPlaces teacherSettingsPlaces(
+    const CommandLine &options, const QString &programDir, const QString &lastLessonDir);
 
 // --author: the Task 4 password (frmPASS4's rules, in that dialog) before the
 // authoring buttons appear. False when refused, closed or not set; a

@@ -1,5 +1,6 @@
 #include "console/LessonCheck.h"
 
+#include "exercises/TeacherPasswords.h"
 #include "io/TextCodec.h"
 #include "support/Files.h"
 #include "support/LessonFixture.h"
@@ -140,6 +141,8 @@ class TestLessonCheck : public QObject
 
 private slots:
     void sampleLessonIsClean();
+    void saysWhereEachPasswordComesFrom_data();
+    void saysWhereEachPasswordComesFrom();
     void demoPasswordsOutsideTheSampleWarn_data();
     void demoPasswordsOutsideTheSampleWarn();
     void brokenCopiesFail_data();
@@ -173,6 +176,55 @@ void TestLessonCheck::sampleLessonIsClean()
         QVERIFY2(finding.message.contains(u"образец из README: его знает каждый"), qPrintable(listing(findings)));
     }
     QVERIFY(checkSummaryLine(u"/x"_s, findings).contains(u"ошибок нет, 2 предупреждения"));
+}
+
+void TestLessonCheck::saysWhereEachPasswordComesFrom_data()
+{
+    // What the teacher's own file holds ("-": no file; "T" translation, "F"
+    // task 4; "!" a file that cannot be used); the lesson holds both.
+    QTest::addColumn<QString>("teacher");
+    QTest::addColumn<QStringList>("expected"); // the urok.ini findings, in order
+
+    QTest::newRow("the lesson's own") << u"-"_s
+                                      << QStringList {
+                                             u"сведения: пароль перевода для этого урока берётся из urok.ini урока"_s,
+                                             u"сведения: пароль задания 4 для этого урока берётся из urok.ini урока"_s
+                                         };
+    QTest::newRow("the teacher's translation hides the lesson's")
+        << u"T"_s
+        << QStringList { u"сведения: пароль перевода для этого урока берётся из TEACHER"_s,
+               u"предупреждение: пароль перевода урока не действует: его перекрывает TEACHER"_s,
+               u"сведения: пароль задания 4 для этого урока берётся из urok.ini урока"_s };
+    QTest::newRow("a teacher's file that cannot be used")
+        << u"!"_s
+        << QStringList {
+               u"предупреждение: пароль перевода для этого урока не принимается: его решает файл TEACHER, а он хранит его не в виде хэша с допустимыми параметрами"_s,
+               u"предупреждение: пароль перевода урока не действует: его перекрывает TEACHER"_s,
+               u"сведения: пароль задания 4 для этого урока берётся из urok.ini урока"_s
+           };
+}
+
+void TestLessonCheck::saysWhereEachPasswordComesFrom()
+{
+    QFETCH(QString, teacher);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && QDir(dir.path()).mkpath(u"lesson"_s) && copySample(dir.filePath(u"lesson"_s)));
+    const QString teacherFile = dir.filePath(u"teacher.ini"_s);
+    if (teacher == u"T")
+        writeFile(teacherFile, "[passwords]\ntranslation=\"" + hashPassword(u"slovari"_s).toLatin1() + "\"\n");
+    else if (teacher == u"!")
+        writeFile(teacherFile, "[passwords]\ntranslation=slovari\n");
+    LessonFiles files;
+    files.passwordLookUp
+        = [&](const QString &) { return PasswordSettings(teacherFile, QString(), dir.filePath(u"no-system.ini"_s)); };
+    QStringList found;
+    for (const LessonFinding &finding : checkLesson(dir.filePath(u"lesson"_s), files)) {
+        if (finding.file == u"urok.ini")
+            found << findingLine(finding).mid(u"urok.ini: "_s.size());
+    }
+    expected.replaceInStrings(u"TEACHER"_s, QDir::toNativeSeparators(teacherFile));
+    QCOMPARE(found, expected);
 }
 
 void TestLessonCheck::demoPasswordsOutsideTheSampleWarn_data()

@@ -117,6 +117,9 @@ private slots:
     void refusesTargetsThatAreNoPlainFiles_data();
     void refusesTargetsThatAreNoPlainFiles();
     void filesAreTheOwnersAloneWhateverTheUmask();
+    void saysWhatTheNewPasswordHides();
+    void passwordIntoADemoFileEndsItsMark_data();
+    void passwordIntoADemoFileEndsItsMark();
     void asksForThePasswordOfEveryFileConsulted_data();
     void asksForThePasswordOfEveryFileConsulted();
     void targetsOfTheCommandLine();
@@ -455,6 +458,94 @@ void TestSetPassword::filesAreTheOwnersAloneWhateverTheUmask()
     QCOMPARE(modeOf(existing.primaryFile), OwnerOnlyFile);
     QVERIFY(readFile(existing.primaryFile).startsWith("[other]\nkeep=1\n"));
 #endif
+}
+
+void TestSetPassword::saysWhatTheNewPasswordHides()
+{
+    // The teacher's lesson holds both passwords; she sets the translation in
+    // her own file. Task 4 keeps the lesson's password, and she is told what
+    // the new one hides; the sample's Task 4 password stays the demo one.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir root(dir.path());
+    QVERIFY(root.mkpath(u"lesson"_s) && root.mkpath(u"sample"_s));
+    PasswordSettings lesson { root.filePath(u"own.ini"_s), root.filePath(u"lesson/urok.ini"_s),
+        root.filePath(u"system.ini"_s) };
+    PasswordSettings sample { lesson.primaryFile, root.filePath(u"sample/urok.ini"_s), lesson.systemFile };
+    sample.lessonIsSample = true;
+    writeFile(lesson.lessonFile, teachersFile());
+    QByteArray demo;
+    QVERIFY(readWholeFile(QStringLiteral(UROK_SAMPLE_LESSON "/urok.ini"), demo).ok());
+    writeFile(sample.lessonFile, demo);
+
+    const Run run = runCommand(
+        u"translation"_s, SetPasswordTarget { lesson.primaryFile, false, { lesson, sample } }, u"perevod\nslovari\n"_s);
+    QCOMPARE(run.status, 0);
+    const QString lessonDir = QDir::toNativeSeparators(root.filePath(u"lesson"_s));
+    QVERIFY2(run.out.contains(u"Новый пароль перевода перекрывает для урока %1 пароль перевода из %2"_s.arg(
+                 lessonDir, QDir::toNativeSeparators(lesson.lessonFile))),
+        qPrintable(run.out));
+    QVERIFY2(run.out.contains(u"пароль задания 4 — образец из README: его знает каждый"_s)
+            && run.out.contains(QDir::toNativeSeparators(sample.lessonFile)),
+        qPrintable(run.out));
+    QVERIFY2(!run.out.contains(u"пароль перевода — образец"_s), qPrintable(run.out));
+
+    // In class: each password from where it now stands.
+    const PasswordSetting translation = lookUpPasswordHash(lesson, PasswordKind::Translation);
+    const PasswordSetting task4 = lookUpPasswordHash(lesson, PasswordKind::Task4);
+    QVERIFY(acceptsTranslationEntry(translation.hash, u"slovari"_s));
+    QCOMPARE(task4.file, lesson.lessonFile);
+    QVERIFY(acceptsTask4Entry(task4.hash, u"otvet"_s));
+
+    // Set where the system file already holds it (its password is the one a
+    // run checks, so the current one asked): the teacher is told.
+    writeFile(lesson.systemFile, "[passwords]\ntask4=\"" + hashPassword(u"sisti"_s).toLatin1() + "\"\n");
+    const Run hidden = runCommand(u"task4"_s, lesson, u"sisti\nkniga\n"_s);
+    QCOMPARE(hidden.status, 0);
+    QVERIFY2(hidden.out.contains(u"новый пароль задания 4 не действует, его перекрывает файл %1"_s.arg(
+                 QDir::toNativeSeparators(lesson.systemFile))),
+        qPrintable(hidden.out));
+}
+
+void TestSetPassword::passwordIntoADemoFileEndsItsMark_data()
+{
+    QTest::addColumn<QString>("settings"); // how --settings names the copy's urok.ini
+    QTest::newRow("the copy's file") << u"copy/urok.ini"_s;
+    QTest::newRow("spelt with ./") << u"copy/./urok.ini"_s;
+}
+
+void TestSetPassword::passwordIntoADemoFileEndsItsMark()
+{
+    // A lesson made from a copy of the sample: the teacher sets her
+    // password into its urok.ini, which still says demo=true.
+    QFETCH(QString, settings);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir root(dir.path());
+    QVERIFY(root.mkpath(u"copy"_s));
+    QByteArray demo;
+    QVERIFY(readWholeFile(QStringLiteral(UROK_SAMPLE_LESSON "/urok.ini"), demo).ok());
+    writeFile(root.filePath(u"copy/urok.ini"_s), demo);
+    const QString programDir = QFileInfo(QStringLiteral(UROK_EXECUTABLE)).absolutePath();
+    const PasswordSettings copy
+        = PasswordSettings::forLesson(root.filePath(u"copy"_s), root.filePath(settings), programDir);
+    QVERIFY(!copy.lessonIsSample);
+
+    // The demo password is not asked as the current one.
+    const Run run = runCommand(u"task4"_s, copy, u"kniga\n"_s);
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.contains(u"Пароль перевода-образец удалён"_s), qPrintable(run.out));
+    const PasswordFile stored = readPasswordFile(root.filePath(u"copy/urok.ini"_s));
+    QVERIFY(!stored.demo);
+    QVERIFY(!stored.value(PasswordKind::Translation));
+    QVERIFY(stored.value(PasswordKind::Task4));
+    QVERIFY(readFile(root.filePath(u"copy/urok.ini"_s)).startsWith("; The teacher's passwords of this lesson"));
+
+    // In class, the new password works and the published one is gone.
+    const PasswordSetting task4 = lookUpPasswordHash(copy, PasswordKind::Task4);
+    QVERIFY2(acceptsTask4Entry(task4.hash, u"kniga"_s), qPrintable(task4.warning.line));
+    QVERIFY(!task4.demo);
+    QVERIFY(!acceptsTranslationEntry(lookUpPasswordHash(copy, PasswordKind::Translation).hash, u"perevod"_s));
 }
 
 void TestSetPassword::asksForThePasswordOfEveryFileConsulted_data()

@@ -321,22 +321,22 @@ void TestWindowsConsole::passwordWithoutEcho()
     if (!m_haveConsole)
         QSKIP("no console here (Wine draws its consoles in windows: run under Xvfb, as scripts/test-windows.sh does)");
     QFETCH(QString, program);
-    // The system-wide file alone is consulted with --system: one of our own.
-    QTemporaryDir programData;
-    QVERIFY(programData.isValid());
-    const QByteArray saved = qgetenv("ProgramData");
-    qputenv("ProgramData", QDir::toNativeSeparators(programData.path()).toLocal8Bit());
+    // A settings file of our own, in front of no lesson that holds a password.
+    QTemporaryDir settings;
+    QVERIFY(settings.isValid());
+    const QString file = settings.filePath(u"urok.ini"_s);
     clearConsole();
     QVERIFY(typeOnConsole(u"slovari\nslovari\n"_s));
-    const int status = runOnConsole(program, { u"--set-password"_s, u"translation"_s, u"--system"_s });
-    qputenv("ProgramData", saved);
+    const int status = runOnConsole(program,
+        { u"--set-password"_s, u"translation"_s, u"--settings"_s, QDir::toNativeSeparators(file), u"--lesson"_s,
+            settings.path() });
     const QString text = consoleText();
     QCOMPARE(status, 0);
     QVERIFY2(text.contains(u"Новый пароль:"), qPrintable(text));
     QVERIFY2(text.contains(u"Повторите новый пароль:"), qPrintable(text));
     QVERIFY2(text.contains(u"Пароль перевода сохранён"), qPrintable(text));
     QVERIFY2(!text.contains(u"slovari"), qPrintable(text));
-    const PasswordFile stored = readPasswordFile(programData.filePath(u"urok/urok.ini"_s));
+    const PasswordFile stored = readPasswordFile(file);
     const std::optional<QString> &hash = stored.value(PasswordKind::Translation);
     QVERIFY(hash);
     QVERIFY(passwordMatches(*hash, u"slovari"_s));

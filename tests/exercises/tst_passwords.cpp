@@ -62,6 +62,7 @@ private slots:
     void faultyPrimaryNeverFallsBack_data();
     void faultyPrimaryNeverFallsBack();
     void nothingFoundWarns();
+    void byteOrderMarkIsSkipped();
     void demoPasswordsOnlyInTheSample_data();
     void demoPasswordsOnlyInTheSample();
     void readsSettingsFilesLikeQSettings_data();
@@ -408,21 +409,49 @@ void TestPasswords::nothingFoundWarns()
     QVERIFY(!setting.warning.line.contains(u"argon2"_s));
 }
 
+void TestPasswords::byteOrderMarkIsSkipped()
+{
+    // A system file saved by Notepad decides like any other, and an edit
+    // keeps its mark.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const PasswordSettings settings { dir.filePath(u"user.ini"_s), dir.filePath(u"urok.ini"_s),
+        dir.filePath(u"system.ini"_s) };
+    const QByteArray system = "\xEF\xBB\xBF[passwords]\r\ntask4=\"" + m_task4Hash.toLatin1() + "\"\r\n";
+    writeText(settings.systemFile, system);
+    storeHash(settings.lessonFile, PasswordKind::Task4, hashPassword(u"vtoro"_s));
+    const PasswordSetting setting = lookUpPasswordHash(settings, PasswordKind::Task4);
+    QCOMPARE(setting.file, settings.systemFile);
+    QVERIFY(acceptsTask4Entry(setting.hash, u"otvet"_s));
+
+    const QByteArray edited = withPasswordHash(system, PasswordKind::Translation, m_translationHash);
+    QVERIFY2(edited.startsWith("\xEF\xBB\xBF[passwords]\r\ntask4="), edited.constData());
+    QCOMPARE(edited.count("[passwords]"), 1);
+    const PasswordFile file = parsePasswordFile(edited);
+    QCOMPARE(file.value(PasswordKind::Task4), std::optional<QString>(m_task4Hash));
+    QCOMPARE(file.value(PasswordKind::Translation), std::optional<QString>(m_translationHash));
+}
+
 void TestPasswords::demoPasswordsOnlyInTheSample_data()
 {
     QTest::addColumn<QString>("layout");
     QTest::addColumn<bool>("demoMark");
     QTest::addColumn<bool>("accepted");
+    // Whether the lesson's own urok.ini is also named with --settings, spelt
+    // DIR/./urok.ini: a file is the sample's by what it is, not by its spelling.
+    QTest::addColumn<bool>("namedAsSettings");
 
-    QTest::newRow("installed sample") << u"installed"_s << true << true;
+    QTest::newRow("installed sample") << u"installed"_s << true << true << false;
+    QTest::newRow("installed sample's file as --settings") << u"installed"_s << true << true << true;
+    QTest::newRow("a copy's file as --settings") << u"elsewhere"_s << true << false << true;
 #ifdef Q_OS_UNIX
-    QTest::newRow("installed sample through a link") << u"link to installed"_s << true << true;
+    QTest::newRow("installed sample through a link") << u"link to installed"_s << true << true << false;
 #endif
-    QTest::newRow("build tree's sample") << u"build tree"_s << true << true;
-    QTest::newRow("copy beside a copied program") << u"copy beside program"_s << true << false;
-    QTest::newRow("copy elsewhere") << u"elsewhere"_s << true << false;
-    QTest::newRow("sources' lesson folder") << u"sources"_s << true << false;
-    QTest::newRow("copy without the demo mark") << u"elsewhere"_s << false << true;
+    QTest::newRow("build tree's sample") << u"build tree"_s << true << true << false;
+    QTest::newRow("copy beside a copied program") << u"copy beside program"_s << true << false << false;
+    QTest::newRow("copy elsewhere") << u"elsewhere"_s << true << false << false;
+    QTest::newRow("sources' lesson folder") << u"sources"_s << true << false << false;
+    QTest::newRow("copy without the demo mark") << u"elsewhere"_s << false << true << false;
 }
 
 void TestPasswords::demoPasswordsOnlyInTheSample()
@@ -430,6 +459,7 @@ void TestPasswords::demoPasswordsOnlyInTheSample()
     QFETCH(QString, layout);
     QFETCH(bool, demoMark);
     QFETCH(bool, accepted);
+    QFETCH(bool, namedAsSettings);
 
     QByteArray sampleIni;
     QVERIFY(readWholeFile(QStringLiteral(UROK_SAMPLE_LESSON "/urok.ini"), sampleIni).ok());
@@ -468,9 +498,12 @@ void TestPasswords::demoPasswordsOnlyInTheSample()
         lessonDir = programDir;
     }
 
-    const PasswordSettings settings = PasswordSettings::forLesson(lessonDir, root.filePath(u"none.ini"_s), programDir);
+    const QString settingsOption = namedAsSettings ? lessonDir + u"/./urok.ini"_s : root.filePath(u"none.ini"_s);
+    const PasswordSettings settings = PasswordSettings::forLesson(lessonDir, settingsOption, programDir);
     const PasswordSetting translation = lookUpPasswordHash(settings, PasswordKind::Translation);
     const PasswordSetting task4 = lookUpPasswordHash(settings, PasswordKind::Task4);
+    // The lesson in use tells the teacher that everyone knows them.
+    QCOMPARE(task4.demo, accepted && demoMark);
     QCOMPARE(acceptsTranslationEntry(translation.hash, u"perevod"_s), accepted);
     QCOMPARE(acceptsTask4Entry(task4.hash, u"otvet"_s), accepted);
     QCOMPARE(translation.warning.line.isEmpty(), accepted);

@@ -2,6 +2,7 @@
 #include "exercises/SettingsFile.h"
 #include "exercises/TeacherPasswords.h"
 #include "exercises/ui/TeacherSettingsDialog.h"
+#include "shell/Application.h"
 
 #include "support/EnforcedPermissions.h"
 #include "support/Files.h"
@@ -9,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -96,6 +98,9 @@ private slots:
     void nothingIsWrittenBeforeSave();
     void marksSettingKeepsTheRestOfTheFile();
     void lessonChosenInTheFolderDialog();
+    void saysWhatTheChosenFileHolds_data();
+    void saysWhatTheChosenFileHolds();
+    void offersTheLessonLastOpened();
     void failedWriteChangesNothing_data();
     void failedWriteChangesNothing();
 };
@@ -306,6 +311,74 @@ void TestTeacherSettings::lessonChosenInTheFolderDialog()
     QVERIFY(
         file.value(PasswordKind::Translation) && passwordMatches(*file.value(PasswordKind::Translation), u"slovari"_s));
     QVERIFY(!QFileInfo::exists(places.lessonIni()));
+}
+
+void TestTeacherSettings::saysWhatTheChosenFileHolds_data()
+{
+    QTest::addColumn<QByteArray>("file"); // the user's file; empty: none
+    QTest::addColumn<QString>("translationState");
+    QTest::addColumn<QString>("task4State");
+    QTest::addColumn<bool>("translationAsked"); // the current password asked
+
+    QTest::newRow("no file yet") << QByteArray() << u"Файла ещё нет, он будет создан."_s
+                                 << u"Файла ещё нет, он будет создан."_s << false;
+    QTest::newRow("one password set") << passwordsEntry(PasswordKind::Task4, u"otvet"_s)
+                                      << u"В этом файле пароль не задан."_s
+                                      << u"Пароль задан в этом файле. Чтобы сменить пароль, введите текущий."_s
+                                      << false;
+    QByteArray demo;
+    readWholeFile(QStringLiteral(UROK_SAMPLE_LESSON "/urok.ini"), demo);
+    QTest::newRow("the published demo passwords: never asked")
+        << demo << u"Пароль перевода — образец из README: его знает каждый. Задайте свой."_s
+        << u"Пароль задания 4 — образец из README: его знает каждый. Задайте свой."_s << false;
+}
+
+void TestTeacherSettings::saysWhatTheChosenFileHolds()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, translationState);
+    QFETCH(QString, task4State);
+    QFETCH(bool, translationAsked);
+    Places places;
+    if (!file.isEmpty())
+        writeFile(places.userFile, file);
+    auto dialog = places.open();
+    QCOMPARE(dialog->findChild<QLabel *>(u"translationState"_s)->text(), translationState);
+    QCOMPARE(dialog->findChild<QLabel *>(u"task4State"_s)->text(), task4State);
+    QCOMPARE(entry(dialog.get(), u"translationCurrent"_s)->isEnabled(), translationAsked);
+    // The rules stand there before anything is typed.
+    QVERIFY(dialog->findChild<QLabel *>(u"translationRule"_s)->text().contains(u"семи строчных латинских букв"_s));
+    QVERIFY(dialog->findChild<QLabel *>(u"task4Rule"_s)->text().contains(u"пяти строчных латинских букв"_s));
+    QVERIFY(dialog->findChild<QLabel *>(u"order"_s)->isVisible());
+}
+
+void TestTeacherSettings::offersTheLessonLastOpened()
+{
+    // The build's program folder holds the sample: a run without a lesson
+    // would show it, yet it is not what the window offers.
+    const QString programDir = QFileInfo(QStringLiteral(UROK_EXECUTABLE)).absolutePath();
+    Places places;
+    writeFile(QDir(places.lessonDir).filePath(u"tt.dll"_s), "Title\r\n");
+    CommandLine options;
+    TeacherSettingsPlaces offered = teacherSettingsPlaces(options, programDir, QString());
+    QCOMPARE(offered.lessonDir, QString());
+    QVERIFY(!offered.proposeLesson);
+
+    offered = teacherSettingsPlaces(options, programDir, places.lessonDir);
+    QCOMPARE(offered.lessonDir, QDir(places.lessonDir).absolutePath());
+    QVERIFY(offered.proposeLesson);
+    TeacherSettingsDialog dialog(offered);
+    QVERIFY(dialog.findChild<QRadioButton *>(u"storeInLesson"_s)->isChecked());
+    QCOMPARE(dialog.target().file, places.lessonIni());
+    QCOMPARE(dialog.findChild<QLabel *>(u"task4State"_s)->text(), u"Файла ещё нет, он будет создан."_s);
+
+    // A last lesson that is gone is not offered; a --settings file is proposed as named.
+    offered = teacherSettingsPlaces(options, programDir, places.otherLesson);
+    QCOMPARE(offered.lessonDir, QString());
+    options.settingsFile = places.userFile;
+    offered = teacherSettingsPlaces(options, programDir, places.lessonDir);
+    QVERIFY(!offered.proposeLesson);
+    QCOMPARE(TeacherSettingsDialog(offered).target().file, places.userFile);
 }
 
 void TestTeacherSettings::failedWriteChangesNothing_data()
