@@ -406,9 +406,7 @@ QString findingLine(const LessonFinding &finding)
     QString line = finding.file;
     if (finding.line > 0)
         line += u':' + QString::number(finding.line);
-    line += finding.isError() ? u": ошибка: "_s
-        : finding.isInfo()    ? u": сведения: "_s
-                              : u": предупреждение: "_s;
+    line += finding.isError() ? u": ошибка: "_s : finding.isInfo() ? u": сведения: "_s : u": предупреждение: "_s;
     return line + finding.message;
 }
 
