@@ -66,12 +66,16 @@ bool holdsLessonText(const QString &directory)
 bool askAuthorPassword(const PasswordSettings &passwords, const std::function<void(const TeacherWarning &)> &tell)
 {
     const PasswordSetting setting = lookUpPasswordHash(passwords, PasswordKind::Task4);
+    if (setting.hash.isEmpty()) {
+        // No entry could be right: the teacher is told why at once, and no
+        // box asks for a password that does not exist.
+        if (tell)
+            tell(setting.warning);
+        return false;
+    }
     if (tell && !setting.warning.line.isEmpty())
         tell(setting.warning.lineOnly());
-    std::function<void()> note;
-    if (tell && setting.hash.isEmpty() && !setting.warning.notice.isEmpty())
-        note = [&tell, &setting] { tell(setting.warning.noticeOnly()); };
-    return frmPASS4::grantsAuthoring(setting.hash, nullptr, note);
+    return frmPASS4::grantsAuthoring(setting.hash);
 }
 
 QIcon applicationIcon()

@@ -40,8 +40,9 @@ TeacherSettingsPlaces teacherSettingsPlaces(
     const CommandLine &options, const QString &programDir, const QString &lastLessonDir);
 
 // --author: the Task 4 password (frmPASS4's rules, in that dialog) before the
-// authoring buttons appear. False when refused, closed or not set; a
-// password setting that cannot be used goes to `warn`.
+// authoring buttons appear. False when refused or closed. Without a usable
+// password no dialog opens: the reason goes to `tell`, line and notice, and
+// the answer is false.
 bool askAuthorPassword(const PasswordSettings &passwords, const std::function<void(const TeacherWarning &)> &tell);
 
 // The program's icon, drawn by the project.

@@ -138,8 +138,10 @@ void TestInstall::desktopEntryStartsTheInstalledProgram()
             groups[current].insert(line.section(u'=', 0, 0), line.section(u'=', 1));
     }
     QCOMPARE(groups.value(group).value(QStringLiteral("Exec")), exec);
-    QCOMPARE(groups.value(QStringLiteral("Desktop Entry")).value(QStringLiteral("MimeType")),
-        QStringLiteral("inode/directory;"));
+    // A handler of inode/directory becomes, on some desktops, the way every
+    // folder opens: the entry claims no type, and a folder reaches it only
+    // when handed over on purpose (dropped on it, or opened with it).
+    QVERIFY(!groups.value(QStringLiteral("Desktop Entry")).contains(QStringLiteral("MimeType")));
     QCOMPARE(groups.value(QStringLiteral("Desktop Entry")).value(QStringLiteral("Actions")),
         QStringLiteral("sample-lesson;teacher-settings;"));
     QCOMPARE(groups.value(QStringLiteral("Desktop Action sample-lesson")).value(QStringLiteral("Name[ru]")),

@@ -33,11 +33,11 @@ void frmPASS4::openModal(
     dialog.exec();
 }
 
-bool frmPASS4::grantsAuthoring(const QString &task4Hash, QWidget *parent, std::function<void()> refusalNote)
+bool frmPASS4::grantsAuthoring(const QString &task4Hash, QWidget *parent)
 {
     auto scratch = std::make_unique<SharedState>();
     prepareTask4Check(*scratch, task4Hash);
-    openModal(*scratch, {}, parent, std::move(refusalNote));
+    openModal(*scratch, {}, parent);
     return scratch->Task4Granted;
 }
 

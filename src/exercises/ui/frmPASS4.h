@@ -32,8 +32,7 @@ public:
     // The same dialog for --author, before the authoring buttons appear: true
     // when `task4Hash` is the password typed. It runs on a state of its own,
     // so that the run's Task 4 is neither granted nor locked by it.
-    static bool grantsAuthoring(
-        const QString &task4Hash, QWidget *parent = nullptr, std::function<void()> refusalNote = {});
+    static bool grantsAuthoring(const QString &task4Hash, QWidget *parent = nullptr);
 
 private:
     void Комманда1_Click() override;

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTextStream>
@@ -84,6 +85,8 @@ private slots:
     void everyOpeningStartsEmpty();
     void authorButtonsNeedTheTask4Password_data();
     void authorButtonsNeedTheTask4Password();
+    void authorWithoutTask4PasswordIsToldFirst_data();
+    void authorWithoutTask4PasswordIsToldFirst();
 
 private:
     // A fresh dialog of `which` ("frmPass" or "frmPASS4") on `state`.
@@ -544,6 +547,71 @@ void TestPasswordDialogs::authorButtonsNeedTheTask4Password()
     QVERIFY(asked);
     QCOMPARE(status, 0); // refused or not, the run goes on
     QCOMPARE(watch.seen, shown ? 1 : 0);
+}
+
+void TestPasswordDialogs::authorWithoutTask4PasswordIsToldFirst_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // the --settings file; empty: there is none
+
+    QTest::newRow("no password anywhere") << QByteArray();
+    QTest::newRow("only the translation password")
+        << "[passwords]\ntranslation=\"" + m_translationHash.toLatin1() + "\"\n";
+    QTest::newRow("a task-4 value that is no hash") << QByteArray("[passwords]\ntask4=otvet\n");
+}
+
+void TestPasswordDialogs::authorWithoutTask4PasswordIsToldFirst()
+{
+    QFETCH(QByteArray, settings);
+
+    LessonFixture lesson; // no urok.ini of its own
+    QVERIFY(lesson.isValid());
+    QVERIFY(lesson.writeLines(u"tt.dll"_s, { u"Title"_s, u"one"_s, u"two"_s }));
+    const QString settingsFile = lesson.path() + u"/own.ini"_s;
+    if (!settings.isEmpty())
+        QVERIFY(lesson.writeBytes(u"own.ini"_s, settings));
+    const PasswordSetting expected
+        = lookUpPasswordHash(PasswordSettings::forLesson(lesson.path(), settingsFile), PasswordKind::Task4);
+    QVERIFY(expected.hash.isEmpty());
+    QVERIFY(!expected.warning.notice.isEmpty() && !expected.warning.line.isEmpty());
+    const CommandLine options = parseCommandLine({ u"urok"_s, u"--author"_s, u"--lesson"_s, lesson.path(),
+        u"--settings"_s, settingsFile, u"--exit-when-shown"_s });
+    QVERIFY(options.error.isEmpty());
+
+    // Every box and password dialog in the order they come up, each closed
+    // again at once; and the authoring buttons as the main window first shows.
+    struct Watch : QObject
+    {
+        QStringList shown;
+        int buttons = -1;
+        bool eventFilter(QObject *object, QEvent *event) override
+        {
+            if (event->type() != QEvent::Show || !object->isWidgetType())
+                return false;
+            auto *widget = static_cast<QWidget *>(object);
+            if (auto *box = qobject_cast<QMessageBox *>(widget)) {
+                shown << box->windowTitle() + u": "_s + box->text();
+                QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
+            } else if (qobject_cast<frmPASS4 *>(widget)) {
+                shown << widget->objectName();
+                QTimer::singleShot(0, widget, [widget] { widget->close(); });
+            } else if (widget->objectName() == u"frmTranslate" && buttons < 0) {
+                const auto *setUp = widget->findChild<QWidget *>(u"Комманда1"_s);
+                buttons = setUp && !setUp->isHidden() ? 1 : 0;
+            }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    QString errors;
+    QTextStream errorStream(&errors);
+    const int status = runLesson(options, errorStream);
+    qApp->removeEventFilter(&watch);
+
+    QCOMPARE(status, 0); // the lesson runs, without the authoring buttons
+    QCOMPARE(watch.buttons, 0);
+    // The reason, and no box asking for a password that would be refused.
+    QCOMPARE(watch.shown, QStringList { u"Сообщение для учителя: "_s + expected.warning.notice });
+    QVERIFY2(errors.contains(expected.warning.line), qPrintable(errors));
 }
 
 QTEST_MAIN(TestPasswordDialogs)
