@@ -1,8 +1,12 @@
 #include "io/LineFile.h"
 
-#include "io/TextCodec.h"
-
 namespace urok {
+
+LineReader::LineReader(QByteArrayView bytes)
+    : m_encoding(textEncodingOf(bytes))
+    , m_bytes(withoutBom(bytes, m_encoding))
+{
+}
 
 QByteArrayView LineReader::nextRaw()
 {
@@ -23,7 +27,9 @@ QByteArrayView LineReader::nextRaw()
 
 QString LineReader::next()
 {
-    return decodeCp1251(nextRaw());
+    // A line of UTF-8 is UTF-8 on its own: an LF byte is never inside a
+    // character.
+    return decodeText(nextRaw(), m_encoding);
 }
 
 QString trimSpaces(const QString &line)
