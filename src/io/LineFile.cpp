@@ -45,4 +45,31 @@ QString trimSpaces(const QString &line)
     return line.mid(begin, end - begin);
 }
 
+LineFileFormat lineFileFormatOf(QByteArrayView bytes)
+{
+    LineFileFormat format;
+    format.encoding = textEncodingOf(bytes);
+    const qsizetype lf = bytes.indexOf('\n');
+    format.crlf = lf < 0 || (lf > 0 && bytes[lf - 1] == '\r');
+    return format;
+}
+
+QByteArray lineFileBytes(const QStringList &lines, const LineFileFormat &format, bool *ok)
+{
+    const QByteArray lineEnd = format.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    QByteArray bytes;
+    if (format.encoding.isUtf8() && format.encoding.bom)
+        bytes += Utf8Bom;
+    bool clean = true;
+    for (const QString &line : lines) {
+        bool lineOk = true;
+        bytes += encodeText(line, format.encoding, &lineOk);
+        bytes += lineEnd;
+        clean = clean && lineOk;
+    }
+    if (ok)
+        *ok = clean;
+    return bytes;
+}
+
 } // namespace urok

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace urok {
 
@@ -31,5 +32,22 @@ private:
 
 // Drops spaces (code 32) at both ends; tabs and everything else stay.
 QString trimSpaces(const QString &line);
+
+// How a line file is written. A new file is Windows-1251 with CR LF, as the
+// lessons have always been for the schools whose tools read nothing else; a
+// file that is rewritten keeps its own encoding, BOM and line end.
+struct LineFileFormat
+{
+    TextEncoding encoding;
+    bool crlf = true;
+};
+
+// The format of an existing file's bytes: its encoding by the rule, and the
+// line end of its first line (CR LF when no line has one).
+LineFileFormat lineFileFormatOf(QByteArrayView bytes);
+
+// The lines in `format`, each with its line end, after the BOM when the
+// format has one. Characters the encoding lacks make ok false (when given).
+QByteArray lineFileBytes(const QStringList &lines, const LineFileFormat &format = {}, bool *ok = nullptr);
 
 } // namespace urok

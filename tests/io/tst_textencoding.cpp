@@ -11,7 +11,8 @@ using namespace urok;
 using namespace Qt::Literals::StringLiterals;
 
 // The one rule by which every line file is read, as a teacher's editor or
-// the lessons' old Windows tools saved it.
+// the lessons' old Windows tools saved it, and the format a rewritten line
+// file keeps.
 class TestTextEncoding : public QObject
 {
     Q_OBJECT
@@ -20,6 +21,8 @@ private slots:
     void tellsTheEncoding_data();
     void tellsTheEncoding();
     void readerDropsTheBomAndKeepsTheEncoding();
+    void rewritesAFileInItsOwnFormat_data();
+    void rewritesAFileInItsOwnFormat();
 };
 
 void TestTextEncoding::tellsTheEncoding_data()
@@ -101,6 +104,42 @@ void TestTextEncoding::readerDropsTheBomAndKeepsTheEncoding()
     while (!reader.atEnd())
         lines << reader.next();
     QCOMPARE(lines, QStringList({ u"Заголовок"_s, u"plain"_s, u"\uFEFFслово"_s, u"ёж"_s }));
+}
+
+void TestTextEncoding::rewritesAFileInItsOwnFormat_data()
+{
+    QTest::addColumn<QByteArray>("existing"); // empty: no file yet
+    QTest::addColumn<QByteArray>("written"); // the lines "герундий", "0", "1"
+
+    const QByteArray header = u"герундий"_s.toUtf8();
+    const QByteArray cp1251 = encodeCp1251(u"герундий"_s);
+    QTest::newRow("new file: Windows-1251, CR LF") << QByteArray() << cp1251 + "\r\n0\r\n1\r\n";
+    QTest::newRow("Windows-1251, CR LF") << encodeCp1251(u"инфинитив\r\n1\r\n"_s) << cp1251 + "\r\n0\r\n1\r\n";
+    QTest::newRow("Windows-1251, LF") << encodeCp1251(u"инфинитив\n1\n"_s) << cp1251 + "\n0\n1\n";
+    QTest::newRow("ASCII, LF: Windows-1251") << QByteArray("\n1\n1") << cp1251 + "\n0\n1\n";
+    QTest::newRow("one line, no line end: CR LF") << QByteArray("x") << cp1251 + "\r\n0\r\n1\r\n";
+    QTest::newRow("UTF-8, CR LF") << u"инфинитив\r\n1\r\n"_s.toUtf8() << header + "\r\n0\r\n1\r\n";
+    QTest::newRow("UTF-8, LF") << u"инфинитив\n1\n"_s.toUtf8() << header + "\n0\n1\n";
+    QTest::newRow("UTF-8 with a BOM, CR LF")
+        << "\xEF\xBB\xBF" + u"инфинитив\r\n1\r\n"_s.toUtf8() << "\xEF\xBB\xBF" + header + "\r\n0\r\n1\r\n";
+    QTest::newRow("a BOM before ASCII, LF") << QByteArray("\xEF\xBB\xBF\n1\n") << "\xEF\xBB\xBF" + header + "\n0\n1\n";
+    QTest::newRow("the first line end decides") << QByteArray("h\n1\r\n") << cp1251 + "\n0\n1\n";
+}
+
+void TestTextEncoding::rewritesAFileInItsOwnFormat()
+{
+    QFETCH(QByteArray, existing);
+    QFETCH(QByteArray, written);
+    bool ok = false;
+    const QByteArray bytes = lineFileBytes({ u"герундий"_s, u"0"_s, u"1"_s }, lineFileFormatOf(existing), &ok);
+    QCOMPARE(bytes, written);
+    QVERIFY(ok);
+    // Read back by the rule, the lines are the same.
+    LineReader reader(bytes);
+    QStringList lines;
+    while (!reader.atEnd())
+        lines << reader.next();
+    QCOMPARE(lines, QStringList({ u"герундий"_s, u"0"_s, u"1"_s }));
 }
 
 QTEST_GUILESS_MAIN(TestTextEncoding)
