@@ -92,6 +92,26 @@ int insertIntoPage(const QDir &lesson, const QString &name, int after, const QBy
     return setLines(lesson, name, lines) ? after + 1 : -1;
 }
 
+// The errors and warnings, without the information lines.
+QList<LessonFinding> problemsOf(const QList<LessonFinding> &findings)
+{
+    QList<LessonFinding> problems;
+    for (const LessonFinding &finding : findings) {
+        if (!finding.isInfo())
+            problems << finding;
+    }
+    return problems;
+}
+
+QString infoOf(const QList<LessonFinding> &findings, const QString &file)
+{
+    for (const LessonFinding &finding : findings) {
+        if (finding.isInfo() && finding.file == file)
+            return findingLine(finding);
+    }
+    return {};
+}
+
 QString listing(const QList<LessonFinding> &findings)
 {
     QStringList lines;
@@ -135,6 +155,8 @@ private slots:
     void brokenCopiesFail();
     void warningsDoNotFail_data();
     void warningsDoNotFail();
+    void namesTheEncodingOfEveryLineFile_data();
+    void namesTheEncodingOfEveryLineFile();
     void declaredCharsets_data();
     void declaredCharsets();
     void linkedLessonPagesAreCheckedToo();
@@ -154,7 +176,13 @@ void TestLessonCheck::sampleLessonIsClean()
     LessonFiles files;
     files.isSampleLesson = [](const QString &) { return true; };
     const QList<LessonFinding> findings = checkLesson(QStringLiteral(UROK_SAMPLE_LESSON), files);
-    QVERIFY2(findings.isEmpty(), qPrintable(listing(findings)));
+    // Nothing but the encoding of each line file: Windows-1251, tt.dll plain English.
+    QStringList expected { u"tt.dll: сведения: в файле только символы ASCII: он читается одинаково в Windows-1251 и в "
+                           u"UTF-8"_s };
+    for (const QString &name : { u"flag1.dll"_s, u"flag2.dll"_s, u"flag3.dll"_s, u"flag4.dll"_s, u"flag5.dll"_s,
+             u"vop.dll"_s, u"predloj.dll"_s })
+        expected << name + u": сведения: прочитан в кодировке Windows-1251"_s;
+    QCOMPARE(listing(findings), expected.join(u'\n'));
     QVERIFY(checkSummaryLine(u"/x"_s, findings).contains(u"ошибок нет, предупреждений нет"));
 }
 
@@ -184,7 +212,7 @@ void TestLessonCheck::demoPasswordsOutsideTheSampleWarn()
     files.isSampleLesson = [&](const QString &lessonDir) {
         return sample && QFileInfo(lessonDir).canonicalFilePath() == QFileInfo(dir.path()).canonicalFilePath();
     };
-    const QList<LessonFinding> findings = checkLesson(dir.path(), files);
+    const QList<LessonFinding> findings = problemsOf(checkLesson(dir.path(), files));
     QCOMPARE(findings.size(), warnings);
     for (const LessonFinding &finding : findings) {
         QVERIFY(!finding.isError());
@@ -258,12 +286,10 @@ void TestLessonCheck::brokenCopiesFail_data()
         return setLines(lesson, u"predloj.dll"_s, lines) ? 19 : -1;
     });
 
-    QTest::newRow("byte 0x98") << u"predloj.dll"_s << Break([](const QDir &lesson) {
-        QList<QByteArray> lines = linesOf(lesson, u"predloj.dll"_s);
-        return changeLine(lesson, u"predloj.dll"_s, 5, lines.value(4).insert(3, '\x98'));
-    });
-    QTest::newRow("saved as UTF-8") << u"predloj.dll"_s << Break([](const QDir &lesson) {
-        return setBytes(lesson, u"predloj.dll"_s, decodeCp1251(bytesOf(lesson, u"predloj.dll"_s)).toUtf8()) ? 1 : -1;
+    // Whichever encoding the file is in.
+    QTest::newRow("saved as UTF-8 with LF ends") << u"predloj.dll"_s << Break([](const QDir &lesson) {
+        const QByteArray utf8 = decodeCp1251(bytesOf(lesson, u"predloj.dll"_s)).toUtf8().replace("\r\n", "\n");
+        return setBytes(lesson, u"predloj.dll"_s, utf8) ? 1 : -1;
     });
     QTest::newRow("lone LF") << u"vop.dll"_s << Break([](const QDir &lesson) {
         QList<QByteArray> lines = linesOf(lesson, u"vop.dll"_s);
@@ -274,6 +300,7 @@ void TestLessonCheck::brokenCopiesFail_data()
         QList<QByteArray> lines = linesOf(lesson, u"tt.dll"_s);
         return changeLine(lesson, u"tt.dll"_s, 20, lines.value(19) + '\r');
     });
+
     QTest::newRow("lone LF in a page") << u"participle.htm"_s << Break([](const QDir &lesson) {
         QByteArray bytes = bytesOf(lesson, u"participle.htm"_s);
         const qsizetype third = bytes.indexOf("\r\n", bytes.indexOf("\r\n", bytes.indexOf("\r\n") + 2) + 2);
@@ -348,9 +375,10 @@ void TestLessonCheck::quotedControlCharactersAreWrittenOut()
     QTemporaryDir dir;
     QVERIFY(dir.isValid() && copySample(dir.path()));
     QCOMPARE(changeLine(QDir(dir.path()), u"flag1.dll"_s, 5, "0\r0\x01"), 5);
-    const QList<LessonFinding> findings = checkLesson(dir.path());
-    // The lone CR is a finding of its own, before the entry's.
-    QVERIFY2(findings.size() == 2, qPrintable(listing(findings)));
+    const QList<LessonFinding> findings = problemsOf(checkLesson(dir.path()));
+    // The control character and the lone CR are findings of their own,
+    // before the entry's.
+    QVERIFY2(findings.size() == 3, qPrintable(listing(findings)));
     QCOMPARE(findingLine(findings.last()), u"flag1.dll:5: ошибка: запись метки 3 — «0\\r0\\x01», а нужна 1 или 0"_s);
 }
 
@@ -415,7 +443,7 @@ void TestLessonCheck::linkedFilesThatAreNoFiles()
     std::unique_ptr<SpecialFileHold> feeder;
     QVERIFY(makeSpecialFile(lesson.filePath(target), kind, feeder, size));
 
-    const QList<LessonFinding> findings = checkLesson(dir.path());
+    const QList<LessonFinding> findings = problemsOf(checkLesson(dir.path()));
     QCOMPARE(listing(findings), u"%1:%2: ошибка: %3"_s.arg(page).arg(line).arg(message));
 }
 
@@ -449,7 +477,7 @@ void TestLessonCheck::keysThatAreLinks()
         QVERIFY(QFile::copy(key, parent.filePath(target)));
     QVERIFY(QFile::remove(key) && QFile::link(parent.filePath(target), key));
 
-    const QList<LessonFinding> findings = checkLesson(lesson.path());
+    const QList<LessonFinding> findings = problemsOf(checkLesson(lesson.path()));
     bool named = false;
     for (const LessonFinding &finding : findings) {
         QVERIFY2(finding.file == u"flag2.dll", qPrintable(listing(findings)));
@@ -528,6 +556,46 @@ void TestLessonCheck::warningsDoNotFail_data()
         const qsizetype meta = bytes.indexOf("charset=");
         return meta > 0 && setBytes(lesson, u"translate.htm"_s, bytes.replace(meta, 8, "lang-ru=")) ? 0 : -1;
     });
+
+    // What is no text shows as an empty box in its word or sentence, the
+    // rest of the line as it is.
+    QTest::newRow("byte 0x98") << u"predloj.dll"_s << Break([](const QDir &lesson) {
+        QList<QByteArray> lines = linesOf(lesson, u"predloj.dll"_s);
+        return changeLine(lesson, u"predloj.dll"_s, 5, lines.value(4).insert(3, '\x98'));
+    });
+    QTest::newRow("a control character") << u"tt.dll"_s << Break([](const QDir &lesson) {
+        QList<QByteArray> lines = linesOf(lesson, u"tt.dll"_s);
+        return changeLine(lesson, u"tt.dll"_s, 12, lines.value(11) + '\x1b');
+    });
+    QTest::newRow("a C1 control character in UTF-8") << u"vop.dll"_s << Break([](const QDir &lesson) {
+        QList<QByteArray> lines = linesOf(lesson, u"vop.dll"_s);
+        for (QByteArray &line : lines)
+            line = decodeCp1251(line).toUtf8();
+        lines[3] += "\xC2\x85"; // U+0085
+        return setLines(lesson, u"vop.dll"_s, lines) ? 4 : -1;
+    });
+    // Read as Windows-1251 whole, its Russian letters garbled.
+    QTest::newRow("UTF-8 but for one Windows-1251 byte") << u"predloj.dll"_s << Break([](const QDir &lesson) {
+        QList<QByteArray> lines = linesOf(lesson, u"predloj.dll"_s);
+        for (QByteArray &line : lines)
+            line = decodeCp1251(line).toUtf8();
+        lines[6] += " \xB8"; // ё
+        return setLines(lesson, u"predloj.dll"_s, lines) ? 7 : -1;
+    });
+    QTest::newRow("a BOM before Windows-1251") << u"vop.dll"_s << Break([](const QDir &lesson) {
+        const QByteArray bytes = bytesOf(lesson, u"vop.dll"_s);
+        return setBytes(lesson, u"vop.dll"_s, "\xEF\xBB\xBF" + bytes) ? 1 : -1;
+    });
+    // The template's hint found in a list saved as UTF-8: the check reads it as the program does.
+    QTest::newRow("a template list saved as UTF-8") << u"vop.dll"_s << Break([](const QDir &lesson) {
+        QList<QByteArray> lines = linesOf(lesson, u"vop.dll"_s);
+        lines[2] = u"Заполните: второй вопрос"_s.toUtf8();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i != 2)
+                lines[i] = decodeCp1251(lines.at(i)).toUtf8();
+        }
+        return setLines(lesson, u"vop.dll"_s, lines) ? 3 : -1;
+    });
 }
 
 void TestLessonCheck::warningsDoNotFail()
@@ -536,14 +604,51 @@ void TestLessonCheck::warningsDoNotFail()
     QFETCH(Break, breakIt);
     QTemporaryDir dir;
     QVERIFY(dir.isValid() && copySample(dir.path()));
-    QVERIFY(breakIt(QDir(dir.path())) >= 0);
+    const int line = breakIt(QDir(dir.path()));
+    QVERIFY(line >= 0);
 
-    const QList<LessonFinding> findings = checkLesson(dir.path());
+    const QList<LessonFinding> findings = problemsOf(checkLesson(dir.path()));
     QVERIFY2(!findings.isEmpty(), "no warning");
+    const QString prefix = line > 0 ? u"%1:%2: предупреждение: "_s.arg(file).arg(line) : file + u": предупреждение: "_s;
+    bool named = false;
     for (const LessonFinding &finding : findings) {
         QVERIFY2(!finding.isError(), qPrintable(listing(findings)));
         QCOMPARE(finding.file, file);
+        named |= findingLine(finding).startsWith(prefix);
     }
+    QVERIFY2(named, qPrintable(prefix + u"\n"_s + listing(findings)));
+}
+
+void TestLessonCheck::namesTheEncodingOfEveryLineFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("prefix"); // put before the file's text in UTF-8; empty: Windows-1251 kept
+    QTest::addColumn<QString>("info");
+
+    QTest::newRow("sentences in UTF-8") << u"predloj.dll"_s << QByteArray("") << u"прочитан в кодировке UTF-8"_s;
+    QTest::newRow("questions in UTF-8 with a BOM")
+        << u"vop.dll"_s << QByteArray("\xEF\xBB\xBF") << u"прочитан в кодировке UTF-8 (с меткой BOM)"_s;
+    QTest::newRow("a key in UTF-8") << u"flag4.dll"_s << QByteArray("") << u"прочитан в кодировке UTF-8"_s;
+    QTest::newRow("the English text with a BOM")
+        << u"tt.dll"_s << QByteArray("\xEF\xBB\xBF")
+        << u"прочитан в кодировке UTF-8 (с меткой BOM); в файле только символы ASCII"_s;
+}
+
+void TestLessonCheck::namesTheEncodingOfEveryLineFile()
+{
+    // Saved again by a desktop's editor, the file reads as before: only its
+    // encoding is named, and nothing is wrong with it.
+    QFETCH(QString, file);
+    QFETCH(QByteArray, prefix);
+    QFETCH(QString, info);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && copySample(dir.path()));
+    const QDir lesson(dir.path());
+    QVERIFY(setBytes(lesson, file, prefix + decodeCp1251(bytesOf(lesson, file)).toUtf8()));
+
+    const QList<LessonFinding> findings = checkLesson(dir.path());
+    QVERIFY2(problemsOf(findings).isEmpty(), qPrintable(listing(findings)));
+    QCOMPARE(infoOf(findings, file), u"%1: сведения: %2"_s.arg(file, info));
 }
 
 void TestLessonCheck::declaredCharsets_data()
@@ -576,7 +681,7 @@ void TestLessonCheck::declaredCharsets()
         "<html><head><meta charset=\"" + charset + "\"></head>\r\n<body>\r\n<p>" + text
             + "</p>\r\n</body></html>\r\n"));
 
-    const QList<LessonFinding> findings = checkLesson(dir.path());
+    const QList<LessonFinding> findings = problemsOf(checkLesson(dir.path()));
     if (finding.isEmpty()) {
         QVERIFY2(findings.isEmpty(), qPrintable(listing(findings)));
         return;
@@ -597,7 +702,7 @@ void TestLessonCheck::linkedLessonPagesAreCheckedToo()
         "<html><head><meta charset=\"utf-8\"></head>\r\n<body>\r\n<img src=\"../pic.png\">\r\n"
         "<!-- <a href=\"gone.htm\"> -->\r\n</body></html>\r\n"));
 
-    const QList<LessonFinding> findings = checkLesson(dir.path());
+    const QList<LessonFinding> findings = problemsOf(checkLesson(dir.path()));
     QCOMPARE(findings.size(), 1);
     QVERIFY2(
         findingLine(findings.first()).startsWith(u"more/extra page.htm:3: ошибка: "), qPrintable(listing(findings)));
@@ -632,7 +737,7 @@ void TestLessonCheck::readsOnlyThroughTheGivenFiles()
     };
     // The rest is the sample's, with its demo passwords.
     files.isSampleLesson = [](const QString &) { return true; };
-    const QList<LessonFinding> findings = checkLesson(empty.path(), files);
+    const QList<LessonFinding> findings = problemsOf(checkLesson(empty.path(), files));
 
     QStringList failed;
     for (const LessonFinding &finding : findings)
