@@ -157,6 +157,8 @@ private slots:
     void warningsDoNotFail();
     void namesTheEncodingOfEveryLineFile_data();
     void namesTheEncodingOfEveryLineFile();
+    void pagesHaveNoLineEndRule_data();
+    void pagesHaveNoLineEndRule();
     void declaredCharsets_data();
     void declaredCharsets();
     void linkedLessonPagesAreCheckedToo();
@@ -299,12 +301,6 @@ void TestLessonCheck::brokenCopiesFail_data()
     QTest::newRow("lone CR") << u"tt.dll"_s << Break([](const QDir &lesson) {
         QList<QByteArray> lines = linesOf(lesson, u"tt.dll"_s);
         return changeLine(lesson, u"tt.dll"_s, 20, lines.value(19) + '\r');
-    });
-
-    QTest::newRow("lone LF in a page") << u"participle.htm"_s << Break([](const QDir &lesson) {
-        QByteArray bytes = bytesOf(lesson, u"participle.htm"_s);
-        const qsizetype third = bytes.indexOf("\r\n", bytes.indexOf("\r\n", bytes.indexOf("\r\n") + 2) + 2);
-        return third > 0 && setBytes(lesson, u"participle.htm"_s, bytes.remove(third, 1)) ? 3 : -1;
     });
 
     QTest::newRow("link to a missing page") << u"gerund.htm"_s << Break([](const QDir &lesson) {
@@ -649,6 +645,47 @@ void TestLessonCheck::namesTheEncodingOfEveryLineFile()
     const QList<LessonFinding> findings = checkLesson(dir.path());
     QVERIFY2(problemsOf(findings).isEmpty(), qPrintable(listing(findings)));
     QCOMPARE(infoOf(findings, file), u"%1: сведения: %2"_s.arg(file, info));
+}
+
+void TestLessonCheck::pagesHaveNoLineEndRule_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("fixture"); // a word processor's export, in tests/fixtures/pages/wordprocessor
+    QTest::addColumn<QByteArray>("from"); // or the sample page with these line ends replaced
+    QTest::addColumn<QByteArray>("to");
+
+    QTest::newRow("LibreOffice Writer's dictionary, LF")
+        << u"slovar1.htm"_s << u"writer-slovar.htm"_s << QByteArray() << QByteArray();
+    QTest::newRow("LibreOffice Writer's translation, LF")
+        << u"translate.htm"_s << u"writer-translate.htm"_s << QByteArray() << QByteArray();
+    QTest::newRow("a sample page, LF") << u"gerund.htm"_s << QString() << QByteArray("\r\n") << QByteArray("\n");
+    QTest::newRow("a sample page, CR") << u"infinitive.htm"_s << QString() << QByteArray("\r\n") << QByteArray("\r");
+}
+
+void TestLessonCheck::pagesHaveNoLineEndRule()
+{
+    // Line ends mean nothing in HTML.
+    QFETCH(QString, page);
+    QFETCH(QString, fixture);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && copySample(dir.path()));
+    const QDir lesson(dir.path());
+    if (!fixture.isEmpty()) {
+        const QDir corpus(QStringLiteral(UROK_FIXTURES "/pages/wordprocessor"));
+        const QByteArray html = readFile(corpus.filePath(fixture));
+        QVERIFY(html.contains('\n') && !html.contains("\r\n"));
+        QVERIFY(setBytes(lesson, page, html));
+        // The pictures it shows, beside it as Writer leaves them.
+        for (const QString &picture : corpus.entryList({ QFileInfo(fixture).completeBaseName() + u"_html_*"_s }))
+            QVERIFY(QFile::copy(corpus.filePath(picture), lesson.filePath(picture)));
+    } else {
+        QVERIFY(setBytes(lesson, page, bytesOf(lesson, page).replace(from, to)));
+    }
+
+    const QList<LessonFinding> findings = problemsOf(checkLesson(dir.path()));
+    QVERIFY2(findings.isEmpty(), qPrintable(listing(findings)));
 }
 
 void TestLessonCheck::declaredCharsets_data()
