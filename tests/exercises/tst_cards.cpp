@@ -90,6 +90,7 @@ void CardsTest::readsItems_data()
         << numberedList(QStringLiteral("Q")) + "   \r\n\r\nstray line\r\nanother" << true << fifteen;
 
     QTest::newRow("no header at all") << QByteArray() << false << padded({});
+    QTest::newRow("a BOM alone is no header") << QByteArray("\xEF\xBB\xBF") << false << padded({});
 }
 
 void CardsTest::readsItems()

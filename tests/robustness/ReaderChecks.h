@@ -225,8 +225,8 @@ inline QString checkCardItems(QByteArrayView bytes)
     const FileResult sentences = readCardItems(bytes, state.Sentences);
     const QByteArrayList lines = modelLines(bytes);
     const bool utf8 = modelText(bytes).utf8;
-    if (questions.ok() != !bytes.isEmpty() || sentences.ok() != questions.ok())
-        return QStringLiteral("cards: %1 bytes, read %2").arg(bytes.size()).arg(questions.ok());
+    if (questions.ok() != !lines.isEmpty() || sentences.ok() != questions.ok())
+        return QStringLiteral("cards: %1 lines, read %2").arg(lines.size()).arg(questions.ok());
     for (int n = 1; n <= SharedState::ListSize; ++n) {
         const QString line = n < lines.size() ? modelEntry(lines.at(n), utf8) : QString();
         const QString &expected = line.isEmpty() ? untouched() : line;
