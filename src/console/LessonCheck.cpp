@@ -9,7 +9,7 @@
 #include "exercises/GrammarHunt.h"
 #include "exercises/TeacherPasswords.h"
 #include "io/LineFile.h"
-#include "io/TextCodec.h"
+#include "io/TextEncoding.h"
 #include "pages/PageFiles.h"
 #include "pages/PageHtml.h"
 #include "pages/PageLinks.h"
@@ -75,8 +75,8 @@ private:
     // tt.dll, the keys and the lists.
     void checkLineFile(const QString &file, QByteArrayView bytes)
     {
-        m_run.checkCp1251(file, bytes);
-        m_run.checkLineEnds(file, decodeCp1251(bytes));
+        m_run.checkLineFileEncoding(file, bytes);
+        m_run.checkLineEnds(file, decodeTextFile(bytes));
     }
 
     // Lessons made on Windows may spell a name in another case; the program

@@ -2,6 +2,7 @@
 
 #include "console/ConsoleText.h"
 #include "io/TextCodec.h"
+#include "io/TextEncoding.h"
 
 #include <QDir>
 #include <QStringDecoder>
@@ -22,6 +23,20 @@ bool isAscii(QByteArrayView bytes, qsizetype *firstOther = nullptr)
         }
     }
     return true;
+}
+
+QString hexByte(uchar byte)
+{
+    return QString::number(byte, 16).toUpper().rightJustified(2, u'0');
+}
+
+// What no editor puts in a text on purpose: C0 and C1 controls and DEL, but
+// tabs and line ends (a lone CR is a line-end fault of its own).
+bool isControl(char16_t c)
+{
+    if (c == u'\t' || c == u'\n' || c == u'\r')
+        return false;
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }
 
 } // namespace
@@ -107,8 +122,98 @@ void LessonCheckRun::checkLineEnds(const QString &file, QStringView text)
                 + andMore(crs, u"одиночных CR"));
 }
 
+namespace {
+
+// A file saved in UTF-8 with a stray byte or two is read as Windows-1251
+// whole; real Windows-1251 text has next to no UTF-8 sequences. Returns
+// whether the file looks so.
+bool warnOfMisreadUtf8(LessonCheckRun &run, const QString &file, QByteArrayView bytes)
+{
+    qsizetype sequences = 0, stray = 0, firstStray = 0;
+    for (qsizetype i = 0; i < bytes.size();) {
+        if (uchar(bytes[i]) < 0x80) {
+            ++i;
+        } else if (const qsizetype length = utf8SequenceLength(bytes, i); length > 0) {
+            ++sequences;
+            i += length;
+        } else {
+            if (stray++ == 0)
+                firstStray = i;
+            ++i;
+        }
+    }
+    if (stray == 0)
+        return false;
+    const QString strayByte = hexByte(uchar(bytes[firstStray]));
+    if (bytes.startsWith(Utf8Bom)) {
+        run.warning(file, 1,
+            u"файл начинается с метки UTF-8 (BOM), но дальше он не в UTF-8 (байт 0x%1 в строке %2): прочитан как "
+            u"Windows-1251, и метка стала лишними символами «п»ї» в начале первой строки; сохраните файл без "
+            u"метки или целиком в UTF-8"_s.arg(strayByte)
+                .arg(lineAtByte(bytes, firstStray)));
+        return false;
+    }
+    if (sequences == 0 || sequences < stray)
+        return false;
+    run.warning(file, lineAtByte(bytes, firstStray),
+        u"файл почти весь в UTF-8, но байт 0x%1 в нём не UTF-8: весь файл прочитан как Windows-1251, и русские "
+        u"буквы в нём будут искажены; сохраните его целиком в одной кодировке"_s.arg(strayByte)
+            + andMore(stray, u"таких байтов"));
+    return true;
+}
+
+// What is no text: the line shows the rest of its text, with an empty box
+// in place of each of these.
+void warnOfControlCharacters(
+    LessonCheckRun &run, const QString &file, QStringView text, const TextEncoding &encoding, bool misreadUtf8)
+{
+    qsizetype controls = 0, undefined = 0;
+    int firstControl = 0, firstUndefined = 0;
+    char16_t control = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (!isControl(c))
+            continue;
+        // Windows-1251 leaves 0x98 undefined; the program reads it as U+0098.
+        // In misread UTF-8 it is half of a letter ("И" is D0 98), told of already.
+        if (!encoding.isUtf8() && c == 0x98) {
+            if (!misreadUtf8 && undefined++ == 0)
+                firstUndefined = lineAt(text, i);
+        } else if (controls++ == 0) {
+            firstControl = lineAt(text, i);
+            control = c;
+        }
+    }
+    if (undefined > 0)
+        run.warning(file, firstUndefined,
+            u"байт 0x98 не входит в кодировку Windows-1251: это не буква и не знак, на его месте программа покажет "
+            u"пустой квадратик или ничего"_s
+                + andMore(undefined, u"таких байтов"));
+    if (controls > 0)
+        run.warning(file, firstControl,
+            u"управляющий символ U+%1 — это не текст: на его месте программа покажет пустой квадратик или ничего"_s.arg(
+                QString::number(uint(control), 16).toUpper().rightJustified(4, u'0'))
+                + andMore(controls, u"управляющих символов"));
+}
+
+} // namespace
+
+void LessonCheckRun::checkLineFileEncoding(const QString &file, QByteArrayView bytes)
+{
+    const TextEncoding encoding = textEncodingOf(bytes);
+    if (encoding.ascii)
+        info(file, 0,
+            encoding.bom ? u"прочитан в кодировке UTF-8 (с меткой BOM); в файле только символы ASCII"_s
+                         : u"в файле только символы ASCII: он читается одинаково в Windows-1251 и в UTF-8"_s);
+    else
+        info(file, 0,
+            u"прочитан в кодировке %1%2"_s.arg(encoding.name(), encoding.bom ? u" (с меткой BOM)"_s : QString()));
+    const bool misreadUtf8 = !encoding.isUtf8() && !encoding.ascii && warnOfMisreadUtf8(*this, file, bytes);
+    warnOfControlCharacters(*this, file, decodeText(withoutBom(bytes, encoding), encoding), encoding, misreadUtf8);
+}
+
 // UTF-8 passes that byte by byte, yet its Russian letters show as "Р°Р±" in
-// the program.
+// a page read as Windows-1251.
 void LessonCheckRun::checkCp1251(const QString &file, QByteArrayView bytes)
 {
     if (!isValidCp1251(bytes)) {
@@ -122,8 +227,7 @@ void LessonCheckRun::checkCp1251(const QString &file, QByteArrayView bytes)
             }
         }
         error(file, first,
-            u"байт 0x%1 не входит в кодировку Windows-1251"_s.arg(
-                QString::number(firstByte, 16).toUpper().rightJustified(2, u'0'))
+            u"байт 0x%1 не входит в кодировку Windows-1251"_s.arg(hexByte(firstByte))
                 + andMore(count, u"таких байтов"));
         return;
     }

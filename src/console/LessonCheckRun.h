@@ -46,9 +46,13 @@ public:
     std::optional<QByteArray> readRequired(
         const QString &name, const QString &role, qint64 maxBytes = MaxLineFileBytes);
 
-    // Every line ended by CR LF.
+    // Every line of a line file ended by CR LF.
     void checkLineEnds(const QString &file, QStringView text);
-    // Every lesson file but urok.ini is Windows-1251.
+    // A line file: the encoding it is read in, as information, and what in
+    // it is no text.
+    void checkLineFileEncoding(const QString &file, QByteArrayView bytes);
+    // A page read as Windows-1251 (it declares that charset or none) holds
+    // only Windows-1251 bytes and is not UTF-8.
     void checkCp1251(const QString &file, QByteArrayView bytes);
 
 private:

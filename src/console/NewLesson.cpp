@@ -4,6 +4,7 @@
 #include "io/FileAccess.h"
 #include "io/LessonFileNames.h"
 #include "io/TextCodec.h"
+#include "io/TextEncoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -242,14 +243,8 @@ const char *const GrammarPages[] = { InfinitivePage, GerundPage, ParticiplePage,
 
 QString decodeTeacherText(QByteArrayView bytes)
 {
-    QByteArrayView body = bytes;
-    if (body.startsWith("\xEF\xBB\xBF"))
-        body = body.sliced(3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(body);
-    if (!utf8.hasError())
-        return text;
-    return decodeCp1251(bytes);
+    // Read as the lesson's own files are, whichever editor saved it.
+    return decodeTextFile(bytes);
 }
 
 NewLessonPlan planNewLesson(QByteArrayView text, const QList<NewLessonFile> &grammarPages)

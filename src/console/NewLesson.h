@@ -36,8 +36,8 @@ struct NewLessonPlan
     bool ok() const { return refusal.isEmpty(); }
 };
 
-// A teacher's text as the new lesson reads it: valid UTF-8 (a BOM dropped)
-// as UTF-8, anything else as Windows-1251.
+// A teacher's text as the new lesson reads it: by the rule every line file
+// is read by (textEncodingOf), the BOM dropped.
 QString decodeTeacherText(QByteArrayView bytes);
 
 // Builds every file of a new lesson from the text's bytes: tt.dll, the five

@@ -67,8 +67,9 @@ public:
             if (!bytes)
                 continue;
             checkPageEncoding(name, *bytes);
+            // Line ends mean nothing in HTML: unlike a line file, a page has
+            // no line-end rule.
             const QString html = decodePage(*bytes);
-            m_run.checkLineEnds(name, html);
             checkPageBounds(name, path, *bytes);
             for (const PageReference &reference : pageReferences(html)) {
                 if (reference.kind == PageReference::Kind::Link) {

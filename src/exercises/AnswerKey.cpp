@@ -2,7 +2,6 @@
 
 #include "io/LessonFileNames.h"
 #include "io/LineFile.h"
-#include "io/TextCodec.h"
 
 #include <QtGlobal>
 
@@ -57,16 +56,16 @@ void CollectMarks(const MarkFlags &marked, int wordCount, AnswerKeyEntries &answ
         answerKey[size_t(i)] = marked[size_t(i)] ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-QByteArray answerKeyBytes(const QString &header, const AnswerKeyEntries &answerKey, int wordCount)
+QByteArray answerKeyBytes(
+    const QString &header, const AnswerKeyEntries &answerKey, int wordCount, const LineFileFormat &format)
 {
     const int last = lastLabel(wordCount);
-    QByteArray bytes = encodeCp1251(header);
-    bytes += "\r\n";
-    for (int i = 0; i <= last; ++i) {
-        bytes += encodeCp1251(answerKey[size_t(i)]);
-        bytes += "\r\n";
-    }
-    return bytes;
+    QStringList lines;
+    lines.reserve(last + 2);
+    lines << header;
+    for (int i = 0; i <= last; ++i)
+        lines << answerKey[size_t(i)];
+    return lineFileBytes(lines, format);
 }
 
 FileResult SaveAnswerKey(const QString &lessonDir, const QString &category, const QString &header,
@@ -81,8 +80,14 @@ FileResult SaveAnswerKey(const QString &lessonDir, const QString &category, cons
     // leaves the key that the hunt evaluates against as it was.
     AnswerKeyEntries collected = answerKey;
     CollectMarks(marked, wordCount, collected);
-    const FileResult result = writeFileAtomically(
-        answerKeyPath(lessonDir, category.at(0).digitValue()), answerKeyBytes(header, collected, wordCount));
+    const QString path = answerKeyPath(lessonDir, category.at(0).digitValue());
+    // A key a teacher has edited keeps the encoding and line ends their
+    // editor gave it; one that cannot be read is written as a new one.
+    LineFileFormat format;
+    QByteArray existing;
+    if (readWholeFile(path, existing).ok())
+        format = lineFileFormatOf(existing);
+    const FileResult result = writeFileAtomically(path, answerKeyBytes(header, collected, wordCount, format));
     if (result.ok())
         answerKey = std::move(collected);
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/FileAccess.h"
+#include "io/LineFile.h"
 #include "state/SharedState.h"
 
 #include <QByteArray>
@@ -30,12 +31,15 @@ FileResult LoadAnswerKey(AnswerKeyEntries &answerKey, const QString &lessonDir, 
 // Entries 0 to `wordCount` become "1" where the label is marked, else "0".
 void CollectMarks(const MarkFlags &marked, int wordCount, AnswerKeyEntries &answerKey);
 
-// The file's bytes: the header in Windows-1251, then entries 0 to `wordCount`,
-// every line ended by CR LF.
-QByteArray answerKeyBytes(const QString &header, const AnswerKeyEntries &answerKey, int wordCount);
+// The file's bytes: the header, then entries 0 to `wordCount`, one a line, in
+// `format` (Windows-1251 with CR LF unless told otherwise).
+QByteArray answerKeyBytes(
+    const QString &header, const AnswerKeyEntries &answerKey, int wordCount, const LineFileFormat &format = {});
 
 // Collects the marks, writes them as the key file of `category` ("1" to
-// "5") and, once written, leaves them in `answerKey`. The write is atomic:
+// "5") and, once written, leaves them in `answerKey`. A key file that is
+// there keeps its encoding (its BOM too) and its line end; a new one is
+// Windows-1251 with CR LF. The write is atomic:
 // on failure an existing file stays whole and `answerKey` unchanged. Any
 // other category text is refused and nothing is written (the result then
 // names "flag?.dll").

@@ -46,9 +46,10 @@ TeacherWarning loadListFile(CardList list, const QString &lessonDir, SharedState
 
 FileResult readCardItems(QByteArrayView bytes, CardItems &items)
 {
-    if (bytes.isEmpty())
-        return FileResult::failure(FileResult::Code::Invalid, QStringLiteral("файл пуст"));
     LineReader reader(bytes);
+    // Nothing, or a BOM alone: not even a header line.
+    if (reader.atEnd())
+        return FileResult::failure(FileResult::Code::Invalid, QStringLiteral("файл пуст"));
     reader.nextRaw(); // the header
     int n = 0;
     while (!reader.atEnd()) {

@@ -1,8 +1,12 @@
 #include "io/LineFile.h"
 
-#include "io/TextCodec.h"
-
 namespace urok {
+
+LineReader::LineReader(QByteArrayView bytes)
+    : m_encoding(textEncodingOf(bytes))
+    , m_bytes(withoutBom(bytes, m_encoding))
+{
+}
 
 QByteArrayView LineReader::nextRaw()
 {
@@ -23,7 +27,9 @@ QByteArrayView LineReader::nextRaw()
 
 QString LineReader::next()
 {
-    return decodeCp1251(nextRaw());
+    // A line of UTF-8 is UTF-8 on its own: an LF byte is never inside a
+    // character.
+    return decodeText(nextRaw(), m_encoding);
 }
 
 QString trimSpaces(const QString &line)
@@ -37,6 +43,33 @@ QString trimSpaces(const QString &line)
     if (begin == 0 && end == line.size())
         return line;
     return line.mid(begin, end - begin);
+}
+
+LineFileFormat lineFileFormatOf(QByteArrayView bytes)
+{
+    LineFileFormat format;
+    format.encoding = textEncodingOf(bytes);
+    const qsizetype lf = bytes.indexOf('\n');
+    format.crlf = lf < 0 || (lf > 0 && bytes[lf - 1] == '\r');
+    return format;
+}
+
+QByteArray lineFileBytes(const QStringList &lines, const LineFileFormat &format, bool *ok)
+{
+    const QByteArray lineEnd = format.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    QByteArray bytes;
+    if (format.encoding.isUtf8() && format.encoding.bom)
+        bytes += Utf8Bom;
+    bool clean = true;
+    for (const QString &line : lines) {
+        bool lineOk = true;
+        bytes += encodeText(line, format.encoding, &lineOk);
+        bytes += lineEnd;
+        clean = clean && lineOk;
+    }
+    if (ok)
+        *ok = clean;
+    return bytes;
 }
 
 } // namespace urok

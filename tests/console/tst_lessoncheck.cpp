@@ -104,6 +104,15 @@ QList<LessonFinding> problemsOf(const QList<LessonFinding> &findings)
     return problems;
 }
 
+QString infoOf(const QList<LessonFinding> &findings, const QString &file)
+{
+    for (const LessonFinding &finding : findings) {
+        if (finding.isInfo() && finding.file == file)
+            return findingLine(finding);
+    }
+    return {};
+}
+
 QString listing(const QList<LessonFinding> &findings)
 {
     QStringList lines;
@@ -149,6 +158,10 @@ private slots:
     void brokenCopiesFail();
     void warningsDoNotFail_data();
     void warningsDoNotFail();
+    void namesTheEncodingOfEveryLineFile_data();
+    void namesTheEncodingOfEveryLineFile();
+    void pagesHaveNoLineEndRule_data();
+    void pagesHaveNoLineEndRule();
     void declaredCharsets_data();
     void declaredCharsets();
     void linkedLessonPagesAreCheckedToo();
@@ -169,12 +182,17 @@ void TestLessonCheck::sampleLessonIsClean()
     LessonFiles files;
     files.isSampleLesson = [](const QString &) { return true; };
     const QList<LessonFinding> findings = checkLesson(QStringLiteral(UROK_SAMPLE_LESSON), files);
-    const QList<LessonFinding> problems = problemsOf(findings);
-    QCOMPARE(problems.size(), 2);
-    for (const LessonFinding &finding : problems) {
-        QCOMPARE(finding.file, u"urok.ini"_s);
-        QVERIFY2(finding.message.contains(u"образец из README: его знает каждый"), qPrintable(listing(findings)));
-    }
+    // Each line file's encoding is told, and where each password comes from;
+    // the demo passwords are all it is warned of, as everyone knows them.
+    QStringList expected { u"tt.dll: сведения: в файле только символы ASCII: он читается одинаково в Windows-1251 и в "
+                           u"UTF-8"_s };
+    for (const QString &name : { u"flag1.dll"_s, u"flag2.dll"_s, u"flag3.dll"_s, u"flag4.dll"_s, u"flag5.dll"_s,
+             u"vop.dll"_s, u"predloj.dll"_s })
+        expected << name + u": сведения: прочитан в кодировке Windows-1251"_s;
+    for (const QString &password : { u"пароль перевода"_s, u"пароль задания 4"_s })
+        expected << u"urok.ini: сведения: %1 для этого урока берётся из urok.ini урока"_s.arg(password)
+                 << u"urok.ini: предупреждение: %1 — образец из README: его знает каждый"_s.arg(password);
+    QCOMPARE(listing(findings), expected.join(u'\n'));
     QVERIFY(checkSummaryLine(u"/x"_s, findings).contains(u"ошибок нет, 2 предупреждения"));
 }
 
@@ -329,12 +347,10 @@ void TestLessonCheck::brokenCopiesFail_data()
         return setLines(lesson, u"predloj.dll"_s, lines) ? 19 : -1;
     });
 
-    QTest::newRow("byte 0x98") << u"predloj.dll"_s << Break([](const QDir &lesson) {
-        QList<QByteArray> lines = linesOf(lesson, u"predloj.dll"_s);
-        return changeLine(lesson, u"predloj.dll"_s, 5, lines.value(4).insert(3, '\x98'));
-    });
-    QTest::newRow("saved as UTF-8") << u"predloj.dll"_s << Break([](const QDir &lesson) {
-        return setBytes(lesson, u"predloj.dll"_s, decodeCp1251(bytesOf(lesson, u"predloj.dll"_s)).toUtf8()) ? 1 : -1;
+    // Whichever encoding the file is in.
+    QTest::newRow("saved as UTF-8 with LF ends") << u"predloj.dll"_s << Break([](const QDir &lesson) {
+        const QByteArray utf8 = decodeCp1251(bytesOf(lesson, u"predloj.dll"_s)).toUtf8().replace("\r\n", "\n");
+        return setBytes(lesson, u"predloj.dll"_s, utf8) ? 1 : -1;
     });
     QTest::newRow("lone LF") << u"vop.dll"_s << Break([](const QDir &lesson) {
         QList<QByteArray> lines = linesOf(lesson, u"vop.dll"_s);
@@ -344,11 +360,6 @@ void TestLessonCheck::brokenCopiesFail_data()
     QTest::newRow("lone CR") << u"tt.dll"_s << Break([](const QDir &lesson) {
         QList<QByteArray> lines = linesOf(lesson, u"tt.dll"_s);
         return changeLine(lesson, u"tt.dll"_s, 20, lines.value(19) + '\r');
-    });
-    QTest::newRow("lone LF in a page") << u"participle.htm"_s << Break([](const QDir &lesson) {
-        QByteArray bytes = bytesOf(lesson, u"participle.htm"_s);
-        const qsizetype third = bytes.indexOf("\r\n", bytes.indexOf("\r\n", bytes.indexOf("\r\n") + 2) + 2);
-        return third > 0 && setBytes(lesson, u"participle.htm"_s, bytes.remove(third, 1)) ? 3 : -1;
     });
 
     QTest::newRow("link to a missing page") << u"gerund.htm"_s << Break([](const QDir &lesson) {
@@ -420,8 +431,9 @@ void TestLessonCheck::quotedControlCharactersAreWrittenOut()
     QVERIFY(dir.isValid() && copySample(dir.path()));
     QCOMPARE(changeLine(QDir(dir.path()), u"flag1.dll"_s, 5, "0\r0\x01"), 5);
     const QList<LessonFinding> findings = problemsOf(checkLesson(dir.path()));
-    // The lone CR is a finding of its own, before the entry's.
-    QVERIFY2(findings.size() == 2, qPrintable(listing(findings)));
+    // The control character and the lone CR are findings of their own,
+    // before the entry's.
+    QVERIFY2(findings.size() == 3, qPrintable(listing(findings)));
     QCOMPARE(findingLine(findings.last()), u"flag1.dll:5: ошибка: запись метки 3 — «0\\r0\\x01», а нужна 1 или 0"_s);
 }
 
@@ -599,6 +611,46 @@ void TestLessonCheck::warningsDoNotFail_data()
         const qsizetype meta = bytes.indexOf("charset=");
         return meta > 0 && setBytes(lesson, u"translate.htm"_s, bytes.replace(meta, 8, "lang-ru=")) ? 0 : -1;
     });
+
+    // What is no text shows as an empty box in its word or sentence, the
+    // rest of the line as it is.
+    QTest::newRow("byte 0x98") << u"predloj.dll"_s << Break([](const QDir &lesson) {
+        QList<QByteArray> lines = linesOf(lesson, u"predloj.dll"_s);
+        return changeLine(lesson, u"predloj.dll"_s, 5, lines.value(4).insert(3, '\x98'));
+    });
+    QTest::newRow("a control character") << u"tt.dll"_s << Break([](const QDir &lesson) {
+        QList<QByteArray> lines = linesOf(lesson, u"tt.dll"_s);
+        return changeLine(lesson, u"tt.dll"_s, 12, lines.value(11) + '\x1b');
+    });
+    QTest::newRow("a C1 control character in UTF-8") << u"vop.dll"_s << Break([](const QDir &lesson) {
+        QList<QByteArray> lines = linesOf(lesson, u"vop.dll"_s);
+        for (QByteArray &line : lines)
+            line = decodeCp1251(line).toUtf8();
+        lines[3] += "\xC2\x85"; // U+0085
+        return setLines(lesson, u"vop.dll"_s, lines) ? 4 : -1;
+    });
+    // Read as Windows-1251 whole, its Russian letters garbled.
+    QTest::newRow("UTF-8 but for one Windows-1251 byte") << u"predloj.dll"_s << Break([](const QDir &lesson) {
+        QList<QByteArray> lines = linesOf(lesson, u"predloj.dll"_s);
+        for (QByteArray &line : lines)
+            line = decodeCp1251(line).toUtf8();
+        lines[6] += " \xB8"; // ё
+        return setLines(lesson, u"predloj.dll"_s, lines) ? 7 : -1;
+    });
+    QTest::newRow("a BOM before Windows-1251") << u"vop.dll"_s << Break([](const QDir &lesson) {
+        const QByteArray bytes = bytesOf(lesson, u"vop.dll"_s);
+        return setBytes(lesson, u"vop.dll"_s, "\xEF\xBB\xBF" + bytes) ? 1 : -1;
+    });
+    // The template's hint found in a list saved as UTF-8: the check reads it as the program does.
+    QTest::newRow("a template list saved as UTF-8") << u"vop.dll"_s << Break([](const QDir &lesson) {
+        QList<QByteArray> lines = linesOf(lesson, u"vop.dll"_s);
+        lines[2] = u"Заполните: второй вопрос"_s.toUtf8();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i != 2)
+                lines[i] = decodeCp1251(lines.at(i)).toUtf8();
+        }
+        return setLines(lesson, u"vop.dll"_s, lines) ? 3 : -1;
+    });
 }
 
 void TestLessonCheck::warningsDoNotFail()
@@ -607,14 +659,92 @@ void TestLessonCheck::warningsDoNotFail()
     QFETCH(Break, breakIt);
     QTemporaryDir dir;
     QVERIFY(dir.isValid() && copySample(dir.path()));
-    QVERIFY(breakIt(QDir(dir.path())) >= 0);
+    const int line = breakIt(QDir(dir.path()));
+    QVERIFY(line >= 0);
 
     const QList<LessonFinding> findings = problemsOf(checkLesson(dir.path()));
     QVERIFY2(!findings.isEmpty(), "no warning");
+    const QString prefix = line > 0 ? u"%1:%2: предупреждение: "_s.arg(file).arg(line) : file + u": предупреждение: "_s;
+    bool named = false;
     for (const LessonFinding &finding : findings) {
         QVERIFY2(!finding.isError(), qPrintable(listing(findings)));
         QCOMPARE(finding.file, file);
+        named |= findingLine(finding).startsWith(prefix);
     }
+    QVERIFY2(named, qPrintable(prefix + u"\n"_s + listing(findings)));
+}
+
+void TestLessonCheck::namesTheEncodingOfEveryLineFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("prefix"); // put before the file's text in UTF-8; empty: Windows-1251 kept
+    QTest::addColumn<QString>("info");
+
+    QTest::newRow("sentences in UTF-8") << u"predloj.dll"_s << QByteArray("") << u"прочитан в кодировке UTF-8"_s;
+    QTest::newRow("questions in UTF-8 with a BOM")
+        << u"vop.dll"_s << QByteArray("\xEF\xBB\xBF") << u"прочитан в кодировке UTF-8 (с меткой BOM)"_s;
+    QTest::newRow("a key in UTF-8") << u"flag4.dll"_s << QByteArray("") << u"прочитан в кодировке UTF-8"_s;
+    QTest::newRow("the English text with a BOM")
+        << u"tt.dll"_s << QByteArray("\xEF\xBB\xBF")
+        << u"прочитан в кодировке UTF-8 (с меткой BOM); в файле только символы ASCII"_s;
+}
+
+void TestLessonCheck::namesTheEncodingOfEveryLineFile()
+{
+    // Saved again by a desktop's editor, the file reads as before: only its
+    // encoding is named, and nothing is wrong with it.
+    QFETCH(QString, file);
+    QFETCH(QByteArray, prefix);
+    QFETCH(QString, info);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && copySample(dir.path()));
+    const QDir lesson(dir.path());
+    QVERIFY(setBytes(lesson, file, prefix + decodeCp1251(bytesOf(lesson, file)).toUtf8()));
+
+    const QList<LessonFinding> findings = checkLesson(dir.path());
+    QVERIFY2(problemsOf(findings).isEmpty(), qPrintable(listing(findings)));
+    QCOMPARE(infoOf(findings, file), u"%1: сведения: %2"_s.arg(file, info));
+}
+
+void TestLessonCheck::pagesHaveNoLineEndRule_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("fixture"); // a word processor's export, in tests/fixtures/pages/wordprocessor
+    QTest::addColumn<QByteArray>("from"); // or the sample page with these line ends replaced
+    QTest::addColumn<QByteArray>("to");
+
+    QTest::newRow("LibreOffice Writer's dictionary, LF")
+        << u"slovar1.htm"_s << u"writer-slovar.htm"_s << QByteArray() << QByteArray();
+    QTest::newRow("LibreOffice Writer's translation, LF")
+        << u"translate.htm"_s << u"writer-translate.htm"_s << QByteArray() << QByteArray();
+    QTest::newRow("a sample page, LF") << u"gerund.htm"_s << QString() << QByteArray("\r\n") << QByteArray("\n");
+    QTest::newRow("a sample page, CR") << u"infinitive.htm"_s << QString() << QByteArray("\r\n") << QByteArray("\r");
+}
+
+void TestLessonCheck::pagesHaveNoLineEndRule()
+{
+    // Line ends mean nothing in HTML.
+    QFETCH(QString, page);
+    QFETCH(QString, fixture);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && copySample(dir.path()));
+    const QDir lesson(dir.path());
+    if (!fixture.isEmpty()) {
+        const QDir corpus(QStringLiteral(UROK_FIXTURES "/pages/wordprocessor"));
+        const QByteArray html = readFile(corpus.filePath(fixture));
+        QVERIFY(html.contains('\n') && !html.contains("\r\n"));
+        QVERIFY(setBytes(lesson, page, html));
+        // The pictures it shows, beside it as Writer leaves them.
+        for (const QString &picture : corpus.entryList({ QFileInfo(fixture).completeBaseName() + u"_html_*"_s }))
+            QVERIFY(QFile::copy(corpus.filePath(picture), lesson.filePath(picture)));
+    } else {
+        QVERIFY(setBytes(lesson, page, bytesOf(lesson, page).replace(from, to)));
+    }
+
+    const QList<LessonFinding> findings = problemsOf(checkLesson(dir.path()));
+    QVERIFY2(findings.isEmpty(), qPrintable(listing(findings)));
 }
 
 void TestLessonCheck::declaredCharsets_data()
@@ -703,7 +833,7 @@ void TestLessonCheck::readsOnlyThroughTheGivenFiles()
     };
     // The rest is the sample's, with its demo passwords.
     files.isSampleLesson = [](const QString &) { return true; };
-    const QList<LessonFinding> findings = checkLesson(empty.path(), files);
+    const QList<LessonFinding> findings = problemsOf(checkLesson(empty.path(), files));
 
     QStringList failed;
     for (const LessonFinding &finding : findings)

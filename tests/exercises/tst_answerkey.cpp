@@ -36,6 +36,8 @@ private slots:
     void loadFailuresKeepKeyAndWarn();
     void savesExactBytes_data();
     void savesExactBytes();
+    void rewriteKeepsTheFilesEncodingAndLineEnds_data();
+    void rewriteKeepsTheFilesEncodingAndLineEnds();
     void roundTripRestoresMarks();
     void refusesUnknownCategory();
     void unwritableDirectoryKeepsOldFile();
@@ -169,6 +171,46 @@ void TestAnswerKey::savesExactBytes()
     for (int k = 0; k <= wordCount; ++k)
         QCOMPARE(key[size_t(k)], marked[size_t(k)] ? QStringLiteral("1") : QStringLiteral("0"));
     QCOMPARE(key[size_t(wordCount + 1)], Earlier);
+}
+
+void TestAnswerKey::rewriteKeepsTheFilesEncodingAndLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("existing"); // empty: no file
+    QTest::addColumn<QByteArray>("written");
+
+    const QByteArray cp1251 = "\xE3\xE5\xF0\xF3\xED\xE4\xE8\xE9"; // герундий
+    const QByteArray utf8 = u"герундий"_s.toUtf8();
+    QTest::newRow("no file: Windows-1251, CR LF") << QByteArray() << cp1251 + "\r\n0\r\n1\r\n";
+    QTest::newRow("Windows-1251, LF") << QByteArray("\xE8\n1\n1\n") << cp1251 + "\n0\n1\n";
+    QTest::newRow("UTF-8, LF, as a desktop's editor saves it") << u"инфинитив\n1\n0\n"_s.toUtf8() << utf8 + "\n0\n1\n";
+    QTest::newRow("UTF-8 with a BOM, CR LF")
+        << "\xEF\xBB\xBF" + u"инфинитив\r\n1\r\n0\r\n"_s.toUtf8() << "\xEF\xBB\xBF" + utf8 + "\r\n0\r\n1\r\n";
+    QTest::newRow("a BOM before an empty header, CR LF")
+        << QByteArray("\xEF\xBB\xBF\r\n1\r\n1\r\n") << "\xEF\xBB\xBF" + utf8 + "\r\n0\r\n1\r\n";
+}
+
+void TestAnswerKey::rewriteKeepsTheFilesEncodingAndLineEnds()
+{
+    QFETCH(QByteArray, existing);
+    QFETCH(QByteArray, written);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"flag2.dll"_s);
+    if (!existing.isEmpty())
+        writeFile(path, existing);
+
+    MarkFlags marked {};
+    marked[1] = true;
+    AnswerKeyEntries key;
+    const FileResult result = SaveAnswerKey(dir.path(), u"2"_s, u"герундий"_s, marked, 1, key);
+    QVERIFY2(result.ok(), qPrintable(result.warningLine()));
+    QCOMPARE(readFile(path), written);
+
+    // Task 4 reads the rewritten key back as it was saved.
+    AnswerKeyEntries read;
+    QVERIFY(LoadAnswerKey(read, dir.path(), 2).ok());
+    QCOMPARE(read[0], u"0"_s);
+    QCOMPARE(read[1], u"1"_s);
 }
 
 void TestAnswerKey::roundTripRestoresMarks()

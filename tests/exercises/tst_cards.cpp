@@ -58,6 +58,7 @@ private slots:
     void picksStayInTheirRanges();
     void drawsOnceAndReadsTheFileOnce();
     void textsOfEmptyAndUndrawnItems();
+    void sentencesSavedAsUtf8ReadAsTheirOriginal();
 };
 
 void CardsTest::readsItems_data()
@@ -76,6 +77,11 @@ void CardsTest::readsItems_data()
     QTest::newRow("Windows-1251 text") << cp1251(QStringLiteral("Заголовок\r\nПоезд пришёл вовремя.\r\n")) << true
                                        << padded({ u"Поезд пришёл вовремя."_s });
     QTest::newRow("lone LF line ends") << QByteArray("h\nA\nB\n") << true << padded({ u"A"_s, u"B"_s });
+    QTest::newRow("UTF-8 text") << QStringLiteral("Заголовок\r\nПоезд пришёл вовремя.\r\n").toUtf8() << true
+                                << padded({ u"Поезд пришёл вовремя."_s });
+    QTest::newRow("UTF-8 with a BOM and an ASCII header")
+        << "\xEF\xBB\xBF" + QStringLiteral("Sentences\r\n Ёлка \r\nA tree").toUtf8() << true
+        << padded({ u"Ёлка"_s, u"A tree"_s });
 
     QStringList fifteen;
     for (int n = 1; n <= 15; ++n)
@@ -84,6 +90,7 @@ void CardsTest::readsItems_data()
         << numberedList(QStringLiteral("Q")) + "   \r\n\r\nstray line\r\nanother" << true << fifteen;
 
     QTest::newRow("no header at all") << QByteArray() << false << padded({});
+    QTest::newRow("a BOM alone is no header") << QByteArray("\xEF\xBB\xBF") << false << padded({});
 }
 
 void CardsTest::readsItems()
@@ -297,6 +304,17 @@ void CardsTest::textsOfEmptyAndUndrawnItems()
     QCOMPARE(state.QuestionPick2, qint16(3));
     QCOMPARE(cardText(CardList::Questions, state, 1), QStringLiteral("1) "));
     QCOMPARE(cardText(CardList::Questions, state, 2), QStringLiteral("2) "));
+}
+
+void CardsTest::sentencesSavedAsUtf8ReadAsTheirOriginal()
+{
+    // The fixture's sentences as a teacher's editor saves them again, in
+    // UTF-8: the card shows the same Russian text, not "РџРѕРµР·Рґ".
+    SharedState original, saved;
+    QVERIFY(loadSentencesFile(QStringLiteral(UROK_FIXTURES "/cards"), original).isEmpty());
+    QVERIFY(loadSentencesFile(QStringLiteral(UROK_FIXTURES "/cards/utf8"), saved).isEmpty());
+    QVERIFY(original.Sentences[0].contains(u'П'));
+    QCOMPARE(itemsOf(saved.Sentences), itemsOf(original.Sentences));
 }
 
 QTEST_GUILESS_MAIN(CardsTest)

@@ -39,6 +39,13 @@ void TestLessonText::reads_data()
     QTest::newRow("# between spaces") << QByteArray("T\r\n  #  \r\n") << QStringList { "T", "#" };
     QTest::newRow("# then a word") << QByteArray("T\r\n # a \r\n") << QStringList { "T", "# a" };
     QTest::newRow("a lone line end") << QByteArray("\r\n") << QStringList { "" };
+    // As a desktop's editor saves the file; the BOM is no part of the title.
+    QTest::newRow("UTF-8") << QStringLiteral("Эйфелева башня\r\n вчера \r\nёж").toUtf8()
+                           << QStringList { QStringLiteral("Эйфелева башня"), QStringLiteral("вчера"),
+                                  QStringLiteral("ёж") };
+    QTest::newRow("UTF-8 with a BOM") << "\xEF\xBB\xBF" + QStringLiteral("Башня\r\nfor\r\n").toUtf8()
+                                      << QStringList { QStringLiteral("Башня"), "for" };
+    QTest::newRow("a BOM before ASCII") << QByteArray("\xEF\xBB\xBF The Tower\r\n") << QStringList { "The Tower" };
 }
 
 void TestLessonText::reads()

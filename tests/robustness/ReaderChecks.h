@@ -31,6 +31,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <algorithm>
@@ -39,12 +40,33 @@
 
 namespace robustness {
 
+// A line file's encoding as the format defines it, judged with Qt's decoder
+// rather than the program's rule: UTF-8 when the bytes after an optional BOM
+// decode without error and either have the BOM or are not plain ASCII.
+struct ModelText
+{
+    QByteArray body; // without the BOM of a UTF-8 file
+    bool utf8 = false;
+};
+
+inline ModelText modelText(QByteArrayView bytes)
+{
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArrayView body = bom ? bytes.sliced(3) : bytes;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(body); // the decoder works only when its result is taken
+    const bool ascii = std::all_of(body.begin(), body.end(), [](char c) { return uchar(c) < 0x80; });
+    if (!decoder.hasError() && (bom || !ascii))
+        return { body.toByteArray(), true };
+    return { bytes.toByteArray(), false };
+}
+
 // A line file as the format defines it, split without the line reader: LF
 // ends a line, a CR just before it belongs to the line end, any other CR to
 // the line; a final line end opens no further line.
 inline QByteArrayList modelLines(QByteArrayView bytes)
 {
-    QByteArrayList lines = bytes.toByteArray().split('\n');
+    QByteArrayList lines = modelText(bytes).body.split('\n');
     // Only the pieces before the last one ended with an LF.
     QByteArray last = lines.takeLast();
     for (QByteArray &line : lines) {
@@ -56,9 +78,10 @@ inline QByteArrayList modelLines(QByteArrayView bytes)
     return lines;
 }
 
-// Spaces are byte 32 in Windows-1251 and no other byte decodes to one, so
-// trimming the bytes first must give what decoding first and trimming gives.
-inline QString modelEntry(QByteArray line)
+// Spaces are byte 32 in Windows-1251 and in UTF-8, and no other byte decodes
+// to one, so trimming the bytes first must give what decoding first and
+// trimming gives.
+inline QString modelEntry(QByteArray line, bool utf8)
 {
     qsizetype begin = 0;
     qsizetype end = line.size();
@@ -66,7 +89,12 @@ inline QString modelEntry(QByteArray line)
         ++begin;
     while (end > begin && line.at(end - 1) == ' ')
         --end;
-    return urok::decodeCp1251(QByteArrayView(line).sliced(begin, end - begin));
+    const QByteArrayView trimmed = QByteArrayView(line).sliced(begin, end - begin);
+    if (!utf8)
+        return urok::decodeCp1251(trimmed);
+    // Every BOM but the file's own is text.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(trimmed);
 }
 
 inline const QString &untouched()
@@ -118,6 +146,7 @@ inline QString checkLessonText(QByteArrayView bytes)
     using namespace urok;
     SharedState &state = reusedState();
     const QByteArrayList lines = modelLines(bytes);
+    const bool utf8 = modelText(bytes).utf8;
     // The words the reader may write, and one more that it must not.
     const int watched = int(qMin(lines.size() + 1, qsizetype(SharedState::MaxWords)));
     std::fill_n(state.Words.begin(), watched, untouched());
@@ -137,7 +166,7 @@ inline QString checkLessonText(QByteArrayView bytes)
     if (state.WordCount != lines.size())
         return QStringLiteral("lesson text: word count %1 for %2 lines").arg(state.WordCount).arg(lines.size());
     for (int k = 0; k < watched; ++k) {
-        const QString expected = k < lines.size() ? modelEntry(lines.at(k)) : untouched();
+        const QString expected = k < lines.size() ? modelEntry(lines.at(k), utf8) : untouched();
         if (state.Words[size_t(k)] != expected)
             return QStringLiteral("lesson text: word %1 differs from line %2").arg(k).arg(k + 1);
     }
@@ -152,6 +181,7 @@ inline QString checkAnswerKey(QByteArrayView bytes)
     using namespace urok;
     SharedState &state = reusedState();
     const QByteArrayList lines = modelLines(bytes);
+    const bool utf8 = modelText(bytes).utf8;
     const qsizetype watched = qMin(lines.size(), qsizetype(SharedState::AnswerKeySize));
     std::fill_n(state.AnswerKey.begin(), watched, untouched());
 
@@ -159,7 +189,7 @@ inline QString checkAnswerKey(QByteArrayView bytes)
     if (read != !lines.isEmpty())
         return QStringLiteral("answer key: %1 lines, read %2").arg(lines.size()).arg(read);
     for (qsizetype k = 0; k < watched; ++k) {
-        const QString entry = k + 1 < lines.size() ? modelEntry(lines.at(k + 1)) : QString();
+        const QString entry = k + 1 < lines.size() ? modelEntry(lines.at(k + 1), utf8) : QString();
         const QString &expected = entry.isEmpty() ? untouched() : entry;
         if (state.AnswerKey[size_t(k)] != expected)
             return QStringLiteral("answer key: entry %1 differs from line %2").arg(k).arg(k + 2);
@@ -194,10 +224,11 @@ inline QString checkCardItems(QByteArrayView bytes)
     const FileResult questions = readCardItems(bytes, state.Questions);
     const FileResult sentences = readCardItems(bytes, state.Sentences);
     const QByteArrayList lines = modelLines(bytes);
-    if (questions.ok() != !bytes.isEmpty() || sentences.ok() != questions.ok())
-        return QStringLiteral("cards: %1 bytes, read %2").arg(bytes.size()).arg(questions.ok());
+    const bool utf8 = modelText(bytes).utf8;
+    if (questions.ok() != !lines.isEmpty() || sentences.ok() != questions.ok())
+        return QStringLiteral("cards: %1 lines, read %2").arg(lines.size()).arg(questions.ok());
     for (int n = 1; n <= SharedState::ListSize; ++n) {
-        const QString line = n < lines.size() ? modelEntry(lines.at(n)) : QString();
+        const QString line = n < lines.size() ? modelEntry(lines.at(n), utf8) : QString();
         const QString &expected = line.isEmpty() ? untouched() : line;
         if (state.Questions[size_t(n - 1)] != expected || state.Sentences[size_t(n - 1)] != expected)
             return QStringLiteral("cards: item %1 differs from line %2").arg(n).arg(n + 1);
