@@ -309,8 +309,17 @@ private:
             const QList<PasswordSource> sources = passwordSources(lookUp, kind, read);
             const PasswordOrigin origin = passwordOrigin(sources);
             // Set nowhere: the lesson's own file has been warned of above.
-            if (!origin.deciding)
+            if (!origin.deciding) {
+                QStringList consulted;
+                for (const PasswordSource &source : sources)
+                    consulted << (source.role == PasswordSource::Role::Lesson
+                            ? u"urok.ini урока"_s
+                            : printable(QDir::toNativeSeparators(source.path)));
+                info(name, 0,
+                    u"%1 для этого урока не задан ни в одном файле (%2): ни одна запись не будет принята"_s.arg(
+                        password, consulted.join(u", "_s)));
                 continue;
+            }
             const PasswordSource &deciding = *origin.deciding;
             const QString from = deciding.role == PasswordSource::Role::Lesson
                 ? u"urok.ini урока"_s

@@ -205,13 +205,14 @@ void TestRegressions::aPackedLessonUnpacksToItsFiles()
     for (const LessonFinding &finding : checkLesson(QStringLiteral(UROK_SAMPLE_LESSON)))
         onDisk << findingLine(finding);
     QCOMPARE(lines, onDisk);
-    // Besides the encodings of the line files, which are information.
+    // Besides the encodings of the eight line files and where each of the
+    // two passwords comes from, which are information.
     QStringList problems;
     for (const LessonFinding &finding : findings) {
         if (!finding.isInfo())
             problems << findingLine(finding);
     }
-    QCOMPARE(lines.size() - problems.size(), 8);
+    QCOMPARE(lines.size() - problems.size(), 10);
     QVERIFY2(problems.size() == 1 && problems.constFirst().startsWith(u"urok.ini: предупреждение: "),
         qPrintable(lines.join(u'\n')));
 }
