@@ -169,7 +169,7 @@ bool isSampleLessonDirectory(const QString &lessonDir, const QString &executable
 PasswordFile parsePasswordFile(const QByteArray &bytes)
 {
     PasswordFile file;
-    QByteArray section;
+    QString section;
     for (const IniLine &line : iniLines(bytes)) {
         const IniItem item = iniItem(QByteArrayView(bytes).sliced(line.start, line.end - line.start));
         if (item.kind == IniItem::Kind::Section) {
@@ -178,17 +178,19 @@ PasswordFile parsePasswordFile(const QByteArray &bytes)
         }
         if (item.kind != IniItem::Kind::Entry)
             continue;
-        // A later entry of the same key wins, as in QSettings.
-        if (section == PasswordsSection) {
+        // A later entry of the same key wins, as in QSettings, also when it
+        // holds no value or one that means nothing.
+        if (isIniName(section, PasswordsSection)) {
             for (const PasswordKind kind : { PasswordKind::Translation, PasswordKind::Task4 }) {
-                if (item.name == passwordKey(kind))
+                if (isIniName(item.name, passwordKey(kind)))
                     file.values[kind == PasswordKind::Task4] = iniValue(item.rawValue);
             }
-        } else if (section == "lesson" && item.name == "demo") {
-            const QString value = iniValue(item.rawValue).toLower();
+        } else if (isIniName(section, "lesson") && isIniName(item.name, "demo")) {
+            const QString value = iniValue(item.rawValue).value_or(QString()).toLower();
             file.demo = value == u"true" || value == u"1";
-        } else if (section == MarksSettingSection && item.name == MarksSettingName) {
-            const QString value = iniValue(item.rawValue).toLower();
+        } else if (isIniName(section, MarksSettingSection) && isIniName(item.name, MarksSettingName)) {
+            const QString value = iniValue(item.rawValue).value_or(QString()).toLower();
+            file.marksNotOnlyByColour.reset();
             if (value == u"true" || value == u"1")
                 file.marksNotOnlyByColour = true;
             else if (value == u"false" || value == u"0")
