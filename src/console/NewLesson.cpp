@@ -491,14 +491,19 @@ NewLessonOutcome createNewLesson(const QString &directory, const QString &textFi
 QString newLessonNextSteps(const NewLessonOutcome &outcome)
 {
     const QString dir = shellQuoted(QDir::toNativeSeparators(outcome.directory));
+    const QString ini = shellQuoted(QDir::toNativeSeparators(QDir(outcome.directory).filePath(u"urok.ini"_s)));
     return u"Дальше:\n"
-           u"  1. Впишите вопросы к тексту в vop.dll и предложения для перевода в predloj.dll: по одному в строке, "
+           u"  1. Задайте пароли учителя (для перевода и для задания 4): urok --settings %3 --set-password "
+           u"translation и urok --settings %3 --set-password task4 (они останутся в папке урока), или в окне "
+           u"«Настройки учителя»: urok %2 --teacher-settings. Пароли из ваших настроек или общего файла действуют "
+           u"прежде них; без паролей перевод и проверка задания 4 не открываются, а ключи не отметить.\n"
+           u"  2. Впишите вопросы к тексту в vop.dll и предложения для перевода в predloj.dll: по одному в строке, "
            u"вместо строк «%1 …» (файлы в Windows-1251).\n"
-           u"  2. Заполните словарь slovar1.htm и перевод translate.htm (их можно открыть в текстовом процессоре и "
+           u"  3. Заполните словарь slovar1.htm и перевод translate.htm (их можно открыть в текстовом процессоре и "
            u"сохранить как веб-страницу); таблицы грамматики взяты из урока-образца, их можно поправить.\n"
-           u"  3. Отметьте ключи задания 4: urok %2 --author, отметьте слова одной категории, «настройка» и кнопка "
+           u"  4. Отметьте ключи задания 4: urok %2 --author, отметьте слова одной категории, «настройка» и кнопка "
            u"категории; так для всех пяти.\n"
-           u"  4. Проверьте урок: urok --check-lesson %2\n"_s.arg(unfilledTemplateMarker(), dir);
+           u"  5. Проверьте урок: urok --check-lesson %2\n"_s.arg(unfilledTemplateMarker(), dir, ini);
 }
 
 int runNewLesson(

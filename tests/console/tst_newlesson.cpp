@@ -160,8 +160,8 @@ void TestNewLesson::writesTheLesson_data()
     picture.name = "word/media/image1.png";
     picture.data = QByteArray(5 * 1024 * 1024, '\x89');
     picture.deflate = false;
-    QTest::newRow(".docx with a picture, past 4 MB") << docxOf({ u"Title"_s, u"Some words."_s }, { picture })
-                                                     << QStringList { "Title", "#", "Some", "words." } << 1;
+    QTest::newRow(".docx with a picture, past 4 MB")
+        << docxOf({ u"Title"_s, u"Some words."_s }, { picture }) << QStringList { "Title", "#", "Some", "words." } << 1;
 
     // Title, "#" and 998 words: the most the program reads.
     QStringList full { "Long" };
@@ -262,9 +262,9 @@ void TestNewLesson::refusesAndLeavesTheFolder_data()
     bomb.data = QByteArray(64 * 1024 * 1024, '<');
     QTest::newRow("a .docx zip bomb") << zipArchive({ bomb }) << Prepare(fresh)
                                       << QStringList { "документ .docx не читается", "больше 8 МБ" };
-    QTest::newRow("an emoji in a .docx")
-        << docxOf({ u"Title"_s, QString(), u"Hello 😀 world"_s }) << Prepare(fresh)
-        << QStringList { "абзац 2 («Hello 😀 world»), знак 7", "«😀»", "U+1F600", "Windows-1251" };
+    QTest::newRow("an emoji in a .docx") << docxOf({ u"Title"_s, QString(), u"Hello 😀 world"_s }) << Prepare(fresh)
+                                         << QStringList { "абзац 2 («Hello 😀 world»), знак 7", "«😀»", "U+1F600",
+                                                "Windows-1251" };
     QTest::newRow("an .odt without words") << odtArchive(odtContent("<text:p> </text:p><text:p/>")) << Prepare(fresh)
                                            << QStringList { "в документе нет текста" };
     QTest::newRow("no text file") << QByteArray() << Prepare(fresh)
@@ -434,9 +434,22 @@ void TestNewLesson::fromTheCommandLineToARunningLesson()
 #else
     const QString quoted = u'\'' + dir + u'\'';
 #endif
+#ifdef Q_OS_WIN
+    const QString ini = u'"' + QDir::toNativeSeparators(dir + u"/urok.ini"_s) + u'"';
+#else
+    const QString ini = u'\'' + dir + u"/urok.ini'"_s;
+#endif
+    // In their order: the passwords first, since --author asks for one.
+    qsizetype at = made.out.indexOf(u"Дальше:"_s);
     for (const QString &step :
-        { u"vop.dll"_s, u"slovar1.htm"_s, u"urok %1 --author"_s.arg(quoted), u"urok --check-lesson %1"_s.arg(quoted) })
-        QVERIFY2(made.out.contains(step), qPrintable(step + u"\n"_s + made.out));
+        { u"1. Задайте пароли учителя"_s, u"urok --settings %1 --set-password translation"_s.arg(ini),
+            u"urok --settings %1 --set-password task4"_s.arg(ini), u"urok %1 --teacher-settings"_s.arg(quoted),
+            u"2. "_s, u"vop.dll"_s, u"slovar1.htm"_s, u"urok %1 --author"_s.arg(quoted),
+            u"urok --check-lesson %1"_s.arg(quoted) }) {
+        const qsizetype next = made.out.indexOf(step, at);
+        QVERIFY2(at >= 0 && next > at, qPrintable(step + u"\n"_s + made.out));
+        at = next;
+    }
 
     const ProcessRun again = runProcess(urok, { u"--new-lesson"_s, dir, textFile }, environmentWithoutDisplay());
     QCOMPARE(again.status, 2);
