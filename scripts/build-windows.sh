@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds urok for 64-bit Windows with Debian's MinGW-w64 (posix threads):
-# Qt 6 base and libsodium from Debian's own source packages, then urok and its
-# tests. Everything but urok's own build lives in a cache outside the work tree,
-# and each stage is skipped when its output is already there, so a second run
-# (or a later session) picks up where the last one stopped.
+# Qt 6 base and libsodium from Debian's own source packages (zlib comes built:
+# libz-mingw-w64-dev), then urok and its tests. Everything but urok's own
+# build lives in a cache outside the work tree, and each stage is skipped when
+# its output is already there, so a second run (or a later session) picks up
+# where the last one stopped.
 #
 #   scripts/build-windows.sh [STAGE...]   stages: deps sources qt sodium urok (default: all)
 #
@@ -64,7 +65,7 @@ SRC
     as_root apt-get update -qq
   fi
   "$root/scripts/install-deps.sh" g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-    mingw-w64-x86-64-dev mingw-w64-tools qt6-base-dev qt6-base-dev-tools qt6-translations-l10n \
+    mingw-w64-x86-64-dev mingw-w64-tools libz-mingw-w64-dev qt6-base-dev qt6-base-dev-tools qt6-translations-l10n \
     cmake ninja-build pkg-config dpkg-dev autoconf automake libtool wine64 xvfb openbox \
     imagemagick zip unzip
 }

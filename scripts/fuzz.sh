@@ -85,6 +85,7 @@ seed_files() {
     settings) ls "$sample"/urok.ini ;;
     pagehtml) find "$sample" "$fixtures/pages" -name '*.htm' ;;
     pagelinks) ;;
+    document) ls "$fixtures"/documents/*.odt "$fixtures"/documents/*.docx ;;
     lessoncheck) ;; # the packed sample lesson: run_target
     *) find "$sample" -type f ! -name README.md ;;
   esac

@@ -11,6 +11,7 @@ packages=(
   qt6-base-private-dev
   qt6-translations-l10n
   libsodium-dev
+  zlib1g-dev
   libfontconfig-dev
   fonts-liberation fonts-dejavu-core
   desktop-file-utils appstream

@@ -67,8 +67,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QStringLiteral("Открыть урок из папки DIR, а без DIR выбрать папку урока в окне.\nOpen the lesson in DIR; "
                        "without DIR, choose the lesson's folder in a dialog."));
     const QCommandLineOption newLesson(QStringLiteral("new-lesson"),
-        QStringLiteral("Сделать урок в папке DIR из текста TEXTFILE (UTF-8 или Windows-1251).\nMake a lesson in DIR "
-                       "from the text in TEXTFILE (UTF-8 or Windows-1251)."));
+        QStringLiteral("Сделать урок в папке DIR из файла TEXTFILE: текста (UTF-8 или Windows-1251) или документа "
+                       ".odt или .docx.\nMake a lesson in DIR from TEXTFILE: a text (UTF-8 or Windows-1251) or an .odt "
+                       "or .docx document."));
     const QCommandLineOption teacherSettings(QStringLiteral("teacher-settings"),
         QStringLiteral("Открыть окно «Настройки учителя»: пароли и отметки, без терминала.\nOpen the teacher's "
                        "settings window: passwords and marks, without a terminal."));

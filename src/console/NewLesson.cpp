@@ -1,6 +1,7 @@
 #include "console/NewLesson.h"
 
 #include "console/ConsoleText.h"
+#include "io/DocumentText.h"
 #include "io/FileAccess.h"
 #include "io/LessonFileNames.h"
 #include "io/TextCodec.h"
@@ -13,6 +14,8 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QTextStream>
+
+#include <functional>
 
 namespace urok {
 
@@ -56,9 +59,15 @@ QString codePoint(char32_t c)
     return u"U+"_s + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
 }
 
-// The first character of `line` that a lesson file cannot hold, as a
-// refusal naming its place; empty when there is none.
-QString badCharacter(QStringView line, int lineNumber)
+// The first character of a line that a lesson file cannot hold: its column
+// (from 1) and what is wrong with it; column 0 when there is none.
+struct BadCharacter
+{
+    int column = 0;
+    QString what;
+};
+
+BadCharacter badCharacter(QStringView line)
 {
     int column = 0;
     for (qsizetype i = 0; i < line.size(); ++i) {
@@ -69,18 +78,24 @@ QString badCharacter(QStringView line, int lineNumber)
             ++i;
         }
         if (isControl(c))
-            return u"строка %1, столбец %2: управляющий символ %3; в тексте урока могут быть только буквы, цифры, "
-                   u"знаки, пробелы и табуляции"_s.arg(lineNumber)
-                       .arg(column)
-                       .arg(codePoint(c));
+            return { column,
+                u"управляющий символ %1; в тексте урока могут быть только буквы, цифры, знаки, пробелы и табуляции"_s
+                    .arg(codePoint(c)) };
         if (!inCp1251(c))
-            return u"строка %1, столбец %2: символа «%3» (%4) нет в кодировке Windows-1251, в которой программа "
-                   u"читает урок; уберите или замените его"_s.arg(lineNumber)
-                       .arg(column)
-                       .arg(QString::fromUcs4(&c, 1), codePoint(c));
+            return { column,
+                u"символа «%1» (%2) нет в кодировке Windows-1251, в которой программа читает урок; уберите или "
+                u"замените его"_s.arg(QString::fromUcs4(&c, 1), codePoint(c)) };
     }
     return {};
 }
+
+// How a refusal names the text's parts: the place of a column of a line
+// (both from 0 and 1), and a text with no words.
+struct TextPlaces
+{
+    std::function<QString(qsizetype line, int column)> place;
+    QString empty;
+};
 
 // LF, CR LF and CR each end a line.
 QStringList splitLines(const QString &text)
@@ -104,6 +119,17 @@ QStringList wordsOf(const QString &line)
 {
     static const QRegularExpression separators(u"[ \t]+"_s);
     return line.split(separators, Qt::SkipEmptyParts);
+}
+
+// A paragraph's first words, to show which one is meant.
+constexpr int StartWords = 6;
+
+QString startOf(const QStringList &words)
+{
+    QString start = words.mid(0, StartWords).join(u' ');
+    if (words.size() > StartWords)
+        start += u" …"_s;
+    return start;
 }
 
 QByteArray cp1251Lines(const QStringList &lines)
@@ -164,14 +190,9 @@ QByteArray translationTemplate(const QString &title, const QList<QStringList> &p
                 .arg(unfilledTemplateMarker());
     html += u"<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\" width=\"100%\">\n"
             u"<tr bgcolor=\"#D8E4F4\"><th>№</th><th>Абзац начинается словами</th><th>Перевод абзаца</th></tr>\n"_s;
-    constexpr int StartWords = 6;
-    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
-        const QStringList &words = paragraphs.at(i);
-        QString start = words.mid(0, StartWords).join(u' ');
-        if (words.size() > StartWords)
-            start += u" …"_s;
-        html += u"<tr><td align=\"right\">%1</td><td>%2</td><td>&nbsp;</td></tr>\n"_s.arg(i + 1).arg(escapeHtml(start));
-    }
+    for (qsizetype i = 0; i < paragraphs.size(); ++i)
+        html += u"<tr><td align=\"right\">%1</td><td>%2</td><td>&nbsp;</td></tr>\n"_s.arg(i + 1).arg(
+            escapeHtml(startOf(paragraphs.at(i))));
     html += u"</table>\n</body>\n</html>\n"_s;
     return pageBytes(html);
 }
@@ -239,6 +260,9 @@ QString shellQuoted(const QString &path)
 
 const char *const GrammarPages[] = { InfinitivePage, GerundPage, ParticiplePage, ActiveVoicePage, PassiveVoicePage };
 
+NewLessonPlan planFromLines(
+    const QStringList &lines, const TextPlaces &places, const QList<NewLessonFile> &grammarPages);
+
 } // namespace
 
 QString decodeTeacherText(QByteArrayView bytes)
@@ -249,12 +273,48 @@ QString decodeTeacherText(QByteArrayView bytes)
 
 NewLessonPlan planNewLesson(QByteArrayView text, const QList<NewLessonFile> &grammarPages)
 {
-    NewLessonPlan plan;
     const QStringList lines = splitLines(decodeTeacherText(text));
+    const TextPlaces places { [](qsizetype line, int column) {
+                                 return u"строка %1, столбец %2"_s.arg(line + 1).arg(column);
+                             },
+        u"в файле нет текста: он пуст или в нём одни пробелы и пустые строки"_s };
+    return planFromLines(lines, places, grammarPages);
+}
+
+NewLessonPlan planNewLessonFromDocument(const QStringList &paragraphs, const QList<NewLessonFile> &grammarPages)
+{
+    // As a plain text has it: each paragraph a line, an empty line after
+    // each, so that every paragraph that has words is one of the lesson.
+    // The teacher knows the paragraphs they can see: those with words,
+    // counted from the title.
+    QStringList lines;
+    QList<int> shownNumber;
+    int shown = 0;
+    for (const QString &paragraph : paragraphs) {
+        if (!wordsOf(paragraph).isEmpty())
+            ++shown;
+        lines << paragraph << QString();
+        shownNumber << shown << shown;
+    }
+    const TextPlaces places { [&](qsizetype line, int column) {
+                                 return u"абзац %1 («%2»), знак %3"_s.arg(shownNumber.at(line))
+                                     .arg(startOf(wordsOf(lines.at(line))))
+                                     .arg(column);
+                             },
+        u"в документе нет текста: он пуст или в нём одни пробелы и пустые абзацы"_s };
+    return planFromLines(lines, places, grammarPages);
+}
+
+namespace {
+
+NewLessonPlan planFromLines(
+    const QStringList &lines, const TextPlaces &places, const QList<NewLessonFile> &grammarPages)
+{
+    NewLessonPlan plan;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString bad = badCharacter(lines.at(i), int(i) + 1);
-        if (!bad.isEmpty()) {
-            plan.refusal = bad;
+        const BadCharacter bad = badCharacter(lines.at(i));
+        if (bad.column > 0) {
+            plan.refusal = places.place(i, bad.column) + u": "_s + bad.what;
             return plan;
         }
     }
@@ -280,7 +340,7 @@ NewLessonPlan planNewLesson(QByteArrayView text, const QList<NewLessonFile> &gra
         inParagraph = true;
     }
     if (!haveTitle) {
-        plan.refusal = u"в файле нет текста: он пуст или в нём одни пробелы и пустые строки"_s;
+        plan.refusal = places.empty;
         return plan;
     }
 
@@ -319,6 +379,8 @@ NewLessonPlan planNewLesson(QByteArrayView text, const QList<NewLessonFile> &gra
     return plan;
 }
 
+} // namespace
+
 NewLessonOutcome createNewLesson(const QString &directory, const QString &textFile, const QString &sampleDir)
 {
     NewLessonOutcome outcome;
@@ -331,10 +393,27 @@ NewLessonOutcome createNewLesson(const QString &directory, const QString &textFi
     };
     const QString textName = QDir::toNativeSeparators(textFile);
 
+    // Read to the bound of a document, pictures and all; a plain text is
+    // then held to that of every line file.
     QByteArray text;
-    const FileResult read = readWholeFile(textFile, text);
+    const FileResult read = readWholeFile(textFile, text, MaxDocumentBytes);
     if (!read.ok())
         return refuse(u"файл с текстом %1 не читается: %2"_s.arg(textName, read.reason));
+    const DocumentText document = readDocumentText(text);
+    switch (document.code) {
+    case DocumentText::Code::Foreign:
+        return refuse(textName + u" — "_s + document.reason);
+    case DocumentText::Code::Unreadable:
+        return refuse(textName + u": "_s + document.reason);
+    case DocumentText::Code::NotADocument:
+        if (text.size() > MaxLineFileBytes) {
+            if (const FileResult plain = regularFileStatus(textFile, MaxLineFileBytes); !plain.ok())
+                return refuse(u"файл с текстом %1 не читается: %2"_s.arg(textName, plain.reason));
+        }
+        break;
+    case DocumentText::Code::Ok:
+        break;
+    }
 
     if (sampleDir.isEmpty())
         return refuse(u"не найден урок-образец, из которого берутся таблицы грамматики"_s);
@@ -349,7 +428,8 @@ NewLessonOutcome createNewLesson(const QString &directory, const QString &textFi
         grammar.append({ QString::fromLatin1(page), bytes });
     }
 
-    outcome.plan = planNewLesson(text, grammar);
+    outcome.plan
+        = document.ok() ? planNewLessonFromDocument(document.paragraphs, grammar) : planNewLesson(text, grammar);
     if (!outcome.plan.ok())
         return refuse(textName + u": "_s + outcome.plan.refusal);
 
@@ -406,14 +486,19 @@ NewLessonOutcome createNewLesson(const QString &directory, const QString &textFi
 QString newLessonNextSteps(const NewLessonOutcome &outcome)
 {
     const QString dir = shellQuoted(QDir::toNativeSeparators(outcome.directory));
+    const QString ini = shellQuoted(QDir::toNativeSeparators(QDir(outcome.directory).filePath(u"urok.ini"_s)));
     return u"Дальше:\n"
-           u"  1. Впишите вопросы к тексту в vop.dll и предложения для перевода в predloj.dll: по одному в строке, "
+           u"  1. Задайте пароли учителя (для перевода и для задания 4): urok --settings %3 --set-password "
+           u"translation и urok --settings %3 --set-password task4 (они останутся в папке урока), или в окне "
+           u"«Настройки учителя»: urok %2 --teacher-settings. Пароли из ваших настроек или общего файла действуют "
+           u"прежде них; без паролей перевод и проверка задания 4 не открываются, а ключи не отметить.\n"
+           u"  2. Впишите вопросы к тексту в vop.dll и предложения для перевода в predloj.dll: по одному в строке, "
            u"вместо строк «%1 …» (файлы в Windows-1251).\n"
-           u"  2. Заполните словарь slovar1.htm и перевод translate.htm (их можно открыть в текстовом процессоре и "
+           u"  3. Заполните словарь slovar1.htm и перевод translate.htm (их можно открыть в текстовом процессоре и "
            u"сохранить как веб-страницу); таблицы грамматики взяты из урока-образца, их можно поправить.\n"
-           u"  3. Отметьте ключи задания 4: urok %2 --author, отметьте слова одной категории, «настройка» и кнопка "
+           u"  4. Отметьте ключи задания 4: urok %2 --author, отметьте слова одной категории, «настройка» и кнопка "
            u"категории; так для всех пяти.\n"
-           u"  4. Проверьте урок: urok --check-lesson %2\n"_s.arg(unfilledTemplateMarker(), dir);
+           u"  5. Проверьте урок: urok --check-lesson %2\n"_s.arg(unfilledTemplateMarker(), dir, ini);
 }
 
 int runNewLesson(

@@ -45,6 +45,11 @@ QString decodeTeacherText(QByteArrayView bytes);
 // grammar pages given (copied as they are).
 NewLessonPlan planNewLesson(QByteArrayView text, const QList<NewLessonFile> &grammarPages);
 
+// The same from a document's paragraphs (readDocumentText): each one with
+// words is a paragraph of the lesson, the first its title; a refusal names
+// the paragraph by its number among those and its first words.
+NewLessonPlan planNewLessonFromDocument(const QStringList &paragraphs, const QList<NewLessonFile> &grammarPages);
+
 // What --new-lesson did.
 struct NewLessonOutcome
 {
@@ -56,11 +61,13 @@ struct NewLessonOutcome
     NewLessonPlan plan;
 };
 
-// Makes the lesson in `directory` from the text file, with the grammar
-// pages of the lesson in `sampleDir`. Refuses, writing nothing, a directory
-// whose parent is missing or that already holds any lesson file, and every
-// text the plan refuses. A failed write removes whatever this run wrote,
-// the directory too when this run made it.
+// Makes the lesson in `directory` from the text file, a plain text or an
+// .odt or .docx document, with the grammar pages of the lesson in
+// `sampleDir`. Refuses, writing nothing, a directory whose parent is missing
+// or that already holds any lesson file, a document of another kind (.doc,
+// .rtf, .pdf: saying how to save it as one it reads) or one that cannot be
+// read, and every text the plan refuses. A failed write removes whatever
+// this run wrote, the directory too when this run made it.
 NewLessonOutcome createNewLesson(const QString &directory, const QString &textFile, const QString &sampleDir);
 
 // The next steps printed after a lesson was made.

@@ -7,6 +7,7 @@
 #include "support/Files.h"
 #include "support/LessonFixture.h"
 #include "support/RunProcess.h"
+#include "support/ZipBuilder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -26,6 +27,19 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString Sample = QStringLiteral(UROK_SAMPLE_LESSON);
+const QString Documents = QStringLiteral(UROK_FIXTURES "/documents/");
+
+// A .docx of these paragraphs, with more parts beside it.
+QByteArray docxOf(const QStringList &paragraphs, const QList<ZipItem> &more = {})
+{
+    QByteArray body;
+    for (const QString &paragraph : paragraphs)
+        body += "<w:p><w:r><w:t xml:space=\"preserve\">" + paragraph.toHtmlEscaped().toUtf8() + "</w:t></w:r></w:p>";
+    ZipItem document;
+    document.name = "word/document.xml";
+    document.data = docxDocument(body);
+    return zipArchive(QList<ZipItem> { document } + more);
+}
 
 // Windows-1251 lines, each with CR LF.
 QByteArray cp1251Lines(const QStringList &lines)
@@ -132,6 +146,23 @@ void TestNewLesson::writesTheLesson_data()
         << encodeCp1251(u"Урок «Ёлка»\r\nA tree.\r\n") << QStringList { "Урок «Ёлка»", "#", "A", "tree." } << 1;
     QTest::newRow("a title alone") << QByteArray("Only a title") << QStringList { "Only a title" } << 0;
 
+    // Documents, told by their bytes whatever the file's name: each
+    // paragraph with words is one of the lesson.
+    const QStringList fromLibreOffice { "Урок 7. London", "#", "London", "is", "the", "capital", "of", "Great",
+        "Britain.", "It", "stands", "on", "the", "river", "Thames.", "It", "is", "old,", "and", "it", "is", "big.", "#",
+        "Лондон", "—", "столица", "Великобритании.", "#", "First,", "the", "Tower.", "#", "Second,", "the", "bridges.",
+        "#", "The", "end:", "«Good", "bye!»" };
+    QTest::newRow("LibreOffice's .odt") << readFile(Documents + u"lesson.odt"_s) << fromLibreOffice << 5;
+    QTest::newRow("LibreOffice's .docx") << readFile(Documents + u"lesson.docx"_s) << fromLibreOffice << 5;
+    QTest::newRow(".docx, no empty paragraph between")
+        << docxOf({ u"T"_s, u"A b"_s, u"C"_s }) << QStringList { "T", "#", "A", "b", "#", "C" } << 2;
+    ZipItem picture;
+    picture.name = "word/media/image1.png";
+    picture.data = QByteArray(5 * 1024 * 1024, '\x89');
+    picture.deflate = false;
+    QTest::newRow(".docx with a picture, past 4 MB")
+        << docxOf({ u"Title"_s, u"Some words."_s }, { picture }) << QStringList { "Title", "#", "Some", "words." } << 1;
+
     // Title, "#" and 998 words: the most the program reads.
     QStringList full { "Long" };
     full << "#" << words(998).split(u' ');
@@ -208,6 +239,34 @@ void TestNewLesson::refusesAndLeavesTheFolder_data()
     QTest::newRow("an empty text") << QByteArray("") << Prepare(fresh) << QStringList { "нет текста" };
     QTest::newRow("blank lines only") << QByteArray(" \r\n\t\r\n\r\n") << Prepare(fresh)
                                       << QStringList { "нет текста" };
+    QTest::newRow("a plain text past 4 MB")
+        << QByteArray(5 * 1024 * 1024, 'a') << Prepare(fresh) << QStringList { "text.txt", "больше 4 МБ" };
+    const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    QTest::newRow(".doc") << ole + QByteArray(1024, '\0') << Prepare(fresh)
+                          << QStringList { "text.txt — документ Word 97–2003 (.doc); программа читает обычный текст "
+                                           "(.txt), .odt и .docx: сохраните его в Word или LibreOffice как .docx или "
+                                           ".odt («Файл → Сохранить как»)." };
+    QTest::newRow(".rtf") << QByteArray("{\\rtf1\\ansi Hello}") << Prepare(fresh)
+                          << QStringList { "text.txt — документ RTF (.rtf)" };
+    QTest::newRow(".pdf") << QByteArray("%PDF-1.5\n") << Prepare(fresh) << QStringList { "text.txt — документ PDF" };
+    ZipItem sheet;
+    sheet.name = "xl/workbook.xml";
+    sheet.data = "<workbook/>";
+    QTest::newRow("a zip that is no document")
+        << zipArchive({ sheet }) << Prepare(fresh) << QStringList { "text.txt — архив ZIP, но не документ" };
+    const QByteArray docx = docxOf({ u"Title"_s, u"Text."_s });
+    QTest::newRow("a truncated .docx") << docx.left(docx.size() - 30) << Prepare(fresh)
+                                       << QStringList { "text.txt: документ не читается", "обрезан" };
+    ZipItem bomb;
+    bomb.name = "word/document.xml";
+    bomb.data = QByteArray(64 * 1024 * 1024, '<');
+    QTest::newRow("a .docx zip bomb") << zipArchive({ bomb }) << Prepare(fresh)
+                                      << QStringList { "документ .docx не читается", "больше 8 МБ" };
+    QTest::newRow("an emoji in a .docx") << docxOf({ u"Title"_s, QString(), u"Hello 😀 world"_s }) << Prepare(fresh)
+                                         << QStringList { "абзац 2 («Hello 😀 world»), знак 7", "«😀»", "U+1F600",
+                                                "Windows-1251" };
+    QTest::newRow("an .odt without words") << odtArchive(odtContent("<text:p> </text:p><text:p/>")) << Prepare(fresh)
+                                           << QStringList { "в документе нет текста" };
     QTest::newRow("no text file") << QByteArray() << Prepare(fresh)
                                   << QStringList { "text.txt", "не читается", "файл не найден" };
     QTest::newRow("the folder holds tt.dll") << fine << Prepare([](const QDir &tmp) {
@@ -375,9 +434,22 @@ void TestNewLesson::fromTheCommandLineToARunningLesson()
 #else
     const QString quoted = u'\'' + dir + u'\'';
 #endif
+#ifdef Q_OS_WIN
+    const QString ini = u'"' + QDir::toNativeSeparators(dir + u"/urok.ini"_s) + u'"';
+#else
+    const QString ini = u'\'' + dir + u"/urok.ini'"_s;
+#endif
+    // In their order: the passwords first, since --author asks for one.
+    qsizetype at = made.out.indexOf(u"Дальше:"_s);
     for (const QString &step :
-        { u"vop.dll"_s, u"slovar1.htm"_s, u"urok %1 --author"_s.arg(quoted), u"urok --check-lesson %1"_s.arg(quoted) })
-        QVERIFY2(made.out.contains(step), qPrintable(step + u"\n"_s + made.out));
+        { u"1. Задайте пароли учителя"_s, u"urok --settings %1 --set-password translation"_s.arg(ini),
+            u"urok --settings %1 --set-password task4"_s.arg(ini), u"urok %1 --teacher-settings"_s.arg(quoted),
+            u"2. "_s, u"vop.dll"_s, u"slovar1.htm"_s, u"urok %1 --author"_s.arg(quoted),
+            u"urok --check-lesson %1"_s.arg(quoted) }) {
+        const qsizetype next = made.out.indexOf(step, at);
+        QVERIFY2(at >= 0 && next > at, qPrintable(step + u"\n"_s + made.out));
+        at = next;
+    }
 
     const ProcessRun again = runProcess(urok, { u"--new-lesson"_s, dir, textFile }, environmentWithoutDisplay());
     QCOMPARE(again.status, 2);

@@ -71,7 +71,7 @@ void TestPackage::holdsTheFile()
 void TestPackage::dependsOn_data()
 {
     QTest::addColumn<QString>("package");
-    for (const char *name : { "libqt6core6", "libqt6gui6", "libqt6widgets6", "qt6-base-abi", "libsodium23",
+    for (const char *name : { "libqt6core6", "libqt6gui6", "libqt6widgets6", "qt6-base-abi", "libsodium23", "zlib1g",
              "libfontconfig1", "qt6-qpa-plugins", "qt6-translations-l10n", "fonts-liberation", "fonts-dejavu-core" })
         QTest::newRow(name) << QString::fromLatin1(name);
 }
