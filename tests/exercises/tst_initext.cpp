@@ -140,8 +140,7 @@ void TestIniText::differsFromQSettingsOnPurpose_data()
         << QByteArray("[passwords]\ntask4=abc\n[passwords\\old]\nx=1\n") << u"abc"_s;
     // Decoding a data stream from a stranger's file is no business of ours;
     // such a value is refused as a malformed hash.
-    QTest::newRow("@Variant is kept as written")
-        << QByteArray("[passwords]\ntask4=@Variant()\n") << u"@Variant()"_s;
+    QTest::newRow("@Variant is kept as written") << QByteArray("[passwords]\ntask4=@Variant()\n") << u"@Variant()"_s;
     QTest::newRow("a list with an @ item is joined like any list")
         << QByteArray("[passwords]\ntask4=a, @String(b)\n") << u"a,b"_s;
 }
