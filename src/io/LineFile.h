@@ -16,6 +16,9 @@ class LineReader
 {
 public:
     explicit LineReader(QByteArrayView bytes);
+    // The reader keeps a view of the bytes: a temporary would be gone
+    // before the first line is read.
+    explicit LineReader(QByteArray &&) = delete;
 
     const TextEncoding &encoding() const { return m_encoding; }
     bool atEnd() const { return m_pos >= m_bytes.size(); }

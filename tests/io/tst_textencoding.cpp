@@ -98,7 +98,8 @@ void TestTextEncoding::readerDropsTheBomAndKeepsTheEncoding()
 {
     // Each line is decoded alone: a line of ASCII in a UTF-8 file, or a BOM
     // at the start of a later line, must not change how the others read.
-    LineReader reader("\xEF\xBB\xBF" + u"Заголовок\r\nplain\n\uFEFFслово\r\nёж"_s.toUtf8());
+    const QByteArray bytes = "\xEF\xBB\xBF" + u"Заголовок\r\nplain\n\uFEFFслово\r\nёж"_s.toUtf8();
+    LineReader reader(bytes);
     QVERIFY(reader.encoding().isUtf8() && reader.encoding().bom);
     QStringList lines;
     while (!reader.atEnd())
