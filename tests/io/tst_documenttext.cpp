@@ -14,15 +14,6 @@ namespace {
 
 const QString Documents = QStringLiteral(UROK_FIXTURES "/documents/");
 
-ZipItem item(const QByteArray &name, const QByteArray &data, bool deflate = true)
-{
-    ZipItem it;
-    it.name = name;
-    it.data = data;
-    it.deflate = deflate;
-    return it;
-}
-
 QByteArray docx(const QByteArray &body)
 {
     return docxArchive(docxDocument(body));

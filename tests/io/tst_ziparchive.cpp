@@ -12,15 +12,6 @@ namespace {
 
 constexpr qint64 Cap = 8 * 1024 * 1024;
 
-ZipItem item(const QByteArray &name, const QByteArray &data, bool deflate = true)
-{
-    ZipItem it;
-    it.name = name;
-    it.data = data;
-    it.deflate = deflate;
-    return it;
-}
-
 QByteArray text(int lines)
 {
     QByteArray bytes;

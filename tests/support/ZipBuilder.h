@@ -24,6 +24,16 @@ struct ZipItem
     bool dataDescriptor = false; // sizes and CRC after the data, zero in the local header
 };
 
+// An entry without faults.
+inline ZipItem item(const QByteArray &name, const QByteArray &data, bool deflate = true)
+{
+    ZipItem it;
+    it.name = name;
+    it.data = data;
+    it.deflate = deflate;
+    return it;
+}
+
 inline quint32 zipCrc32(const QByteArray &bytes)
 {
     quint32 crc = 0xFFFFFFFF;
