@@ -110,17 +110,6 @@ QString droppedDemoPasswordNote(PasswordKind kind, const QString &file)
             QDir::toNativeSeparators(file));
 }
 
-bool isSameSettingsFile(const QString &a, const QString &b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    const QString canonicalA = QFileInfo(a).canonicalFilePath();
-    const QString canonicalB = QFileInfo(b).canonicalFilePath();
-    if (!canonicalA.isEmpty() && !canonicalB.isEmpty())
-        return canonicalA == canonicalB;
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
-}
-
 QString lessonOfLookUp(const PasswordSettings &settings)
 {
     return QDir::toNativeSeparators(QFileInfo(settings.lessonFile).absolutePath());

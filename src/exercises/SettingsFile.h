@@ -32,10 +32,6 @@ struct SettingsTarget
 // none guards it (a malformed hash accepts nothing, so it guards nothing).
 QString passwordInForce(const SettingsTarget &target, PasswordKind kind);
 
-// Whether two paths name one settings file (links and "." resolved where
-// the files are there).
-bool isSameSettingsFile(const QString &a, const QString &b);
-
 // What the teacher is told once passwords of the kinds `stored` have been
 // written to `target.file`, over every look-up of the target (the lesson a
 // run would use, the --lesson one): which files' passwords the new one now

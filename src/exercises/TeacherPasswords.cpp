@@ -260,13 +260,24 @@ QList<PasswordSource> passwordSources(
     return sources;
 }
 
+bool isSameSettingsFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    const QString canonicalB = QFileInfo(b).canonicalFilePath();
+    if (!canonicalA.isEmpty() && !canonicalB.isEmpty())
+        return canonicalA == canonicalB;
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
 PasswordOrigin passwordOrigin(const QList<PasswordSource> &sources)
 {
     PasswordOrigin origin;
     for (const PasswordSource &source : sources) {
         if (source.state == PasswordSource::State::DemoElsewhere)
             origin.demoElsewhere << source;
-        else if (origin.deciding && source.holdsValue())
+        else if (origin.deciding && source.holdsValue() && !isSameSettingsFile(source.path, origin.deciding->path))
             origin.hidden << source;
         else if (!origin.deciding && source.decides())
             origin.deciding = source;

@@ -146,9 +146,13 @@ using PasswordFileReader = std::function<PasswordFile(const QString &path)>;
 QList<PasswordSource> passwordSources(
     const PasswordSettings &settings, PasswordKind kind, const PasswordFileReader &read = {});
 
+// Whether two paths name one settings file (links and "." resolved where
+// the files are there): --settings may name the lesson's own urok.ini.
+bool isSameSettingsFile(const QString &a, const QString &b);
+
 // Where a password of one look-up comes from, for the teacher: the deciding
-// file (none: the password is not set anywhere), and the files further down
-// that hold the same password and are hidden by it.
+// file (none: the password is not set anywhere), and the other files further
+// down that hold the same password and are hidden by it.
 struct PasswordOrigin
 {
     std::optional<PasswordSource> deciding;

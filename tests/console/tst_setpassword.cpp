@@ -535,6 +535,8 @@ void TestSetPassword::passwordIntoADemoFileEndsItsMark()
     const Run run = runCommand(u"task4"_s, copy, u"kniga\n"_s);
     QCOMPARE(run.status, 0);
     QVERIFY2(run.out.contains(u"Пароль перевода-образец удалён"_s), qPrintable(run.out));
+    // One file named twice hides nothing of its own.
+    QVERIFY2(!run.out.contains(u"перекрывает"_s), qPrintable(run.out));
     const PasswordFile stored = readPasswordFile(root.filePath(u"copy/urok.ini"_s));
     QVERIFY(!stored.demo);
     QVERIFY(!stored.value(PasswordKind::Translation));
