@@ -120,37 +120,13 @@ bool scrollTextDown(WordLabelModel &labels, int wordCount, float outerHeight)
     return true;
 }
 
-TextBeyondBand keepTextInReach(WordLabelModel &labels, int wordCount, float outerHeight)
+TextBeyondBand findTextBeyondBand(const WordLabelModel &labels, int wordCount, float outerHeight)
 {
     if (wordCount < 1)
         return {};
-    const float bottom = outerHeight - flow::BandBottomMargin;
-    // Tops never decrease along the collection: the last label is on the last line.
-    const float lastTop = labels.top(wordCount);
-    if (lastTop < flow::BandTop) {
-        bool anyText = false;
-        for (int i = 1; i <= wordCount && !anyText; ++i)
-            anyText = !labels.caption(i).isEmpty();
-        // Moved by whole presses, so that the lines stay where the buttons
-        // put them.
-        const float step = labels.snap(flow::ScrollStep);
-        float lines = std::floor((bottom - lastTop) / step);
-        while (lines > 0 && lastTop + lines * step > bottom)
-            --lines;
-        // A band narrower than a step may hold no line position at all.
-        // A text that now fits need not sink to the band's bottom: it may
-        // stop where it started, as long as a line is then inside the band.
-        const float firstTop = labels.top(0);
-        const float toStart = std::floor((labels.snap(flow::TextTop) - firstTop) / step);
-        const float toBand = std::ceil((flow::BandTop - lastTop) / step);
-        lines = std::min(lines, std::max(toStart, toBand));
-        if (anyText && lines > 0 && lastTop + lines * step >= flow::BandTop) {
-            const float by = lines * step;
-            for (int i = 0; i <= wordCount; ++i)
-                labels.setTop(i, labels.top(i) + by);
-        }
-    }
-    return { labels.top(1) < flow::BandTop, labels.top(wordCount) > bottom };
+    // Tops never decrease along the collection: the title is on the first
+    // line and the last label on the last.
+    return { labels.top(1) < flow::BandTop, labels.top(wordCount) > outerHeight - flow::BandBottomMargin };
 }
 
 int WheelNotches::add(int angleDelta)

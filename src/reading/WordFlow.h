@@ -104,15 +104,11 @@ struct TextBeyondBand
     bool below = false;
 };
 
-// Run after every re-flow, before the band. A re-flow may leave every line
-// above the band (a wider window after reading to the end): then a text with
-// any non-empty word is moved down by whole lines, the step the scroll buttons
-// move it, until its last line is the band's lowest line, but no lower
-// than where the text starts before any scrolling once that brings a line
-// into the band (a text that now fits stands where it started). Otherwise the
-// offset is kept. Says what then lies beyond the band, so that the window can
-// enable the buttons that lead to it.
-TextBeyondBand keepTextInReach(WordLabelModel &labels, int wordCount, float outerHeight);
+// What lies beyond the band once a re-flow has laid the text out from the
+// title's top, which it keeps. A wider window after reading to the end may
+// leave every line above the band; the text stays there, and the window
+// enables the button that leads back to it.
+TextBeyondBand findTextBeyondBand(const WordLabelModel &labels, int wordCount, float outerHeight);
 
 // Adds up the wheel's angle deltas (1/8 degree, 120 to a notch) until they
 // make whole notches, so that a touchpad's small steps move one line only

@@ -332,8 +332,8 @@ void frmTranslate::Form_Resize()
     m_textStop->setGeometry(twipsToPx(lineUp.X1), twipsToPx(lineUp.Y1), qMax(0, twipsToPx(lineUp.X2 - lineUp.X1)),
         qMax(0, twipsToPx(LineDown.Y1 - lineUp.Y1)));
     reflowWords(m_labels, m_state, outerWidth());
-    const TextBeyondBand beyond = keepTextInReach(m_labels, m_state.WordCount, outerHeight());
     ApplyVisibleBand();
+    const TextBeyondBand beyond = findTextBeyondBand(m_labels, m_state.WordCount, outerHeight());
     // A re-flow may bring text beyond the band within reach of a button that
     // an end test disabled; it never disables one, that stays with the presses.
     if (beyond.above)

@@ -61,8 +61,8 @@ private slots:
     void textThatFits();
     void emptyText();
     void reflowKeepsScrollOffset();
-    void textKeptInReach_data();
-    void textKeptInReach();
+    void textBeyondBand_data();
+    void textBeyondBand();
     void wheelNotches_data();
     void wheelNotches();
 };
@@ -303,63 +303,44 @@ void TestWordFlow::reflowKeepsScrollOffset()
     QCOMPARE(firstShown, 960.0f);
 }
 
-void TestWordFlow::textKeptInReach_data()
+void TestWordFlow::textBeyondBand_data()
 {
     QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<int>("grid");
     QTest::addColumn<float>("outerWidth");
     QTest::addColumn<float>("outerHeight");
     QTest::addColumn<float>("titleTop"); // where scrolling left the title
-    QTest::addColumn<float>("titleAfter");
-    QTest::addColumn<float>("lastAfter");
     QTest::addColumn<bool>("above");
     QTest::addColumn<bool>("below");
 
     // At 10000 up to 14 words follow the title on its line; at 1500 every
     // word has a line of its own. Band 800 .. H - 1700.
-    QTest::newRow("all above, overflowing: last line to the band's last line")
-        << words(30) << 1 << 1500.0f << 8000.0f << -12000.0f << -6000.0f << 6000.0f << true << false;
-    QTest::newRow("all above, now fits: back where it started, not lower")
-        << words(9) << 1 << 10000.0f << 4000.0f << -1440.0f << 960.0f << 960.0f << false << false;
-    QTest::newRow("all above, moved: the text still starts above the band")
-        << words(40) << 1 << 10000.0f << 2900.0f << -15040.0f << 560.0f << 960.0f << true << false;
-    QTest::newRow("one twip above the band: one line down")
-        << words(9) << 1 << 10000.0f << 4000.0f << 799.0f << 1199.0f << 1199.0f << false << false;
-    QTest::newRow("off the start's grid: the first position inside the band")
-        << words(9) << 1 << 10000.0f << 4000.0f << -100.0f << 1100.0f << 1100.0f << false << false;
-    QTest::newRow("lands on the band's bottom, which is inside")
-        << words(9) << 1 << 10000.0f << 2800.0f << -100.0f << 1100.0f << 1100.0f << false << false;
-    QTest::newRow("on the pixel grid: whole presses of 405")
-        << words(9) << 15 << 10000.0f << 4000.0f << -1440.0f << 990.0f << 990.0f << false << false;
-    QTest::newRow("kept: the top of the band is inside")
-        << words(9) << 1 << 10000.0f << 4000.0f << 800.0f << 800.0f << 800.0f << false << false;
-    QTest::newRow("kept: scrolled into the middle")
-        << words(30) << 1 << 1500.0f << 4000.0f << -240.0f << -240.0f << 11760.0f << true << true;
-    QTest::newRow("kept: a text that fits")
-        << words(3) << 1 << 10000.0f << 8000.0f << 960.0f << 960.0f << 960.0f << false << false;
-    QTest::newRow("kept: a narrower window, the text now overflows")
-        << words(5) << 1 << 1500.0f << 4000.0f << 960.0f << 960.0f << 2960.0f << false << true;
-    QTest::newRow("kept: no word has any text") << QStringList { "", "#", "#" } << 1 << 10000.0f << 4000.0f << -2000.0f
-                                                << -2000.0f << -1200.0f << true << false;
-    QTest::newRow("kept: a band narrower than a step holds no line")
-        << words(9) << 1 << 10000.0f << 2550.0f << -1440.0f << -1440.0f << -1440.0f << true << false;
-    QTest::newRow("no text at all") << QStringList {} << 1 << 10000.0f << 4000.0f << -2000.0f << 960.0f << -2000.0f
-                                    << false << false;
+    QTest::newRow("all above the band, overflowing") << words(30) << 1500.0f << 8000.0f << -12000.0f << true << false;
+    QTest::newRow("all above the band, a text that would fit")
+        << words(9) << 10000.0f << 4000.0f << -1440.0f << true << false;
+    QTest::newRow("one twip above the band") << words(9) << 10000.0f << 4000.0f << 799.0f << true << false;
+    QTest::newRow("the top of the band is inside") << words(9) << 10000.0f << 4000.0f << 800.0f << false << false;
+    QTest::newRow("the bottom of the band is inside") << words(9) << 10000.0f << 2800.0f << 1100.0f << false << false;
+    QTest::newRow("one twip below the band") << words(9) << 10000.0f << 2800.0f << 1101.0f << false << true;
+    QTest::newRow("scrolled into the middle") << words(30) << 1500.0f << 4000.0f << -240.0f << true << true;
+    QTest::newRow("a text that fits") << words(3) << 10000.0f << 8000.0f << 960.0f << false << false;
+    QTest::newRow("a narrower window, the text now overflows")
+        << words(5) << 1500.0f << 4000.0f << 960.0f << false << true;
+    QTest::newRow("no word has any text")
+        << QStringList { "", "#", "#" } << 10000.0f << 4000.0f << -2000.0f << true << false;
+    QTest::newRow("a band narrower than a step") << words(9) << 10000.0f << 2550.0f << -1440.0f << true << false;
+    QTest::newRow("no text at all") << QStringList {} << 10000.0f << 4000.0f << -2000.0f << false << false;
 }
 
-void TestWordFlow::textKeptInReach()
+void TestWordFlow::textBeyondBand()
 {
     QFETCH(QStringList, lines);
-    QFETCH(int, grid);
     QFETCH(float, outerWidth);
     QFETCH(float, outerHeight);
     QFETCH(float, titleTop);
-    QFETCH(float, titleAfter);
-    QFETCH(float, lastAfter);
     QFETCH(bool, above);
     QFETCH(bool, below);
 
-    Flow flow(lines, grid);
+    Flow flow(lines);
     flow.layOut(outerWidth);
     const int last = flow.state.WordCount;
     // Label 0 moves with the title; the re-flow lays out the rest from there.
@@ -367,26 +348,9 @@ void TestWordFlow::textKeptInReach()
     if (last >= 1)
         flow.labels.setTop(1, titleTop);
     reflowWords(flow.labels, flow.state, outerWidth);
-    const float lastBefore = flow.labels.top(last);
-
-    const TextBeyondBand beyond = keepTextInReach(flow.labels, last, outerHeight);
-    QCOMPARE(flow.labels.top(1), titleAfter);
-    QCOMPARE(flow.labels.top(last), lastAfter);
-    QCOMPARE(flow.labels.top(0), last >= 1 ? titleAfter : lastAfter);
+    const TextBeyondBand beyond = findTextBeyondBand(flow.labels, last, outerHeight);
     QCOMPARE(beyond.above, above);
     QCOMPARE(beyond.below, below);
-    // The lines keep their distances: the text moves as a whole.
-    QCOMPARE(flow.labels.top(last) - flow.labels.top(0), lastBefore - titleTop);
-
-    applyVisibleBand(flow.labels, last, outerHeight);
-    if (flow.labels.top(0) != titleTop) {
-        // Moved: the last line shows, and one more press would take it below
-        // the band or the title below where the text starts.
-        const float step = flow.labels.snap(flow::ScrollStep);
-        QVERIFY(flow.labels.visible(last));
-        QVERIFY(flow.labels.top(last) + step > outerHeight - flow::BandBottomMargin
-            || flow.labels.top(0) + step > flow.labels.snap(flow::TextTop));
-    }
 }
 
 void TestWordFlow::wheelNotches_data()

@@ -112,7 +112,7 @@ private slots:
     void scrollButtons();
     void resizeAfterScrollingKeepsOffset();
     void reflowEnablesButtonsWithTextBeyond();
-    void readToTheEndThenWider();
+    void readToTheEndThenMaximised();
     void spaceNeverReachesExit_data();
     void spaceNeverReachesExit();
     void wheelAndKeysPressTheButtons_data();
@@ -392,43 +392,62 @@ void TestFrmTranslate::reflowEnablesButtonsWithTextBeyond()
     }
     QVERIFY(w->text.back()->isVisible());
     QVERIFY(w->btnUP->isEnabled());
-    // A re-flow never disables: back at the first size, the text fits again
-    // and both stay enabled until pressed.
+    const int titleY = w->text[1]->y();
+    // A re-flow never disables: back at the first size the text would fit,
+    // but it keeps its offset, and the way back up stays open.
     w->resize(800, 600);
     QTRY_COMPARE(w->width(), 800);
+    QCOMPARE(w->text[1]->y(), titleY);
+    QVERIFY(!w->text[1]->isVisible());
     QVERIFY(w->btnUP->isEnabled());
+    while (!w->text[1]->isVisible() && presses-- > 0)
+        QTest::mouseClick(w->btnUP, Qt::LeftButton);
     QVERIFY(w->text[1]->isVisible());
 }
 
-void TestFrmTranslate::readToTheEndThenWider()
+void TestFrmTranslate::readToTheEndThenMaximised()
 {
-    MainWindow w(LessonFixture::longText(300), QSize(500, 600));
-    int presses = 0;
-    while (w->btnDown->isEnabled() && presses < 1000) {
+    // Narrow enough that, read to the end and maximised, every line of the
+    // text stands above the band.
+    MainWindow w(LessonFixture::longText(300), QSize(300, 400));
+    const int titleY = w->text[1]->y();
+    int downPresses = 0;
+    while (w->btnDown->isEnabled() && downPresses < 1000) {
         QTest::mouseClick(w->btnDown, Qt::LeftButton);
-        ++presses;
+        ++downPresses;
     }
     QVERIFY(w->text.back()->isVisible());
+    const int scrolledY = w->text[1]->y();
+    const float scrolledTop = w->labelModel().top(1);
 
-    w->resize(800, 600);
-    QTRY_COMPARE(w->width(), 800);
-    // Read to the end and widened: the last line stands on the band's last
-    // line, with the words before it above, not an empty area.
-    const float bottom = w->outerHeight() - 1700;
+    w->showMaximized();
+    QTRY_VERIFY(w->isMaximized());
+    QTRY_VERIFY(w->width() > 300);
+    // The re-flow keeps the offset: the text is laid out again from the
+    // title's top, and nothing moves it on from there.
     const WordLabelModel &model = w->labelModel();
     const int last = int(w->text.size()) - 1;
-    QVERIFY(w->text.back()->isVisible());
-    QVERIFY(model.top(last) <= bottom);
-    QVERIFY(model.top(last) + 405 > bottom);
-    const auto [first, lastShown] = shownRange(*w.window);
-    QCOMPARE(lastShown, last);
-    QVERIFY(last - first > 20);
-    QVERIFY(!w->btnDown->isEnabled());
+    QCOMPARE(model.top(0), scrolledTop);
+    QCOMPARE(model.top(1), scrolledTop);
+    QCOMPARE(w->text[0]->y(), scrolledY);
+    QCOMPARE(w->text[1]->y(), scrolledY);
+    QVERIFY(model.top(last) < 800);
+    QCOMPARE(shownRange(*w.window).first, -1);
+    // The way back is open, and takes as many presses as the way down: one
+    // line each but the last, which finds the title shown and moves nothing.
     QVERIFY(w->btnUP->isEnabled());
-    // The first press back up shows an earlier line at once.
+    QVERIFY(!w->btnDown->isEnabled());
+    for (int press = 1; press < downPresses; ++press) {
+        const int before = w->text[1]->y();
+        QTest::mouseClick(w->btnUP, Qt::LeftButton);
+        QCOMPARE(w->text[1]->y(), before + 27); // 400 twips, on the pixel grid
+    }
+    QCOMPARE(w->text[1]->y(), titleY);
+    QVERIFY(w->text[1]->isVisible());
+    QVERIFY(w->btnUP->isEnabled());
     QTest::mouseClick(w->btnUP, Qt::LeftButton);
-    QVERIFY(shownRange(*w.window).first < first);
-    QVERIFY(w->btnDown->isEnabled());
+    QVERIFY(!w->btnUP->isEnabled());
+    QCOMPARE(w->text[1]->y(), titleY);
 }
 
 void TestFrmTranslate::spaceNeverReachesExit_data()

@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -221,10 +222,25 @@ void TestTask4Window::authoringButtonsOnlyForAuthors()
     QCOMPARE(pickers, 1);
     // The picker saves the marks as they are when a category is pressed.
     w.click(4);
+    const QString instruction = w->met1[0]->text();
+    const QColor instructionColour = w->met1[0]->palette().color(QPalette::WindowText);
     picker->findChild<QPushButton *>(QStringLiteral("Комманда1"))->click();
     QFile key(QDir(w.lesson.path()).filePath(QStringLiteral("flag1.dll")));
     QVERIFY(key.open(QIODevice::ReadOnly));
     QCOMPARE(key.readAll(), QByteArray("\r\n0\r\n0\r\n0\r\n0\r\n1\r\n0\r\n")); // empty header: no start yet
+
+    // The author is told, in a notice of its own; the window's texts stay.
+    QMessageBox *notice = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == u"keySavedNotice" && top->isVisible())
+            notice = qobject_cast<QMessageBox *>(top);
+    }
+    QVERIFY(notice);
+    QVERIFY2(notice->text().contains(QDir::toNativeSeparators(key.fileName())), qPrintable(notice->text()));
+    QVERIFY2(notice->text().endsWith(u"Отмечено слов: 1."), qPrintable(notice->text()));
+    QCOMPARE(w->met1[0]->text(), instruction);
+    QCOMPARE(w->met1[0]->palette().color(QPalette::WindowText), instructionColour);
+    QCOMPARE(w->Комманда1->text(), QStringLiteral("настройка"));
 }
 
 void TestTask4Window::clearingMarks()

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace urok {
@@ -28,6 +30,38 @@ constexpr CategoryButton Buttons[] = {
     { "Комманда4", "действю. залог", 4320, 840, 1455, 375, "4" },
     { "Комманда5", "страдат. залог", 5880, 840, 1335, 375, "5" },
 };
+
+// The words a saved key marks: label 0 shows no word, so its entry is left
+// out of the count.
+int markedWords(const AnswerKeyEntries &answerKey, int wordCount)
+{
+    int marked = 0;
+    for (int k = 1; k <= wordCount; ++k)
+        marked += answerKey[size_t(k)] == u"1";
+    return marked;
+}
+
+// The author learns that the key was written, and where, without a box to
+// answer between two categories: the notice blocks nothing, and the next
+// save rewrites the one that is open. It has no owner, as the picker closes
+// right after a save, and stays on top so that an open page does not hide it.
+void showKeySaved(const QString &path, int marked)
+{
+    static QPointer<QMessageBox> notice;
+    if (!notice) {
+        notice = new QMessageBox(
+            QMessageBox::Information, QStringLiteral("Файл ответов записан"), QString(), QMessageBox::Ok);
+        notice->setObjectName(QStringLiteral("keySavedNotice"));
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        notice->setWindowModality(Qt::NonModal);
+        notice->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
+    notice->setText(QStringLiteral("Файл ответов записан:\n%1\n\nОтмечено слов: %2.")
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg(marked));
+    notice->show();
+    notice->raise();
+}
 } // namespace
 
 frmNastroy::frmNastroy(SharedState &state, const QString &lessonDir, QWidget *parent)
@@ -66,6 +100,8 @@ void frmNastroy::saveAs(const QString &category)
             QStringLiteral("Файл ответов не записан:\n%1\n\nПричина: %2.")
                 .arg(QDir::toNativeSeparators(saved.path), saved.reason),
             QMessageBox::Ok, this);
+    } else {
+        showKeySaved(saved.path, markedWords(m_state.AnswerKey, m_state.WordCount));
     }
     close();
 }

@@ -53,6 +53,18 @@ void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The notices that a key was saved, open now.
+QList<QMessageBox *> savedNotices()
+{
+    QList<QMessageBox *> notices;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(top);
+        if (box && box->objectName() == u"keySavedNotice" && box->isVisible())
+            notices << box;
+    }
+    return notices;
+}
+
 // Every entry under `dir` as it stands, links not followed: its name, what
 // it is, where a link points and the bytes of a regular file.
 QStringList folderState(const QString &dir)
@@ -102,15 +114,25 @@ class TestAuthoring : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void design();
     void savesPressedCategory_data();
     void savesPressedCategory();
     void savedKeyIsEvaluatedAsAllCorrect();
+    void savedKeyIsNoticed();
     void closingByFrameSavesNothing();
     void writeFailureIsReportedAndKeepsOldFile();
     void saveFailureChangesNothing_data();
     void saveFailureChangesNothing();
 };
+
+void TestAuthoring::cleanup()
+{
+    // A save leaves its notice open; the next test starts without one.
+    for (QMessageBox *notice : savedNotices())
+        notice->close();
+    flushDeletes();
+}
 
 void TestAuthoring::design()
 {
@@ -229,6 +251,47 @@ void TestAuthoring::savedKeyIsEvaluatedAsAllCorrect()
         QCOMPARE(c.colour, HuntColours::Correct);
 }
 
+void TestAuthoring::savedKeyIsNoticed()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto state = std::make_unique<SharedState>();
+    state->WordCount = 9;
+    state->AnswerKey[7] = u"1"_s; // from an earlier read, and unmarked now
+    // Label 0 is saved with the key but shows no word.
+    for (int k : { 0, 2, 5, 9 })
+        state->Marked[size_t(k)] = true;
+    OpenOnce<frmNastroy> picker([&] { return new frmNastroy(*state, dir.path()); });
+
+    QTest::mouseClick(picker.open()->findChild<QPushButton *>(u"Комманда4"_s), Qt::LeftButton);
+    flushDeletes();
+    QVERIFY(!picker.isOpen());
+    QList<QMessageBox *> notices = savedNotices();
+    QCOMPARE(notices.size(), 1);
+    QMessageBox *notice = notices.front();
+    const QString path = QDir::toNativeSeparators(QDir(dir.path()).filePath(u"flag4.dll"_s));
+    QCOMPARE(notice->text(), u"Файл ответов записан:\n%1\n\nОтмечено слов: 3."_s.arg(path));
+    QCOMPARE(notice->windowTitle(), u"Файл ответов записан"_s);
+    QCOMPARE(notice->icon(), QMessageBox::Information);
+    // It waits for nothing: the author goes on to the next category.
+    QCOMPARE(notice->windowModality(), Qt::NonModal);
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // The next save tells its own file in the notice already open.
+    state->Marked[5] = false;
+    QTest::mouseClick(picker.open()->findChild<QPushButton *>(u"Комманда1"_s), Qt::LeftButton);
+    flushDeletes();
+    notices = savedNotices();
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.front(), notice);
+    QVERIFY(notice->text().contains(QDir::toNativeSeparators(QDir(dir.path()).filePath(u"flag1.dll"_s))));
+    QVERIFY(notice->text().endsWith(u"Отмечено слов: 2."_s));
+
+    notice->button(QMessageBox::Ok)->click();
+    flushDeletes();
+    QVERIFY(savedNotices().isEmpty());
+}
+
 void TestAuthoring::closingByFrameSavesNothing()
 {
     QTemporaryDir dir;
@@ -298,6 +361,7 @@ void TestAuthoring::writeFailureIsReportedAndKeepsOldFile()
 
     QCOMPARE(icon, QMessageBox::Warning);
     QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+    QVERIFY(savedNotices().isEmpty());
     QVERIFY2(text.contains(u"Причина: "_s) && !text.endsWith(u"Причина: ."_s), qPrintable(text));
     QVERIFY(!picker.isOpen());
     QCOMPARE(readFile(path), old);
@@ -431,6 +495,7 @@ void TestAuthoring::saveFailureChangesNothing()
 
     QCOMPARE(icon, QMessageBox::Warning);
     QVERIFY2(text.contains(QDir::toNativeSeparators(key)) && text.contains(u"Причина: "_s + reason), qPrintable(text));
+    QVERIFY(savedNotices().isEmpty());
     QStringList expected = lessonBefore;
 #ifdef Q_OS_UNIX
     if (disk) {
