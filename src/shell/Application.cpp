@@ -109,7 +109,7 @@ void installTranslations()
     }
 }
 
-int runLesson(const CommandLine &options, QTextStream &errors)
+int runLesson(const CommandLine &options, QTextStream &errors, const QString &programDir)
 {
     installTranslations();
     installAppearance();
@@ -120,13 +120,13 @@ int runLesson(const CommandLine &options, QTextStream &errors)
         askAboveAll(QMessageBox::Critical, QStringLiteral("urok"), message, QMessageBox::Ok, nullptr);
         return 1;
     };
-    if (options.sampleLesson && lessonDirectory(options).isEmpty())
+    const QString sample = options.sampleLesson ? sampleLessonDirectory(programDir) : QString();
+    if (options.sampleLesson && sample.isEmpty())
         return fail(QStringLiteral("Урок-образец не найден: его нет ни в %1, ни в папке программы.")
-                        .arg(QDir::toNativeSeparators(
-                            QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
-                                                .filePath(QString::fromLatin1(InstalledSampleLessonPath))))));
-    const LessonLocation location = locateLessonDirectory(
-        options.sampleLesson ? lessonDirectory(options) : options.lessonDir, QCoreApplication::applicationDirPath());
+                        .arg(QDir::toNativeSeparators(QDir::cleanPath(
+                            QDir(programDir).filePath(QString::fromLatin1(InstalledSampleLessonPath))))));
+    const LessonLocation location
+        = locateLessonDirectory(options.sampleLesson ? sample : options.lessonDir, programDir);
     if (!location.found)
         return fail(lessonNotFoundMessage(location));
 
@@ -136,7 +136,7 @@ int runLesson(const CommandLine &options, QTextStream &errors)
     AppContext context(state, random);
     context.lessonDir = lessonDir;
     context.quit = [] { QCoreApplication::exit(0); };
-    context.passwords = PasswordSettings::forLesson(lessonDir, options.settingsFile);
+    context.passwords = PasswordSettings::forLesson(lessonDir, options.settingsFile, programDir);
     context.teacher = lookUpTeacherSettings(context.passwords);
     context.warn = [&errors](const QString &line) { errors << "urok: " << line << Qt::endl; };
     // Each cause is told once per run. The box waits for the event loop, so
