@@ -163,16 +163,23 @@ int runLesson(const CommandLine &options, QTextStream &errors, const QString &pr
     if (!loaded.ok())
         return fail(QStringLiteral("Не удалось прочитать текст урока %1: %2.")
                         .arg(QDir::toNativeSeparators(loaded.path), loaded.reason));
+    // Only a lesson the teacher chose (named, or picked in the folder
+    // dialog) is remembered: a plain run, of the program's folder or the
+    // sample, writes nothing, and the sample shown to try the program does
+    // not displace the class's lesson where the folder dialog opens.
+    const bool chosen = !options.lessonDir.isEmpty();
     // What the first frame does not need waits for it. The icon is decoded
     // and handed to the window system; remembering the lesson writes to the
     // disc; a lesson file spelt twice in different case is read under neither
     // spelling, and the teacher is told once the window is up.
-    const auto afterShown = [&context] {
+    const auto afterShown = [&context, chosen] {
         QApplication::setWindowIcon(applicationIcon());
-        const FileResult remembered = rememberLastLesson(context.lessonDir);
-        if (!remembered.ok())
-            context.warn(QStringLiteral("последний урок не запомнен в %1: %2")
-                             .arg(QDir::toNativeSeparators(runStateFile()), remembered.reason));
+        if (chosen) {
+            const FileResult remembered = rememberLastLesson(context.lessonDir);
+            if (!remembered.ok())
+                context.warn(QStringLiteral("последний урок не запомнен в %1: %2")
+                                 .arg(QDir::toNativeSeparators(runStateFile()), remembered.reason));
+        }
         for (const QString &line : lessonFileNameWarnings(context.lessonDir))
             context.warn(line);
     };
@@ -193,7 +200,7 @@ int runLesson(const CommandLine &options, QTextStream &errors, const QString &pr
             QCoreApplication::quit();
     });
     // A window that is never painted (kept off screen by a window manager)
-    // still gets its icon and is remembered.
+    // still gets its icon, and a chosen lesson is remembered.
     QTimer::singleShot(2000, &window, onceShown);
     return QApplication::exec();
 }

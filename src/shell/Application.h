@@ -20,7 +20,8 @@ int runApplication(int argc, char *argv[]);
 // lesson into the main window and runs until the run ends. A lesson text that
 // cannot be read ends it before any window shows, with a message box and a
 // line on `errors`, and status 1. `programDir` is where a run without a lesson
-// named looks for one.
+// named looks for one. Only a lesson named (--lesson DIR, DIR, or the one
+// chosen in the folder dialog) is remembered as the last lesson.
 int runLesson(const CommandLine &options, QTextStream &errors,
     const QString &programDir = QCoreApplication::applicationDirPath());
 
