@@ -43,9 +43,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption version(
         { QStringLiteral("v"), QStringLiteral("version") }, QStringLiteral("Показать версию.\nShow the version."));
     const QCommandLineOption lesson(QStringLiteral("lesson"),
-        QStringLiteral("Папка урока. Без ключа: папка программы, если в ней есть tt.dll, иначе установленный "
-                       "урок-образец.\nLesson directory. Without it: the program's directory when it holds tt.dll, "
-                       "else the installed sample lesson."),
+        QStringLiteral("Папка урока. Без ключа: папка программы, а если в ней нет ни одного файла урока, "
+                       "установленный урок-образец.\nLesson directory. Without it: the program's directory; when "
+                       "that holds no lesson file at all, the installed sample lesson."),
         QStringLiteral("DIR"));
     const QCommandLineOption settings(QStringLiteral("settings"),
         QStringLiteral("Файл настроек вместо пользовательского.\nSettings file in place of the user's."),

@@ -40,7 +40,7 @@ QStringList commandLineArguments(int argc, char *argv[]);
 CommandLine parseCommandLine(const QStringList &arguments);
 
 // The lesson directory: --lesson DIR; else the executable's directory when it
-// holds tt.dll; else the installed sample lesson.
+// holds tt.dll, or any other lesson file; else the installed sample lesson.
 QString lessonDirectory(const CommandLine &options);
 
 } // namespace urok

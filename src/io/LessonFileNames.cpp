@@ -72,6 +72,18 @@ LessonFileLookup findLessonFile(const QString &directory, const QString &fileNam
     return result;
 }
 
+bool holdsAnyLessonFile(const QString &directory)
+{
+    const QStringList names = lessonFileNames();
+    const QStringList entries = QDir(directory).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QString &entry : entries) {
+        if (names.contains(entry, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 QStringList lessonFileNameWarnings(const QString &directory)
 {
     QStringList warnings;

@@ -46,6 +46,10 @@ struct LessonFileLookup
 
 LessonFileLookup findLessonFile(const QString &directory, const QString &fileName);
 
+// Whether anything in `directory` bears the name of a lesson file, in any
+// case, even a dangling link: findLessonFile would find it.
+bool holdsAnyLessonFile(const QString &directory);
+
 // One warning line for each lesson file of `directory` whose name is found
 // in more than one spelling, naming the spellings.
 QStringList lessonFileNameWarnings(const QString &directory);

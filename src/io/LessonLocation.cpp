@@ -17,35 +17,35 @@ QString lessonTextPath(const QString &directory)
 
 } // namespace
 
-LessonLocation locateLessonDirectory(
-    const QString &lessonOption, const QString &executableDir, const HoldsLessonText &holdsLessonText)
+LessonLocation locateLessonDirectory(const QString &lessonOption, const QString &executableDir,
+    const HoldsLessonText &holdsLessonText, const HoldsLessonFiles &holdsLessonFiles)
 {
-    QStringList candidates;
+    LessonLocation location;
+    const auto holds = [&location, &holdsLessonText](const QString &candidate) {
+        location.tried << candidate;
+        if (!holdsLessonText(candidate))
+            return false;
+        location.directory = candidate;
+        location.found = true;
+        return true;
+    };
     if (!lessonOption.isEmpty()) {
-        candidates << QDir(lessonOption).absolutePath();
+        holds(QDir(lessonOption).absolutePath());
     } else {
         const QDir programDir(executableDir);
-        candidates << programDir.absolutePath()
-                   << QDir::cleanPath(programDir.absoluteFilePath(QString::fromLatin1(InstalledSampleLessonPath)));
+        if (!holds(programDir.absolutePath()) && !holdsLessonFiles(programDir.absolutePath()))
+            holds(QDir::cleanPath(programDir.absoluteFilePath(QString::fromLatin1(InstalledSampleLessonPath))));
     }
-
-    LessonLocation location;
-    for (const QString &candidate : std::as_const(candidates)) {
-        location.tried << candidate;
-        if (holdsLessonText(candidate)) {
-            location.directory = candidate;
-            location.found = true;
-            return location;
-        }
-    }
-    location.directory = location.tried.constFirst();
+    if (!location.found)
+        location.directory = location.tried.constFirst();
     return location;
 }
 
 LessonLocation locateLessonDirectory(const QString &lessonOption, const QString &executableDir)
 {
-    LessonLocation location = locateLessonDirectory(lessonOption, executableDir,
-        [](const QString &directory) { return QFileInfo::exists(lessonTextPath(directory)); });
+    LessonLocation location = locateLessonDirectory(
+        lessonOption, executableDir,
+        [](const QString &directory) { return QFileInfo::exists(lessonTextPath(directory)); }, holdsAnyLessonFile);
     if (!location.found) {
         for (const QString &directory : std::as_const(location.tried)) {
             if (isLostInEncoding(lessonTextPath(directory)))

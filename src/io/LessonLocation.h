@@ -33,15 +33,20 @@ struct LessonLocation
     QStringList lostInEncoding;
 };
 
-// Whether a directory holds the lesson text.
+// Whether a directory holds the lesson text; whether it holds any lesson
+// file at all.
 using HoldsLessonText = std::function<bool(const QString &directory)>;
+using HoldsLessonFiles = std::function<bool(const QString &directory)>;
 
 // The lesson directory: `lessonOption` (--lesson DIR) alone when given, since
 // a teacher who names a lesson means that one; else the executable's
 // directory when it holds the lesson text (a lesson copied beside the
-// program, and every build tree); else the installed sample lesson.
-LessonLocation locateLessonDirectory(
-    const QString &lessonOption, const QString &executableDir, const HoldsLessonText &holdsLessonText);
+// program, and every build tree); else, when it holds no lesson file at all
+// (an installed copy), the installed sample lesson. A program folder with
+// some lesson files but no text is a spoilt lesson: it is reported as such,
+// never quietly swapped for the sample and its published demo passwords.
+LessonLocation locateLessonDirectory(const QString &lessonOption, const QString &executableDir,
+    const HoldsLessonText &holdsLessonText, const HoldsLessonFiles &holdsLessonFiles);
 
 // The same on the disc: a directory holds the lesson text when its tt.dll
 // exists, so that a tt.dll that is there but cannot be read is reported as

@@ -109,7 +109,7 @@ void installTranslations()
     }
 }
 
-int runLesson(const CommandLine &options, QTextStream &errors)
+int runLesson(const CommandLine &options, QTextStream &errors, const QString &programDir)
 {
     installTranslations();
     installAppearance();
@@ -120,13 +120,13 @@ int runLesson(const CommandLine &options, QTextStream &errors)
         askAboveAll(QMessageBox::Critical, QStringLiteral("urok"), message, QMessageBox::Ok, nullptr);
         return 1;
     };
-    if (options.sampleLesson && lessonDirectory(options).isEmpty())
+    const QString sample = options.sampleLesson ? sampleLessonDirectory(programDir) : QString();
+    if (options.sampleLesson && sample.isEmpty())
         return fail(QStringLiteral("Урок-образец не найден: его нет ни в %1, ни в папке программы.")
-                        .arg(QDir::toNativeSeparators(
-                            QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
-                                                .filePath(QString::fromLatin1(InstalledSampleLessonPath))))));
-    const LessonLocation location = locateLessonDirectory(
-        options.sampleLesson ? lessonDirectory(options) : options.lessonDir, QCoreApplication::applicationDirPath());
+                        .arg(QDir::toNativeSeparators(QDir::cleanPath(
+                            QDir(programDir).filePath(QString::fromLatin1(InstalledSampleLessonPath))))));
+    const LessonLocation location
+        = locateLessonDirectory(options.sampleLesson ? sample : options.lessonDir, programDir);
     if (!location.found)
         return fail(lessonNotFoundMessage(location));
 
@@ -136,7 +136,7 @@ int runLesson(const CommandLine &options, QTextStream &errors)
     AppContext context(state, random);
     context.lessonDir = lessonDir;
     context.quit = [] { QCoreApplication::exit(0); };
-    context.passwords = PasswordSettings::forLesson(lessonDir, options.settingsFile);
+    context.passwords = PasswordSettings::forLesson(lessonDir, options.settingsFile, programDir);
     context.teacher = lookUpTeacherSettings(context.passwords);
     context.warn = [&errors](const QString &line) { errors << "urok: " << line << Qt::endl; };
     // Each cause is told once per run. The box waits for the event loop, so
@@ -163,16 +163,23 @@ int runLesson(const CommandLine &options, QTextStream &errors)
     if (!loaded.ok())
         return fail(QStringLiteral("Не удалось прочитать текст урока %1: %2.")
                         .arg(QDir::toNativeSeparators(loaded.path), loaded.reason));
+    // Only a lesson the teacher chose (named, or picked in the folder
+    // dialog) is remembered: a plain run, of the program's folder or the
+    // sample, writes nothing, and the sample shown to try the program does
+    // not displace the class's lesson where the folder dialog opens.
+    const bool chosen = !options.lessonDir.isEmpty();
     // What the first frame does not need waits for it. The icon is decoded
     // and handed to the window system; remembering the lesson writes to the
     // disc; a lesson file spelt twice in different case is read under neither
     // spelling, and the teacher is told once the window is up.
-    const auto afterShown = [&context] {
+    const auto afterShown = [&context, chosen] {
         QApplication::setWindowIcon(applicationIcon());
-        const FileResult remembered = rememberLastLesson(context.lessonDir);
-        if (!remembered.ok())
-            context.warn(QStringLiteral("последний урок не запомнен в %1: %2")
-                             .arg(QDir::toNativeSeparators(runStateFile()), remembered.reason));
+        if (chosen) {
+            const FileResult remembered = rememberLastLesson(context.lessonDir);
+            if (!remembered.ok())
+                context.warn(QStringLiteral("последний урок не запомнен в %1: %2")
+                                 .arg(QDir::toNativeSeparators(runStateFile()), remembered.reason));
+        }
         for (const QString &line : lessonFileNameWarnings(context.lessonDir))
             context.warn(line);
     };
@@ -193,7 +200,7 @@ int runLesson(const CommandLine &options, QTextStream &errors)
             QCoreApplication::quit();
     });
     // A window that is never painted (kept off screen by a window manager)
-    // still gets its icon and is remembered.
+    // still gets its icon, and a chosen lesson is remembered.
     QTimer::singleShot(2000, &window, onceShown);
     return QApplication::exec();
 }

@@ -5,6 +5,7 @@
 #include "exercises/TeacherWarning.h"
 #include "exercises/ui/TeacherSettingsDialog.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QTextStream>
 
@@ -18,8 +19,11 @@ int runApplication(int argc, char *argv[]);
 // The windowed run, with an application object already made: loads the
 // lesson into the main window and runs until the run ends. A lesson text that
 // cannot be read ends it before any window shows, with a message box and a
-// line on `errors`, and status 1.
-int runLesson(const CommandLine &options, QTextStream &errors);
+// line on `errors`, and status 1. `programDir` is where a run without a lesson
+// named looks for one. Only a lesson named (--lesson DIR, DIR, or the one
+// chosen in the folder dialog) is remembered as the last lesson.
+int runLesson(const CommandLine &options, QTextStream &errors,
+    const QString &programDir = QCoreApplication::applicationDirPath());
 
 // --choose-lesson [DIR], with an application object already made: the
 // lesson in DIR, else the one chosen in the folder dialog, then run as

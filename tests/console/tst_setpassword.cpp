@@ -1,6 +1,7 @@
 #include "console/SetPasswordCommand.h"
 
 #include "console/CommandLine.h"
+#include "io/LessonLocation.h"
 #include "support/EnforcedPermissions.h"
 #include "support/FileLimits.h"
 #include "support/Files.h"
@@ -626,6 +627,20 @@ void TestSetPassword::targetsOfTheCommandLine()
     for (const PasswordSettings &settings : target.lookUps)
         lessons << settings.lessonFile;
     QCOMPARE(lessons, QStringList({ u"/nonexistent/urok.ini"_s, root.filePath(u"urok.ini"_s) }));
+
+    // A program folder whose lesson lacks its text is still the lesson a run
+    // uses, never the installed sample's passwords.
+    const QString bin = root.filePath(u"bin"_s);
+    const QString sample = QDir::cleanPath(bin + u'/' + QString::fromLatin1(InstalledSampleLessonPath));
+    QVERIFY(root.mkpath(bin) && root.mkpath(sample));
+    writeFile(sample + u"/tt.dll"_s, "Sample\r\n");
+    writeFile(bin + u"/vop.dll"_s, "Questions\r\n");
+    options = parseCommandLine({ u"urok"_s, u"--set-password"_s, u"task4"_s });
+    QVERIFY(options.error.isEmpty());
+    lessons.clear();
+    for (const PasswordSettings &settings : setPasswordTarget(options, bin).lookUps)
+        lessons << settings.lessonFile;
+    QCOMPARE(lessons, QStringList { bin + u"/urok.ini"_s });
 
     options = parseCommandLine({ u"urok"_s, u"--system"_s, u"--set-password"_s, u"task4"_s });
     QVERIFY(options.error.isEmpty());

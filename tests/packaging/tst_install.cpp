@@ -108,14 +108,14 @@ void TestInstall::desktopEntryStartsTheInstalledProgram_data()
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("exec");
     QTest::addColumn<QString>("folder"); // what %f stands for
-    QTest::addColumn<bool>("opensLesson");
+    QTest::addColumn<bool>("remembers"); // whether the run keeps the lesson as the last one; else it writes nothing
     QTest::newRow("menu entry") << "Desktop Entry"
                                 << "urok --choose-lesson %f" << QString() << true;
     QTest::newRow("a folder opened with urok")
         << "Desktop Entry"
         << "urok --choose-lesson %f" << installed(QStringLiteral("share/urok/lessons/sample")) << true;
     QTest::newRow("action «Урок-образец»") << "Desktop Action sample-lesson"
-                                           << "urok --sample-lesson" << QString() << true;
+                                           << "urok --sample-lesson" << QString() << false;
     QTest::newRow("action «Настройки учителя»") << "Desktop Action teacher-settings"
                                                 << "urok --teacher-settings" << QString() << false;
 }
@@ -125,7 +125,7 @@ void TestInstall::desktopEntryStartsTheInstalledProgram()
     QFETCH(QString, group);
     QFETCH(QString, exec);
     QFETCH(QString, folder);
-    QFETCH(bool, opensLesson);
+    QFETCH(bool, remembers);
     // The entry's groups, read as the desktop reads them.
     const QString entry
         = QString::fromUtf8(readFile(installed(QStringLiteral("share/applications/io.github.urok.urok.desktop"))));
@@ -161,8 +161,10 @@ void TestInstall::desktopEntryStartsTheInstalledProgram()
         arguments << QStringLiteral("--exit-when-shown"), env, 30000, elsewhere.path());
     QVERIFY2(run.status == 0 && run.out == u"shown\n",
         qPrintable(QStringLiteral("status %1: %2").arg(run.status).arg(run.err)));
-    if (!opensLesson)
+    if (!remembers) {
+        QCOMPARE(QDir(config.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
         return;
+    }
     // The installed sample, wherever the prefix: the last lesson opened.
     const QString state = QString::fromUtf8(readFile(config.filePath(QStringLiteral("urok/state.ini"))));
     QVERIFY2(state.contains(QStringLiteral("/usr/share/urok/lessons/sample")), qPrintable(state));

@@ -28,6 +28,8 @@ private slots:
     void lookUpOrder_data();
     void lookUpOrder();
     void looksAtTheDisc();
+    void besideTheProgram_data();
+    void besideTheProgram();
     void notFoundMessage_data();
     void notFoundMessage();
     void folderNameNotInTheEncoding();
@@ -41,6 +43,7 @@ void TestLessonLocation::lookUpOrder_data()
     QTest::addColumn<QString>("directory");
     QTest::addColumn<QStringList>("tried");
     QTest::addColumn<bool>("found");
+    QTest::addColumn<QStringList>("partial"); // those that hold lesson files other than tt.dll only
 
     const auto sampleOf = [](const QString &program) {
         return QDir::cleanPath(program + u'/' + QString::fromLatin1(InstalledSampleLessonPath));
@@ -50,45 +53,53 @@ void TestLessonLocation::lookUpOrder_data()
     const QString mine = QDir(QStringLiteral("/home/t/lesson7")).absolutePath();
 
     QTest::newRow("option holding") << mine << bin << QStringList { mine, bin, sample } << mine << QStringList { mine }
-                                    << true;
+                                    << true << QStringList {};
     // A named lesson without its text is an error, not a reason to open another.
     QTest::newRow("option without text") << mine << bin << QStringList { bin, sample } << mine << QStringList { mine }
-                                         << false;
+                                         << false << QStringList {};
     QTest::newRow("option with trailing slash")
-        << mine + "/" << bin << QStringList { mine } << mine << QStringList { mine } << true;
+        << mine + "/" << bin << QStringList { mine } << mine << QStringList { mine } << true << QStringList {};
     QTest::newRow("relative option") << "lesson7" << bin << QStringList {}
                                      << QDir::current().absoluteFilePath("lesson7")
-                                     << QStringList { QDir::current().absoluteFilePath("lesson7") } << false;
+                                     << QStringList { QDir::current().absoluteFilePath("lesson7") } << false
+                                     << QStringList {};
     QTest::newRow("beside the program") << QString() << bin << QStringList { bin, sample } << bin << QStringList { bin }
-                                        << true;
+                                        << true << QStringList {};
     QTest::newRow("installed sample") << QString() << bin << QStringList { sample } << sample
-                                      << QStringList { bin, sample } << true;
-    QTest::newRow("nowhere") << QString() << bin << QStringList {} << bin << QStringList { bin, sample } << false;
+                                      << QStringList { bin, sample } << true << QStringList {};
+    QTest::newRow("nowhere") << QString() << bin << QStringList {} << bin << QStringList { bin, sample } << false
+                             << QStringList {};
+    // A spoilt lesson beside the program is no installed copy.
+    QTest::newRow("lesson files beside the program, no text")
+        << QString() << bin << QStringList { sample } << bin << QStringList { bin } << false << QStringList { bin };
+    QTest::newRow("named lesson with files, no text")
+        << mine << bin << QStringList { sample } << mine << QStringList { mine } << false << QStringList { mine, bin };
 
     // Cyrillic names with spaces, as teachers name their folders.
     const QString russian = QDir(u"/home/учитель/Мои уроки/урок 7"_s).absolutePath();
-    QTest::newRow("Cyrillic option with spaces")
-        << russian + "/" << bin << QStringList { russian } << russian << QStringList { russian } << true;
+    QTest::newRow("Cyrillic option with spaces") << russian + "/" << bin << QStringList { russian } << russian
+                                                 << QStringList { russian } << true << QStringList {};
     const QString russianBin = QDir(u"/opt/Программы/урок"_s).absolutePath();
     QTest::newRow("Cyrillic program folder")
         << QString() << russianBin << QStringList { sampleOf(russianBin) } << sampleOf(russianBin)
-        << QStringList { russianBin, sampleOf(russianBin) } << true;
+        << QStringList { russianBin, sampleOf(russianBin) } << true << QStringList {};
 #ifdef Q_OS_WIN
     // As Explorer and cmd.exe give them: backslashes, drive letters, shares.
     QTest::newRow("drive letter, backslashes")
         << u"D:\\Уроки\\урок 7\\"_s << bin << QStringList { u"D:/Уроки/урок 7"_s } << u"D:/Уроки/урок 7"_s
-        << QStringList { u"D:/Уроки/урок 7"_s } << true;
+        << QStringList { u"D:/Уроки/урок 7"_s } << true << QStringList {};
     QTest::newRow("drive root") << u"E:\\"_s << bin << QStringList { u"E:/"_s } << u"E:/"_s << QStringList { u"E:/"_s }
-                                << true;
+                                << true << QStringList {};
     QTest::newRow("UNC share") << u"\\\\server\\уроки\\урок 7"_s << bin << QStringList { u"//server/уроки/урок 7"_s }
-                               << u"//server/уроки/урок 7"_s << QStringList { u"//server/уроки/урок 7"_s } << true;
+                               << u"//server/уроки/урок 7"_s << QStringList { u"//server/уроки/урок 7"_s } << true
+                               << QStringList {};
     QTest::newRow("program on a share, lesson beside it")
         << QString() << u"//server/уроки/урок 7"_s << QStringList { u"//server/уроки/урок 7"_s }
-        << u"//server/уроки/урок 7"_s << QStringList { u"//server/уроки/урок 7"_s } << true;
+        << u"//server/уроки/урок 7"_s << QStringList { u"//server/уроки/урок 7"_s } << true << QStringList {};
     QTest::newRow("program in Program Files, its sample")
         << QString() << u"C:/Program Files/urok"_s << QStringList { u"C:/Program Files/urok/sample"_s }
         << u"C:/Program Files/urok/sample"_s
-        << QStringList { u"C:/Program Files/urok"_s, u"C:/Program Files/urok/sample"_s } << true;
+        << QStringList { u"C:/Program Files/urok"_s, u"C:/Program Files/urok/sample"_s } << true << QStringList {};
 #endif
 }
 
@@ -100,13 +111,17 @@ void TestLessonLocation::lookUpOrder()
     QFETCH(QString, directory);
     QFETCH(QStringList, tried);
     QFETCH(bool, found);
+    QFETCH(QStringList, partial);
 
     QStringList asked;
     const QSet<QString> holds(holding.cbegin(), holding.cend());
-    const LessonLocation location = locateLessonDirectory(option, program, [&](const QString &dir) {
-        asked << dir;
-        return holds.contains(dir);
-    });
+    const LessonLocation location = locateLessonDirectory(
+        option, program,
+        [&](const QString &dir) {
+            asked << dir;
+            return holds.contains(dir);
+        },
+        [&](const QString &dir) { return holds.contains(dir) || partial.contains(dir); });
     QCOMPARE(location.directory, directory);
     QCOMPARE(location.tried, tried);
     QCOMPARE(location.found, found);
@@ -135,10 +150,13 @@ void TestLessonLocation::looksAtTheDisc()
     QVERIFY(location.found);
 
 #ifdef Q_OS_UNIX
-    // A dangling link is no lesson text; the reader would find no file either.
+    // A dangling link is no lesson text, and no installed copy either: the
+    // run names it rather than opening the sample.
     // (On Windows QFile::link makes a shortcut, a file of its own.)
     QVERIFY(QFile::link(root.filePath(QStringLiteral("gone")), bin + QStringLiteral("/tt.dll")));
-    QCOMPARE(locateLessonDirectory({}, bin).directory, sample);
+    location = locateLessonDirectory({}, bin);
+    QCOMPARE(location.directory, bin);
+    QVERIFY(!location.found);
     QVERIFY(QFile::remove(bin + QStringLiteral("/tt.dll")));
 #endif
 
@@ -147,6 +165,45 @@ void TestLessonLocation::looksAtTheDisc()
     location = locateLessonDirectory({}, bin);
     QCOMPARE(location.directory, bin);
     QVERIFY(location.found);
+}
+
+void TestLessonLocation::besideTheProgram_data()
+{
+    QTest::addColumn<QStringList>("files"); // beside the program, no tt.dll among them
+    QTest::addColumn<bool>("sample"); // whether the sample opens
+    QTest::newRow("an installed copy") << QStringList { "urok", "urok.exe", "Qt6Core.dll", "README.txt" } << true;
+    QTest::newRow("a question list") << QStringList { "urok", "vop.dll" } << false;
+    QTest::newRow("a key in capitals") << QStringList { "FLAG3.DLL" } << false;
+    QTest::newRow("a page") << QStringList { "Passive Voice.htm" } << false;
+    QTest::newRow("the lesson's settings") << QStringList { "urok.ini" } << false;
+}
+
+void TestLessonLocation::besideTheProgram()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, sample);
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    const QString bin = QDir(prefix.path()).filePath(u"bin"_s);
+    const QString sampleDir = QDir::cleanPath(bin + u'/' + QString::fromLatin1(InstalledSampleLessonPath));
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(sampleDir));
+    for (const QString &name : std::as_const(files)) {
+        QFile file(QDir(bin).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QFile sampleText(sampleDir + QStringLiteral("/tt.dll"));
+    QVERIFY(sampleText.open(QIODevice::WriteOnly));
+    sampleText.close();
+
+    const LessonLocation location = locateLessonDirectory({}, bin);
+    QCOMPARE(location.found, sample);
+    QCOMPARE(location.directory, sample ? sampleDir : bin);
+    if (!sample) {
+        const QString message = lessonNotFoundMessage(location);
+        QVERIFY2(message.contains(QDir::toNativeSeparators(bin + QStringLiteral("/tt.dll")))
+                && !message.contains(QDir::toNativeSeparators(sampleDir)),
+            qPrintable(message));
+    }
 }
 
 void TestLessonLocation::notFoundMessage_data()

@@ -67,8 +67,8 @@ private slots:
     void startsWhereItShould_data();
     void startsWhereItShould();
     void stateFileKeepsItsOtherKeysAndNoLink();
-    void everyLessonOpenedIsRemembered_data();
-    void everyLessonOpenedIsRemembered();
+    void onlyALessonChosenIsRemembered_data();
+    void onlyALessonChosenIsRemembered();
 
 private:
     QTemporaryDir m_config;
@@ -215,20 +215,21 @@ void TestLessonChooser::stateFileKeepsItsOtherKeysAndNoLink()
     QFile::remove(state);
 }
 
-void TestLessonChooser::everyLessonOpenedIsRemembered_data()
+void TestLessonChooser::onlyALessonChosenIsRemembered_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<QString>("remembered"); // empty: the run writes nothing
     const QString dir = m_lessonB.path();
     QTest::newRow("urok DIR") << QStringList { dir } << dir;
     QTest::newRow("--lesson DIR") << QStringList { "--lesson", dir } << dir;
     QTest::newRow("--choose-lesson DIR") << QStringList { "--choose-lesson", dir } << dir;
-    // The build places the sample lesson beside the executable.
-    QTest::newRow("--sample-lesson") << QStringList { "--sample-lesson" }
-                                     << QFileInfo(QStringLiteral(UROK_EXECUTABLE)).absolutePath();
+    // Neither the program's own folder (the build places the sample lesson
+    // beside the executable) nor the sample asked for by name: nothing at all.
+    QTest::newRow("urok") << QStringList {} << QString();
+    QTest::newRow("--sample-lesson") << QStringList { "--sample-lesson" } << QString();
 }
 
-void TestLessonChooser::everyLessonOpenedIsRemembered()
+void TestLessonChooser::onlyALessonChosenIsRemembered()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, remembered);
@@ -241,7 +242,10 @@ void TestLessonChooser::everyLessonOpenedIsRemembered()
     const ProcessRun run
         = runProcess(QStringLiteral(UROK_EXECUTABLE), arguments + QStringList { "--exit-when-shown" }, env);
     QVERIFY2(run.status == 0 && run.out == u"shown\n"_s, qPrintable(run.err));
-    QCOMPARE(lastLesson(config.filePath(u"urok/state.ini"_s)), clean(remembered));
+    if (remembered.isEmpty())
+        QCOMPARE(QDir(config.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    else
+        QCOMPARE(lastLesson(config.filePath(u"urok/state.ini"_s)), clean(remembered));
     // Never in the lesson folder.
     QCOMPARE(QDir(m_lessonB.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }

@@ -1,7 +1,9 @@
 #include "Version.h"
 #include "console/CommandLine.h"
+#include "io/LessonLocation.h"
 #include "shell/Application.h"
 
+#include "support/Files.h"
 #include "support/LessonFixture.h"
 #include "support/Modal.h"
 #include "support/RunProcess.h"
@@ -40,6 +42,8 @@ private slots:
     void commands();
     void unreadableLessonTextEndsTheRun_data();
     void unreadableLessonTextEndsTheRun();
+    void programFolderWithoutItsText_data();
+    void programFolderWithoutItsText();
     void startsAndQuits();
     void withoutDisplay();
     void badOption();
@@ -166,6 +170,51 @@ void TestStartup::unreadableLessonTextEndsTheRun()
     QVERIFY(!mainWindowShown);
     QCOMPARE(errorText.count(u'\n'), 1);
     QVERIFY2(errorText.contains(path) && errorText.contains(reason), qPrintable(errorText));
+}
+
+void TestStartup::programFolderWithoutItsText_data()
+{
+    QTest::addColumn<QStringList>("files"); // beside the program, no tt.dll among them
+    QTest::addColumn<bool>("sample"); // whether the installed sample opens
+    QTest::newRow("an installed copy") << QStringList { "urok" } << true;
+    // A spoilt lesson must not quietly become the sample, demo passwords and all.
+    QTest::newRow("a lesson without its text") << QStringList { "urok", "vop.dll", "slovar1.htm" } << false;
+}
+
+void TestStartup::programFolderWithoutItsText()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, sample);
+    // An installed tree: the program in bin/, the sample where it finds it.
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    const QString bin = QDir(prefix.path()).filePath(u"bin"_s);
+    const QString sampleDir = QDir::cleanPath(bin + u'/' + QString::fromLatin1(InstalledSampleLessonPath));
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(sampleDir));
+    for (const QString &name : std::as_const(files))
+        writeFile(QDir(bin).filePath(name), "x\r\n");
+    writeFile(QDir(sampleDir).filePath(u"tt.dll"_s), "Sample\r\nword\r\n");
+
+    CommandLine options;
+    options.exitWhenShown = true;
+    QString boxText;
+    whenModal([&](QMessageBox *box) {
+        boxText = box->text();
+        box->accept();
+    });
+    QString errorText;
+    QTextStream errors(&errorText);
+    QCOMPARE(runLesson(options, errors, bin), sample ? 0 : 1);
+    if (sample) {
+        QVERIFY2(errorText.isEmpty() && boxText.isEmpty(), qPrintable(errorText + boxText));
+        return;
+    }
+    const QString path = QDir::toNativeSeparators(QDir(bin).filePath(u"tt.dll"_s));
+    for (const QString &report : { boxText, errorText })
+        QVERIFY2(report.contains(path) && report.contains(u"файл не найден"_s)
+                && !report.contains(QDir::toNativeSeparators(sampleDir)),
+            qPrintable(report));
+    QCOMPARE(errorText.count(u'\n'), 1);
 }
 
 void TestStartup::startsAndQuits()
