@@ -161,6 +161,9 @@ private slots:
     void keys();
     void focusStopAndFrame();
     void frameFollowsTheButtons();
+    void frameOnlyForTheKeyboard_data();
+    void frameOnlyForTheKeyboard();
+    void hiddenButtonPassesTheFocusOn();
     void screenReader();
     void linesBesidesColour_data();
     void linesBesidesColour();
@@ -315,6 +318,82 @@ void TestWordKeys::frameFollowsTheButtons()
     QCOMPARE(w->textFocusWord(), 46);
     QCOMPARE(w.framed(), QList<int> { 46 });
     QVERIFY(w->text[46]->isVisible());
+}
+
+void TestWordKeys::frameOnlyForTheKeyboard_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QList<int>>("framed");
+    QTest::addColumn<bool>("marked"); // the title, label 1
+
+    const QList<int> none;
+    const int M = Qt::MouseFocusReason, O = Qt::OtherFocusReason;
+    QTest::newRow("by the mouse: no frame") << M << none << none << false;
+    QTest::newRow("given by the program: no frame") << O << none << none << false;
+    QTest::newRow("by Tab: framed") << int(Qt::TabFocusReason) << none << QList<int> { 1 } << false;
+    QTest::newRow("by Shift+Tab: framed") << int(Qt::BacktabFocusReason) << none << QList<int> { 1 } << false;
+    QTest::newRow("an arrow frames, and moves") << M << QList<int> { Qt::Key_Right } << QList<int> { 3 } << false;
+    QTest::newRow("an arrow at the end frames") << O << QList<int> { Qt::Key_Left } << QList<int> { 1 } << false;
+    // Space marks no word that the student could not see was chosen.
+    QTest::newRow("space frames and marks nothing") << M << QList<int> { Qt::Key_Space } << QList<int> { 1 } << false;
+    QTest::newRow("the second space marks")
+        << M << QList<int> { Qt::Key_Space, Qt::Key_Space } << QList<int> { 1 } << true;
+}
+
+void TestWordKeys::frameOnlyForTheKeyboard()
+{
+    QFETCH(int, reason);
+    QFETCH(QList<int>, keys);
+    QFETCH(QList<int>, framed);
+    QFETCH(bool, marked);
+    Window w;
+    w->textFocusStop()->setFocus(Qt::FocusReason(reason));
+    QCOMPARE(QApplication::focusWidget(), w->textFocusStop());
+    w.keys(keys);
+    QCOMPARE(w.framed(), framed);
+    QCOMPARE(bool(w.state.Marked[1]), marked);
+
+    // Away to another window and back: the text comes back as it was left.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(w.framed().isEmpty());
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QCOMPARE(QApplication::focusWidget(), w->textFocusStop());
+    QCOMPARE(w.framed(), framed);
+}
+
+void TestWordKeys::hiddenButtonPassesTheFocusOn()
+{
+    // "я закончил 4 задание" clicked holds the focus; the accepted password
+    // hides it, and the focus goes on round the buttons' order to the first,
+    // not into the text with a frame nobody asked for.
+    Hunt h;
+    h->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    h.evaluate();
+    QVERIFY(h.state.Task4Granted);
+    QVERIFY(h->btnEND4->isHidden());
+    h->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    QCOMPARE(QApplication::focusWidget(), h->btnUP);
+    QCOMPARE(h->textFocusWord(), -1);
+    for (const WordLabel *label : h->text)
+        QVERIFY(!label->hasFocusFrame());
+
+    // With btnUP disabled the next one in the order takes it.
+    Hunt second;
+    second->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(second.window.get()));
+    second->btnUP->click(); // at the top already: the end test disables it
+    QVERIFY(!second->btnUP->isEnabled());
+    second.evaluate();
+    second->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(second.window.get()));
+    QCOMPARE(QApplication::focusWidget(), second->btnDown);
 }
 
 namespace {
