@@ -204,7 +204,8 @@ void PageWindowsTest::design()
             QVERIFY(qobject_cast<PageView *>(widget));
         }
     }
-    if (auto *hidden = window->findChild<QLabel *>(u"Метка1"_s); hidden && name == u"frmTAB")
+    auto *hidden = name == u"frmTAB" ? window->findChild<QLabel *>(u"Метка1"_s) : nullptr;
+    if (hidden)
         QVERIFY(!window->rect().intersects(hidden->geometry()));
 
     QCOMPARE(focusOrder(window.get(), names), focus);
@@ -213,6 +214,9 @@ void PageWindowsTest::design()
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QCOMPARE(window->focusWidget()->objectName(), focus.first());
+    // Never seen, and never read out by a screen reader either.
+    if (hidden)
+        QVERIFY(QAccessible::queryAccessibleInterface(hidden)->state().invisible);
 
     // The page was laid out for the view's real width before it was shown,
     // and wraps within it.
