@@ -200,6 +200,7 @@ void frmTranslate::buildControls()
     m_textStop = new QWidget(this);
     m_textStop->setObjectName(QStringLiteral("textFocus"));
     m_textStop->setAccessibleName(QStringLiteral("Текст урока"));
+    m_textStop->setAccessibleDescription(QStringLiteral("стрелки — по словам, пробел — выделить"));
     m_textStop->setFocusPolicy(Qt::TabFocus);
     m_textStop->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_textStop->lower();
@@ -749,6 +750,9 @@ void frmTranslate::showMark(const LabelColour &change)
     label->setColour(QColor::fromRgb(change.colour.rgb()));
     label->setLine(labelLine(huntMarkLine(change.mark, m_marksNotOnlyColour)));
     label->setAccessibleDescription(huntMarkDescription(change.mark));
+    // Checked while the student's mark stands, also once it is judged.
+    label->setMarked(
+        change.mark == HuntMark::Marked || change.mark == HuntMark::Correct || change.mark == HuntMark::Wrong);
     // Kept so that the teacher's setting can redraw the lines.
     if (m_marks.size() < text.size())
         m_marks.resize(text.size(), HuntMark::Unmarked);

@@ -20,6 +20,7 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -431,10 +432,23 @@ void TestWordKeys::screenReader()
     });
     const auto description
         = [&h](int k) { return QAccessible::queryAccessibleInterface(h.label(k))->text(QAccessible::Description); };
+    // The mark as a state, as a check box tells it.
+    const auto checked = [&h](int k) {
+        const QAccessible::State state = QAccessible::queryAccessibleInterface(h.label(k))->state();
+        return state.checkable && state.checked;
+    };
+    const auto stateChanges = [&events](QObject *label) {
+        return std::count(events.cbegin(), events.cend(), std::make_pair(QAccessible::StateChanged, label));
+    };
+    // The text's keys are told where the keyboard enters it.
+    QCOMPARE(QAccessible::queryAccessibleInterface(h->textFocusStop())->text(QAccessible::Description),
+        QStringLiteral("стрелки — по словам, пробел — выделить"));
     QAccessibleInterface *alpha = QAccessible::queryAccessibleInterface(h.label(2));
     QVERIFY(alpha);
     QCOMPARE(alpha->text(QAccessible::Name), QStringLiteral("alpha"));
     QCOMPARE(description(2), QString());
+    QVERIFY(QAccessible::queryAccessibleInterface(h.label(2))->state().checkable);
+    QVERIFY(!checked(2));
 
     // The framed word is the accessible focus, after the reading text itself.
     QTest::keyClick(h->windowHandle(), Qt::Key_Backtab);
@@ -448,13 +462,19 @@ void TestWordKeys::screenReader()
     QVERIFY(!QAccessible::queryAccessibleInterface(h.label(1))->state().focused);
 
     // Marked by the keyboard and by a click alike.
+    const qsizetype changesBefore = stateChanges(h.label(2));
     QTest::keyClick(h->windowHandle(), Qt::Key_Space);
     QCOMPARE(description(2), QStringLiteral("выделено"));
+    QVERIFY(checked(2));
+    QCOMPARE(stateChanges(h.label(2)), changesBefore + 1);
     h.click(3);
     QCOMPARE(description(3), QStringLiteral("выделено"));
+    QVERIFY(checked(3));
     h.click(4);
+    QVERIFY(checked(4));
     h.click(4);
     QCOMPARE(description(4), QString());
+    QVERIFY(!checked(4));
 
     // After the evaluation: as the colours say.
     h.evaluate();
@@ -464,6 +484,9 @@ void TestWordKeys::screenReader()
     QCOMPARE(description(3), QStringLiteral("верно"));
     QCOMPARE(description(4), QString());
     QCOMPARE(description(5), QStringLiteral("не найдено"));
+    // The student's marks stay checked; the result is the description's.
+    QVERIFY(checked(2) && checked(3));
+    QVERIFY(!checked(4) && !checked(5));
 }
 
 void TestWordKeys::linesBesidesColour_data()
