@@ -2,13 +2,18 @@
 # Checks through the AT-SPI tree, as a screen reader sees the program, that
 # the instruction line's changes are announced: the hunt's instruction (also
 # when Task 4 is started again with the same text) and the score line after
-# the teacher's password.
+# the teacher's password; that a marked word is checked, the password
+# dialogs and the text's keys are told, the pages are read with their cells
+# apart and the hidden labels are hidden; and that the focus goes round to
+# the first button when the password hides the clicked finish button. A
+# window manager (openbox) gives the main window back its focus after a
+# dialog, as a desktop does.
 #
 #   scripts/check-accessibility.sh [UROK] [LESSON]
 #
 # UROK defaults to build/bin/urok, LESSON to lessons/sample. Exits 0 when all
-# checks pass, 1 when one fails, 77 when Xvfb, the session bus, at-spi2-core
-# or python3-pyatspi is missing or the accessibility bus cannot start (ctest
+# checks pass, 1 when one fails, 77 when Xvfb, openbox, the session bus,
+# at-spi2-core or python3-pyatspi is missing or the accessibility bus cannot start (ctest
 # counts that as skipped; scripts/install-deps.sh installs them).
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +24,7 @@ launcher=/usr/libexec/at-spi-bus-launcher
 # python3-pyatspi belongs to the system's Python, whatever else is on PATH.
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
-for tool in Xvfb xprop dbus-run-session "$python"; do
+for tool in Xvfb openbox xprop dbus-run-session "$python"; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "check-accessibility: $tool is not installed; skipped"
     exit 77
@@ -50,6 +55,9 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "check-accessibility: Xvfb did not start; skipped"; exit 77; }
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
 
 # A Task 4 password of the check's own, in a settings file that comes first.
 settings="$work/teacher.ini"

@@ -155,7 +155,15 @@ CommandLine parseCommandLine(const QStringList &arguments)
     result.helpText = QStringLiteral("Использование: %1 [ключи] [DIR]\nUsage: %1 [options] [DIR]\n"
                                      "       %1 --new-lesson DIR TEXTFILE\n\n")
                           .arg(program)
-        + body;
+        + body
+        // Marking by the keyboard is found nowhere on screen.
+        + QStringLiteral("\nКлавиатура / Keyboard:\n"
+                         "  Tab и Shift+Tab обходят кнопки и текст урока. В тексте стрелки — по словам,\n"
+                         "  Home и End — к началу и концу строки, пробел или Enter — выделить слово\n"
+                         "  (задание 4); Page Up и Page Down прокручивают текст.\n"
+                         "  Tab and Shift+Tab go round the buttons and the lesson text. In the text the\n"
+                         "  arrow keys move by words, Home and End to a line's ends, Space or Enter marks\n"
+                         "  a word (Task 4); Page Up and Page Down scroll the text.\n");
     return result;
 }
 

@@ -32,6 +32,8 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace urok {
 
 namespace {
@@ -187,10 +189,10 @@ void frmTranslate::buildControls()
     connect(Комманда2, &QPushButton::clicked, this, &frmTranslate::Комманда2_Click);
 
     // Focus order among the buttons; hidden ones take no focus.
-    QWidget *const focusOrder[] = { btnUP, btnDown, btnexit, btnSlovar, btnGOOD, btnVOPenglish, btnTRANSengl, btn4,
-        btn1, btnTAB, Комманда1, Комманда2, btnEND4 };
-    for (size_t i = 1; i < std::size(focusOrder); ++i)
-        setTabOrder(focusOrder[i - 1], focusOrder[i]);
+    m_focusOrder = { btnUP, btnDown, btnexit, btnSlovar, btnGOOD, btnVOPenglish, btnTRANSengl, btn4, btn1, btnTAB,
+        Комманда1, Комманда2, btnEND4 };
+    for (size_t i = 1; i < m_focusOrder.size(); ++i)
+        setTabOrder(m_focusOrder[i - 1], m_focusOrder[i]);
 
     // The reading text as one stop after them: a bare widget over the text
     // area that only holds the keyboard focus. Mouse and wheel go through it
@@ -198,6 +200,7 @@ void frmTranslate::buildControls()
     m_textStop = new QWidget(this);
     m_textStop->setObjectName(QStringLiteral("textFocus"));
     m_textStop->setAccessibleName(QStringLiteral("Текст урока"));
+    m_textStop->setAccessibleDescription(QStringLiteral("стрелки — по словам, пробел — выделить"));
     m_textStop->setFocusPolicy(Qt::TabFocus);
     m_textStop->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_textStop->lower();
@@ -475,6 +478,9 @@ void frmTranslate::keyPressEvent(QKeyEvent *event)
     // directly when nothing has the focus.
     const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
     if (held == Qt::NoModifier && m_textStop->hasFocus()) {
+        // Entered without the keyboard, the text shows no frame until one of
+        // its keys is pressed; Space and Enter then only show where they act.
+        const bool unframed = !m_keyboardInText;
         static const std::pair<int, WordStep> steps[] = {
             { Qt::Key_Right, WordStep::Next },
             { Qt::Key_Left, WordStep::Previous },
@@ -486,12 +492,18 @@ void frmTranslate::keyPressEvent(QKeyEvent *event)
         for (const auto &[key, step] : steps) {
             if (event->key() == key) {
                 event->accept();
+                if (unframed)
+                    showKeyboardInText();
                 moveTextFocus(step);
                 return;
             }
         }
         if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             event->accept();
+            if (unframed) {
+                showKeyboardInText();
+                return;
+            }
             // The very routine of a click, lock and all.
             if (m_focusWord >= 0 && text[size_t(m_focusWord)]->isVisible())
                 text_Click(m_focusWord);
@@ -509,6 +521,15 @@ void frmTranslate::keyPressEvent(QKeyEvent *event)
 bool frmTranslate::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_textStop && event->type() == QEvent::FocusIn) {
+        // The frame is the keyboard's: the text entered by Tab or Shift+Tab
+        // shows it, the text given the focus otherwise (a hidden button's
+        // focus passed on, a click) does not, and the text left for another
+        // window comes back as it was.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            m_keyboardInText = true;
+        else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            m_keyboardInText = false;
         // Back on the word left, while it is still shown; else, as at the
         // first entry, on the first word shown.
         const int word = m_focusWord >= 0 && m_labels.visible(m_focusWord)
@@ -521,7 +542,7 @@ bool frmTranslate::eventFilter(QObject *watched, QEvent *event)
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (m_textStop->hasFocus() && m_focusWord >= 0 && QAccessible::isActive()) {
+                if (m_textStop->hasFocus() && m_keyboardInText && m_focusWord >= 0 && QAccessible::isActive()) {
                     QAccessibleEvent focus(text[size_t(m_focusWord)], QAccessible::Focus);
                     QAccessible::updateAccessibility(&focus);
                 }
@@ -542,11 +563,17 @@ void frmTranslate::setTextFocus(int label)
     if (label < 0)
         return;
     WordLabel *word = text[size_t(label)];
-    word->setFocusFrame(true);
-    if (QAccessible::isActive()) {
+    word->setFocusFrame(m_keyboardInText);
+    if (m_keyboardInText && QAccessible::isActive()) {
         QAccessibleEvent focus(word, QAccessible::Focus);
         QAccessible::updateAccessibility(&focus);
     }
+}
+
+void frmTranslate::showKeyboardInText()
+{
+    m_keyboardInText = true;
+    setTextFocus(m_focusWord);
 }
 
 void frmTranslate::moveTextFocus(WordStep step)
@@ -594,6 +621,26 @@ void frmTranslate::keepTextFocusShown()
     const int word = above ? firstShownWord(m_labels, m_state.WordCount) : lastShownWord(m_labels, m_state.WordCount);
     if (word >= 0)
         setTextFocus(word);
+}
+
+void frmTranslate::hideButton(QWidget *button)
+{
+    // Hidden while focused, a button would pass the focus along the chain,
+    // into the reading text after "я закончил 4 задание"; it goes on round
+    // the buttons instead, from the last to the first. Meanwhile a modal
+    // dialog may hold the keyboard: the button is then the one the window
+    // gives it back to, and the next one is given it instead.
+    if (focusWidget() == button) {
+        const auto at = std::find(m_focusOrder.begin(), m_focusOrder.end(), button);
+        for (size_t step = 1; at != m_focusOrder.end() && step < m_focusOrder.size(); ++step) {
+            QWidget *next = m_focusOrder[(size_t(at - m_focusOrder.begin()) + step) % m_focusOrder.size()];
+            if (!next->isHidden() && next->isEnabled()) {
+                next->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
+    button->hide();
 }
 
 void frmTranslate::pressScrollButton(QPushButton *button, int presses)
@@ -703,6 +750,9 @@ void frmTranslate::showMark(const LabelColour &change)
     label->setColour(QColor::fromRgb(change.colour.rgb()));
     label->setLine(labelLine(huntMarkLine(change.mark, m_marksNotOnlyColour)));
     label->setAccessibleDescription(huntMarkDescription(change.mark));
+    // Checked while the student's mark stands, also once it is judged.
+    label->setMarked(
+        change.mark == HuntMark::Marked || change.mark == HuntMark::Correct || change.mark == HuntMark::Wrong);
     // Kept so that the teacher's setting can redraw the lines.
     if (m_marks.size() < text.size())
         m_marks.resize(text.size(), HuntMark::Unmarked);
@@ -762,7 +812,7 @@ void frmTranslate::AskTask4Password()
     prepareTask4Check(m_state, setting.hash);
     // No owner: the dialog has its own taskbar entry, as designed.
     frmPASS4::openModal(
-        m_state, [this] { btnEND4->hide(); }, nullptr, noticeAtRefusal(setting));
+        m_state, [this] { hideButton(btnEND4); }, nullptr, noticeAtRefusal(setting));
 }
 
 void frmTranslate::btnEND4_Click()

@@ -77,7 +77,8 @@ public:
 
     // The reading text's one stop in the focus chain, after the buttons. While
     // it has the focus, the keyboard's word (textFocusWord(), -1 before the
-    // first entry) carries a focus frame.
+    // first entry) carries a focus frame, once the keyboard is in use there:
+    // entered by Tab or Shift+Tab, or moved in by its keys.
     QWidget *textFocusStop() const { return m_textStop; }
     int textFocusWord() const { return m_focusWord; }
 
@@ -132,6 +133,8 @@ private:
     void bringIntoBand(int label);
     void setTextFocus(int label);
     void keepTextFocusShown();
+    void showKeyboardInText();
+    void hideButton(QWidget *button);
     void disableScrollButton(QPushButton *button, QPushButton *other);
     void pressScrollButton(QPushButton *button, int presses);
     void btnexit_Click();
@@ -166,6 +169,8 @@ private:
     WheelNotches m_wheel;
     QWidget *m_textStop = nullptr;
     int m_focusWord = -1;
+    bool m_keyboardInText = false; // the frame is shown while the text has the focus
+    std::vector<QWidget *> m_focusOrder; // the buttons, as designed
     bool m_steering = false; // a key is moving the text towards its word
     bool m_marksNotOnlyColour = false;
     std::vector<HuntMark> m_marks; // by label; grown as marks are made

@@ -36,8 +36,13 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        if (static_cast<const WordLabel *>(widget())->hasFocusFrame())
+        const auto *label = static_cast<const WordLabel *>(widget());
+        if (label->hasFocusFrame())
             state.focused = true;
+        // A mark is a state as well as a colour: a screen reader says
+        // "checked" where the eye sees blue.
+        state.checkable = true;
+        state.checked = label->isMarked();
         return state;
     }
 };
@@ -126,6 +131,19 @@ void WordLabel::setFocusFrame(bool on)
     if (QAccessible::isActive()) {
         QAccessible::State changed;
         changed.focused = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void WordLabel::setMarked(bool on)
+{
+    if (on == m_marked)
+        return;
+    m_marked = on;
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
         QAccessibleStateChangeEvent event(this, changed);
         QAccessible::updateAccessibility(&event);
     }

@@ -38,7 +38,8 @@ protected:
 // no frame, no text document, no palette of its own. Its owner sets its
 // geometry; the width the flow uses is measured in font() once per distinct
 // word. To accessibility tools it is a label ("label", QAccessible::StaticText)
-// named by its caption; what its mark means is its accessible description.
+// named by its caption, checked while marked; what its mark means is its
+// accessible description.
 // Anything drawn around the caption belongs in paintWord: the line that
 // tells a mark by more than colour, and the keyboard's focus frame, both
 // inside the label's own rectangle.
@@ -76,6 +77,11 @@ public:
     // The keyboard's word: a dotted frame, and the accessible focus while on.
     bool hasFocusFrame() const { return m_focusFrame; }
     void setFocusFrame(bool on);
+
+    // A word marked by the student: checked to accessibility tools, as a
+    // check box is (they are all checkable). Draws nothing.
+    bool isMarked() const { return m_marked; }
+    void setMarked(bool on);
 
     // Whether the parent paints this label (with paintWord, in its own
     // paintEvent) rather than the label itself. Off by default.
@@ -138,6 +144,7 @@ private:
     QColor m_colour; // invalid: the palette's
     Line m_line = Line::None;
     bool m_focusFrame = false;
+    bool m_marked = false;
     bool m_paintedByParent = false;
 };
 

@@ -287,6 +287,12 @@ void TestStartup::helpAndVersion()
         QVERIFY2(name >= 0 && russian > name && english > russian, option[0]);
     }
     QVERIFY(!help.out.contains(u"exit-when-shown"));
+    // The keys of the reading text, which nothing on screen tells.
+    const qsizetype keys = help.out.indexOf(u"\nКлавиатура / Keyboard:\n");
+    QVERIFY2(keys >= 0, qPrintable(help.out));
+    for (const QString &said : { u"стрелки — по словам"_s, u"пробел или Enter — выделить слово"_s,
+             u"arrow keys move by words"_s, u"Space or Enter marks"_s })
+        QVERIFY2(help.out.indexOf(said, keys) > keys, qPrintable(said));
 
     const ProcessRun version = runExecutable({ "--version" }, environmentWithoutDisplay());
     QCOMPARE(version.status, 0);

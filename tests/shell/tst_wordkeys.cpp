@@ -20,6 +20,7 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -161,6 +162,9 @@ private slots:
     void keys();
     void focusStopAndFrame();
     void frameFollowsTheButtons();
+    void frameOnlyForTheKeyboard_data();
+    void frameOnlyForTheKeyboard();
+    void hiddenButtonPassesTheFocusOn();
     void screenReader();
     void linesBesidesColour_data();
     void linesBesidesColour();
@@ -317,6 +321,82 @@ void TestWordKeys::frameFollowsTheButtons()
     QVERIFY(w->text[46]->isVisible());
 }
 
+void TestWordKeys::frameOnlyForTheKeyboard_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QList<int>>("framed");
+    QTest::addColumn<bool>("marked"); // the title, label 1
+
+    const QList<int> none;
+    const int M = Qt::MouseFocusReason, O = Qt::OtherFocusReason;
+    QTest::newRow("by the mouse: no frame") << M << none << none << false;
+    QTest::newRow("given by the program: no frame") << O << none << none << false;
+    QTest::newRow("by Tab: framed") << int(Qt::TabFocusReason) << none << QList<int> { 1 } << false;
+    QTest::newRow("by Shift+Tab: framed") << int(Qt::BacktabFocusReason) << none << QList<int> { 1 } << false;
+    QTest::newRow("an arrow frames, and moves") << M << QList<int> { Qt::Key_Right } << QList<int> { 3 } << false;
+    QTest::newRow("an arrow at the end frames") << O << QList<int> { Qt::Key_Left } << QList<int> { 1 } << false;
+    // Space marks no word that the student could not see was chosen.
+    QTest::newRow("space frames and marks nothing") << M << QList<int> { Qt::Key_Space } << QList<int> { 1 } << false;
+    QTest::newRow("the second space marks")
+        << M << QList<int> { Qt::Key_Space, Qt::Key_Space } << QList<int> { 1 } << true;
+}
+
+void TestWordKeys::frameOnlyForTheKeyboard()
+{
+    QFETCH(int, reason);
+    QFETCH(QList<int>, keys);
+    QFETCH(QList<int>, framed);
+    QFETCH(bool, marked);
+    Window w;
+    w->textFocusStop()->setFocus(Qt::FocusReason(reason));
+    QCOMPARE(QApplication::focusWidget(), w->textFocusStop());
+    w.keys(keys);
+    QCOMPARE(w.framed(), framed);
+    QCOMPARE(bool(w.state.Marked[1]), marked);
+
+    // Away to another window and back: the text comes back as it was left.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(w.framed().isEmpty());
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QCOMPARE(QApplication::focusWidget(), w->textFocusStop());
+    QCOMPARE(w.framed(), framed);
+}
+
+void TestWordKeys::hiddenButtonPassesTheFocusOn()
+{
+    // "я закончил 4 задание" clicked holds the focus; the accepted password
+    // hides it, and the focus goes on round the buttons' order to the first,
+    // not into the text with a frame nobody asked for.
+    Hunt h;
+    h->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    h.evaluate();
+    QVERIFY(h.state.Task4Granted);
+    QVERIFY(h->btnEND4->isHidden());
+    h->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    QCOMPARE(QApplication::focusWidget(), h->btnUP);
+    QCOMPARE(h->textFocusWord(), -1);
+    for (const WordLabel *label : h->text)
+        QVERIFY(!label->hasFocusFrame());
+
+    // With btnUP disabled the next one in the order takes it.
+    Hunt second;
+    second->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(second.window.get()));
+    second->btnUP->click(); // at the top already: the end test disables it
+    QVERIFY(!second->btnUP->isEnabled());
+    second.evaluate();
+    second->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(second.window.get()));
+    QCOMPARE(QApplication::focusWidget(), second->btnDown);
+}
+
 namespace {
 QList<std::pair<QAccessible::Event, QObject *>> *heard = nullptr;
 void hear(QAccessibleEvent *event)
@@ -352,10 +432,23 @@ void TestWordKeys::screenReader()
     });
     const auto description
         = [&h](int k) { return QAccessible::queryAccessibleInterface(h.label(k))->text(QAccessible::Description); };
+    // The mark as a state, as a check box tells it.
+    const auto checked = [&h](int k) {
+        const QAccessible::State state = QAccessible::queryAccessibleInterface(h.label(k))->state();
+        return state.checkable && state.checked;
+    };
+    const auto stateChanges = [&events](QObject *label) {
+        return std::count(events.cbegin(), events.cend(), std::make_pair(QAccessible::StateChanged, label));
+    };
+    // The text's keys are told where the keyboard enters it.
+    QCOMPARE(QAccessible::queryAccessibleInterface(h->textFocusStop())->text(QAccessible::Description),
+        QStringLiteral("стрелки — по словам, пробел — выделить"));
     QAccessibleInterface *alpha = QAccessible::queryAccessibleInterface(h.label(2));
     QVERIFY(alpha);
     QCOMPARE(alpha->text(QAccessible::Name), QStringLiteral("alpha"));
     QCOMPARE(description(2), QString());
+    QVERIFY(QAccessible::queryAccessibleInterface(h.label(2))->state().checkable);
+    QVERIFY(!checked(2));
 
     // The framed word is the accessible focus, after the reading text itself.
     QTest::keyClick(h->windowHandle(), Qt::Key_Backtab);
@@ -369,13 +462,19 @@ void TestWordKeys::screenReader()
     QVERIFY(!QAccessible::queryAccessibleInterface(h.label(1))->state().focused);
 
     // Marked by the keyboard and by a click alike.
+    const qsizetype changesBefore = stateChanges(h.label(2));
     QTest::keyClick(h->windowHandle(), Qt::Key_Space);
     QCOMPARE(description(2), QStringLiteral("выделено"));
+    QVERIFY(checked(2));
+    QCOMPARE(stateChanges(h.label(2)), changesBefore + 1);
     h.click(3);
     QCOMPARE(description(3), QStringLiteral("выделено"));
+    QVERIFY(checked(3));
     h.click(4);
+    QVERIFY(checked(4));
     h.click(4);
     QCOMPARE(description(4), QString());
+    QVERIFY(!checked(4));
 
     // After the evaluation: as the colours say.
     h.evaluate();
@@ -385,6 +484,9 @@ void TestWordKeys::screenReader()
     QCOMPARE(description(3), QStringLiteral("верно"));
     QCOMPARE(description(4), QString());
     QCOMPARE(description(5), QStringLiteral("не найдено"));
+    // The student's marks stay checked; the result is the description's.
+    QVERIFY(checked(2) && checked(3));
+    QVERIFY(!checked(4) && !checked(5));
 }
 
 void TestWordKeys::linesBesidesColour_data()

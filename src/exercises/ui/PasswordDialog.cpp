@@ -82,6 +82,7 @@ PasswordDialog::PasswordDialog(const Design &design, Qt::WindowFlags flags, QWid
     txt1->setFont(designFont(QStringLiteral("MS Sans Serif"), 13.5));
     txt1->setGeometry(inPixels(design.text));
     txt1->setEchoMode(QLineEdit::Password);
+    txt1->setAccessibleName(QStringLiteral("Пароль"));
     // Typing after a refusal must not append to the message behind the
     // dots: a key that edits clears the box first (the filter), and an edit
     // by the mouse (a paste from the menu, a drop) keeps only what it put in.

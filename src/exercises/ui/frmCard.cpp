@@ -71,6 +71,8 @@ frmCard::frmCard(const CardDesign &design, SharedState &state, const QString &le
     Метка6->setFrameStyle(QFrame::Box | QFrame::Plain);
     Метка6->setAlignment(Qt::AlignCenter);
     Метка6->setText(QStringLiteral("Нажмите \"выход\" когда закончите выполнять задание"));
+    // Hidden as well: a screen reader would read it out as shown.
+    Метка6->hide();
 
     centreOnScreen(this);
 

@@ -23,6 +23,8 @@ frmPASS4::frmPASS4(SharedState &state, std::function<void()> hideFinishButton, Q
 {
     setObjectName(QStringLiteral("frmPASS4"));
     setWindowTitle(QStringLiteral("Форма1"));
+    // The caption says nothing of what the password unlocks; a screen reader says it here.
+    setAccessibleDescription(QStringLiteral("Пароль учителя: проверка задания 4"));
 }
 
 void frmPASS4::openModal(

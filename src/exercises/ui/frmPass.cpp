@@ -22,6 +22,8 @@ frmPass::frmPass(SharedState &state, const QString &translationHash, QWidget *pa
     setObjectName(QStringLiteral("frmPass"));
     // An empty title would make the platform show the application's name.
     setWindowTitle(QStringLiteral(" "));
+    // The title is empty; a screen reader says here what the password unlocks.
+    setAccessibleDescription(QStringLiteral("Пароль учителя: перевод текста"));
 }
 
 void frmPass::openModal(

@@ -6,6 +6,8 @@
 #include "pages/PageResources.h"
 #include "widgets/Fonts.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QImageReader>
@@ -13,8 +15,181 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 namespace urok {
+
+namespace {
+
+// What a screen reader is told of a page: Qt's text view, but with a name
+// (the window's title) and the reading text, in which Qt's own would run a
+// table's cells together, joined by the document's frame marks (U+FDD0).
+class PageViewAccessible final : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit PageViewAccessible(PageView *view)
+        : QAccessibleWidget(view, QAccessible::EditableText)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            const QString own = widget()->accessibleName();
+            return own.isEmpty() ? widget()->window()->windowTitle() : own;
+        }
+        if (t == QAccessible::Value)
+            return view()->readingText();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.multiLine = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString &all = view()->readingText();
+        const qsizetype start = qBound(qsizetype(0), qsizetype(startOffset), all.size());
+        const qsizetype end = endOffset < 0 ? all.size() : qBound(start, qsizetype(endOffset), all.size());
+        return all.mid(start, end - start);
+    }
+
+    int characterCount() const override { return int(view()->readingText().size()); }
+
+    int cursorPosition() const override { return view()->textCursor().position(); }
+
+    void setCursorPosition(int position) override
+    {
+        QTextCursor cursor = view()->textCursor();
+        cursor.setPosition(clamped(position));
+        view()->setTextCursor(cursor);
+    }
+
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        const QTextCursor cursor = view()->textCursor();
+        if (selectionIndex != 0 || !cursor.hasSelection()) {
+            *startOffset = *endOffset = 0;
+            return;
+        }
+        *startOffset = cursor.selectionStart();
+        *endOffset = cursor.selectionEnd();
+    }
+
+    int selectionCount() const override { return view()->textCursor().hasSelection() ? 1 : 0; }
+
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex != 0)
+            return;
+        QTextCursor cursor = view()->textCursor();
+        cursor.clearSelection();
+        view()->setTextCursor(cursor);
+    }
+
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex != 0)
+            return;
+        QTextCursor cursor = view()->textCursor();
+        cursor.setPosition(clamped(startOffset));
+        cursor.setPosition(clamped(endOffset), QTextCursor::KeepAnchor);
+        view()->setTextCursor(cursor);
+    }
+
+    QRect characterRect(int offset) const override
+    {
+        QTextCursor cursor(view()->document());
+        cursor.setPosition(clamped(offset));
+        QRect place = view()->cursorRect(cursor);
+        if (cursor.movePosition(QTextCursor::NextCharacter) && view()->cursorRect(cursor).top() == place.top())
+            place.setRight(view()->cursorRect(cursor).left());
+        place.moveTopLeft(view()->viewport()->mapToGlobal(place.topLeft()));
+        return place;
+    }
+
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint at = view()->viewport()->mapFromGlobal(point);
+        return view()->viewport()->rect().contains(at) ? view()->cursorForPosition(at).position() : -1;
+    }
+
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        QTextCursor cursor(view()->document());
+        cursor.setPosition(clamped(endIndex));
+        view()->setTextCursor(cursor);
+        view()->ensureCursorVisible();
+        cursor.setPosition(clamped(startIndex));
+        view()->setTextCursor(cursor);
+        view()->ensureCursorVisible();
+    }
+
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        // No attributes told: the whole text is one run.
+        Q_UNUSED(offset);
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    PageView *view() const { return static_cast<PageView *>(widget()); }
+    int clamped(int offset) const { return qBound(0, offset, qMax(0, view()->document()->characterCount() - 1)); }
+};
+
+QAccessibleInterface *pageViewAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String(PageView::staticMetaObject.className()))
+        return nullptr;
+    auto *view = qobject_cast<PageView *>(object);
+    return view ? new PageViewAccessible(view) : nullptr;
+}
+
+// The marks a document keeps where a frame (a table cell among them) begins
+// and ends; Qt names them in a private header only.
+constexpr char16_t FrameStart = 0xFDD0;
+constexpr char16_t FrameEnd = 0xFDD1;
+
+// Every cell of `frame`'s tables but a row's first, and of the tables within.
+void markCells(const QTextFrame *frame, QString &text)
+{
+    for (const QTextFrame *child : frame->childFrames()) {
+        if (const auto *table = qobject_cast<const QTextTable *>(child)) {
+            for (int row = 0; row < table->rows(); ++row) {
+                for (int column = 1; column < table->columns(); ++column) {
+                    const QTextTableCell cell = table->cellAt(row, column);
+                    // A cell spanning several keeps its mark where it starts.
+                    if (cell.row() != row || cell.column() != column)
+                        continue;
+                    const int mark = cell.firstPosition() - 1;
+                    if (mark >= 0 && mark < text.size() && text.at(mark) == QChar(FrameStart))
+                        text[mark] = QLatin1Char('\t');
+                }
+            }
+        }
+        markCells(child, text);
+    }
+}
+
+} // namespace
 
 PageView::PageView(const QString &lessonDir, QWidget *parent)
     : QTextBrowser(parent)
@@ -39,6 +214,39 @@ PageView::PageView(const QString &lessonDir, QWidget *parent)
     m_nothing = QPixmap(1, 1);
     m_nothing.fill(Qt::transparent);
     connect(this, &QTextBrowser::anchorClicked, this, &PageView::followLink);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { m_readingTextStale = true; });
+    static const bool accessible = [] {
+        QAccessible::installFactory(pageViewAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+}
+
+const QString &PageView::readingText() const
+{
+    if (!m_readingTextStale)
+        return m_readingText;
+    // The document's text ends with no mark of its own after the last block.
+    QString text = document()->toRawText();
+    markCells(document()->rootFrame(), text);
+    for (QChar &c : text) {
+        switch (c.unicode()) {
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+        case FrameStart:
+        case FrameEnd:
+            c = QLatin1Char('\n');
+            break;
+        case QChar::Nbsp:
+            c = QLatin1Char(' ');
+            break;
+        default:
+            break;
+        }
+    }
+    m_readingText = text;
+    m_readingTextStale = false;
+    return m_readingText;
 }
 
 void PageView::navigate(const QString &fullPath)

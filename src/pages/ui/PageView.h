@@ -27,6 +27,12 @@ public:
     // The page last asked for, shown or not.
     QString currentPage() const { return m_page; }
 
+    // The page's text as a screen reader is to read it: the document's
+    // characters one for one, so that offsets are cursor positions, with a
+    // tab before every table cell but a row's first and a line end for every
+    // other break (paragraphs, line breaks, rows, the edges of frames).
+    const QString &readingText() const;
+
 public slots:
     // What a click on a link does.
     void followLink(const QUrl &link);
@@ -45,6 +51,8 @@ private:
     // and shared by all the names that lead to it, within the page's budget.
     QHash<QString, QPixmap> m_pictures;
     PageImageBudget m_budget;
+    mutable QString m_readingText;
+    mutable bool m_readingTextStale = true;
     QSet<QString> m_styleSheets;
     qint64 m_styleSheetBytes = 0;
     // Shown for a picture that is not shown: an empty resource would make

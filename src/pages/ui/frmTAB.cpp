@@ -68,6 +68,8 @@ frmTAB::frmTAB(const QString &lessonDir, QWidget *parent)
     Метка1->setGeometry(twipsRect(0, 5280, 9015, 255));
     Метка1->setFrameStyle(QFrame::Box | QFrame::Plain);
     Метка1->setText(QStringLiteral("Выбери чего это мы выбираем то ????"));
+    // Hidden as well: a screen reader would read it out as shown.
+    Метка1->hide();
 
     Form_Load();
 }

@@ -7,6 +7,7 @@
 #include "support/LessonFixture.h"
 #include "support/ScriptedRandom.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -124,6 +125,11 @@ void CardWindowsTest::design()
     QCOMPARE(window->Метка6->text(), u"Нажмите \"выход\" когда закончите выполнять задание"_s);
     QCOMPARE(window->Метка6->y(), twipsToPx(note6Top));
     QVERIFY(!window->rect().intersects(window->Метка6->geometry()));
+    // Never seen, and never read out by a screen reader either.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QAccessible::queryAccessibleInterface(window->Метка6)->state().invisible);
+    QVERIFY(!QAccessible::queryAccessibleInterface(label1)->state().invisible);
 }
 
 void CardWindowsTest::sameItemsAfterCloseAndReopen_data()

@@ -7,6 +7,7 @@
 #include "support/Modal.h"
 #include "widgets/Twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -136,15 +137,18 @@ void TestPasswordDialogs::designs_data()
     QTest::addColumn<QRect>("ok");
     QTest::addColumn<QRect>("exit");
     QTest::addColumn<QStringList>("order");
+    QTest::addColumn<QString>("description"); // what a screen reader says the dialog is for
 
     QTest::newRow("frmPass") << u"frmPass"_s << twipsSize(4680, 1740) << twipsRect(900, 120, 2895, 375)
                              << twipsRect(173, 600, 4335, 495) << twipsRect(173, 1200, 1935, 495)
                              << twipsRect(2573, 1200, 1935, 495)
-                             << QStringList { u"txt1"_s, u"Комманда1"_s, u"Комманда2"_s };
+                             << QStringList { u"txt1"_s, u"Комманда1"_s, u"Комманда2"_s }
+                             << u"Пароль учителя: перевод текста"_s;
     QTest::newRow("frmPASS4") << u"frmPASS4"_s << twipsSize(4620, 1605) << twipsRect(863, 0, 2895, 375)
                               << twipsRect(143, 480, 4335, 495) << twipsRect(143, 1080, 1935, 495)
                               << twipsRect(2543, 1080, 1935, 495)
-                              << QStringList { u"txt1"_s, u"Комманда2"_s, u"Комманда1"_s };
+                              << QStringList { u"txt1"_s, u"Комманда2"_s, u"Комманда1"_s }
+                              << u"Пароль учителя: проверка задания 4"_s;
 }
 
 void TestPasswordDialogs::designs()
@@ -156,6 +160,7 @@ void TestPasswordDialogs::designs()
     QFETCH(QRect, ok);
     QFETCH(QRect, exit);
     QFETCH(QStringList, order);
+    QFETCH(QString, description);
 
     auto state = std::make_unique<SharedState>();
     auto dialog = make(which, *state);
@@ -210,6 +215,10 @@ void TestPasswordDialogs::designs()
     QCOMPARE(button(dialog.get(), u"Комманда2"_s)->text(), u"Выход"_s);
     QCOMPARE(box->font().families().value(0), u"MS Sans Serif"_s);
     QCOMPARE(focusOrder(dialog.get()), order);
+
+    // Told to a screen reader; the title and the caption stay as they are.
+    QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name), u"Пароль"_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(dialog.get())->text(QAccessible::Description), description);
 }
 
 void TestPasswordDialogs::entries_data()

@@ -7,6 +7,7 @@
 
 #include "support/LessonFixture.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QFontDatabase>
@@ -121,6 +122,8 @@ private slots:
     void pagesBeyondTheLayoutsBoundsOpen_data();
     void pagesBeyondTheLayoutsBoundsOpen();
     void onePictureUnderManyNamesIsDecodedOnce();
+    void screenReaderReadsThePage_data();
+    void screenReaderReadsThePage();
 };
 
 void PageWindowsTest::design_data()
@@ -201,7 +204,8 @@ void PageWindowsTest::design()
             QVERIFY(qobject_cast<PageView *>(widget));
         }
     }
-    if (auto *hidden = window->findChild<QLabel *>(u"Метка1"_s); hidden && name == u"frmTAB")
+    auto *hidden = name == u"frmTAB" ? window->findChild<QLabel *>(u"Метка1"_s) : nullptr;
+    if (hidden)
         QVERIFY(!window->rect().intersects(hidden->geometry()));
 
     QCOMPARE(focusOrder(window.get(), names), focus);
@@ -210,6 +214,9 @@ void PageWindowsTest::design()
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QCOMPARE(window->focusWidget()->objectName(), focus.first());
+    // Never seen, and never read out by a screen reader either.
+    if (hidden)
+        QVERIFY(QAccessible::queryAccessibleInterface(hidden)->state().invisible);
 
     // The page was laid out for the view's real width before it was shown,
     // and wraps within it.
@@ -560,6 +567,58 @@ void PageWindowsTest::onePictureUnderManyNamesIsDecodedOnce()
     }
     // One decoded picture behind every name.
     QCOMPARE(pictures.size(), 1);
+}
+
+void PageWindowsTest::screenReaderReadsThePage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("read");
+
+    QTest::newRow("dictionary: a table between paragraphs")
+        << u"frmSLOVAR"_s << u"slovar1.htm"_s << u"Словарь"_s
+        << QByteArray("<p>words</p><table><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table><p>end</p>")
+        << u"words\na\tb\nc\td\n\nend"_s;
+    QTest::newRow("translation: paragraphs and a line break")
+        << u"frmGOODtrans"_s << u"translate.htm"_s << u"Верный перевод текста"_s
+        << QByteArray("<p>one<br>two</p><p>three&nbsp;four</p>") << u"one\ntwo\nthree four"_s;
+    QTest::newRow("tables: a heading row, a span, empty and nested cells")
+        << u"frmTAB"_s << u"infinitive.htm"_s << u"Форма1"_s
+        << QByteArray("<table><tr><th>Form</th><th>Active</th><th>Passive</th></tr>"
+                      "<tr><td colspan=2>both</td><td></td></tr>"
+                      "<tr><td>x</td><td><table><tr><td>in1</td><td>in2</td></tr></table></td><td>z</td></tr></table>")
+        // A table within a cell starts a line of its own.
+        << u"\nForm\tActive\tPassive\nboth\t\nx\t\nin1\tin2\n\tz\n"_s;
+}
+
+void PageWindowsTest::screenReaderReadsThePage()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, page);
+    QFETCH(QString, caption);
+    QFETCH(QByteArray, html);
+    QFETCH(QString, read);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && copyLesson(dir.path()));
+    QFile file(dir.filePath(page));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write("<html><body>" + html + "</body></html>") > 0);
+    file.close();
+    const auto window = makeWindow(name, dir.path());
+    auto *view = window->findChild<PageView *>(u"WebBrowser1"_s);
+    QVERIFY(view);
+
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(view);
+    QVERIFY(reader && reader->textInterface());
+    QCOMPARE(reader->text(QAccessible::Name), caption);
+    QVERIFY(reader->state().readOnly);
+    QAccessibleTextInterface *text = reader->textInterface();
+    const QString all = text->text(0, text->characterCount());
+    QCOMPARE(all, read);
+    // One character for each of the document's, so offsets are its positions.
+    QCOMPARE(text->characterCount(), int(view->document()->toRawText().size()));
 }
 
 QTEST_MAIN(PageWindowsTest)
