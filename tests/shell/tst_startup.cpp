@@ -198,15 +198,20 @@ void TestStartup::programFolderWithoutItsText()
     CommandLine options;
     options.exitWhenShown = true;
     QString boxText;
-    whenModal([&](QMessageBox *box) {
-        boxText = box->text();
-        box->accept();
-    });
+    // Only where a box is due: the watcher outlives the row otherwise, and
+    // would answer the next row's box into this row's gone variables. A box
+    // in the sample's run would hold the run, and the suite's time-out tells.
+    if (!sample) {
+        whenModal([&](QMessageBox *box) {
+            boxText = box->text();
+            box->accept();
+        });
+    }
     QString errorText;
     QTextStream errors(&errorText);
     QCOMPARE(runLesson(options, errors, bin), sample ? 0 : 1);
     if (sample) {
-        QVERIFY2(errorText.isEmpty() && boxText.isEmpty(), qPrintable(errorText + boxText));
+        QVERIFY2(errorText.isEmpty(), qPrintable(errorText));
         return;
     }
     const QString path = QDir::toNativeSeparators(QDir(bin).filePath(u"tt.dll"_s));
