@@ -1,6 +1,8 @@
 #include "io/FileAccess.h"
 #include "io/LessonLocation.h"
 
+#include "support/InstalledTree.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -182,18 +184,10 @@ void TestLessonLocation::besideTheProgram()
 {
     QFETCH(QStringList, files);
     QFETCH(bool, sample);
-    QTemporaryDir prefix;
-    QVERIFY(prefix.isValid());
-    const QString bin = QDir(prefix.path()).filePath(u"bin"_s);
-    const QString sampleDir = QDir::cleanPath(bin + u'/' + QString::fromLatin1(InstalledSampleLessonPath));
-    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(sampleDir));
-    for (const QString &name : std::as_const(files)) {
-        QFile file(QDir(bin).filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    QFile sampleText(sampleDir + QStringLiteral("/tt.dll"));
-    QVERIFY(sampleText.open(QIODevice::WriteOnly));
-    sampleText.close();
+    InstalledTree tree;
+    QVERIFY(tree.place(files));
+    const QString &bin = tree.bin;
+    const QString &sampleDir = tree.sampleDir;
 
     const LessonLocation location = locateLessonDirectory({}, bin);
     QCOMPARE(location.found, sample);

@@ -4,6 +4,7 @@
 #include "shell/Application.h"
 
 #include "support/Files.h"
+#include "support/InstalledTree.h"
 #include "support/LessonFixture.h"
 #include "support/Modal.h"
 #include "support/RunProcess.h"
@@ -185,15 +186,10 @@ void TestStartup::programFolderWithoutItsText()
 {
     QFETCH(QStringList, files);
     QFETCH(bool, sample);
-    // An installed tree: the program in bin/, the sample where it finds it.
-    QTemporaryDir prefix;
-    QVERIFY(prefix.isValid());
-    const QString bin = QDir(prefix.path()).filePath(u"bin"_s);
-    const QString sampleDir = QDir::cleanPath(bin + u'/' + QString::fromLatin1(InstalledSampleLessonPath));
-    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(sampleDir));
-    for (const QString &name : std::as_const(files))
-        writeFile(QDir(bin).filePath(name), "x\r\n");
-    writeFile(QDir(sampleDir).filePath(u"tt.dll"_s), "Sample\r\nword\r\n");
+    InstalledTree tree;
+    QVERIFY(tree.place(files));
+    const QString &bin = tree.bin;
+    const QString &sampleDir = tree.sampleDir;
 
     CommandLine options;
     options.exitWhenShown = true;
