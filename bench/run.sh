@@ -106,5 +106,8 @@ awk -v runs="$runs" '
     if ("password_check_ms" in v)
       row("password_check_ms", "budget 50..500 ms", "50 to 500 ms", v["password_check_ms"] >= 50 && v["password_check_ms"] <= 500, "")
     budget("open_page_ms", 100)
+    # The stalling pages: a close click handled within a second.
+    for (name in v) if (name ~ /^open_page_.*_ms$/ && name != "open_page_ms" && name !~ /^open_page_(dense_table|paragraphs|corpus)_ms$/) stall[name] = 1
+    for (name in stall) budget(name, 1000)
   }' "$results"
 rm -f "$results"

@@ -1,0 +1,214 @@
+// open_page_<case>_ms: pages made to stall the page window. Each case writes
+// its page (and what lies beside it) into a lesson folder, opens frmSLOVAR on
+// it and sends a click on its close button 200 ms later; the figure is the
+// time from creating the window until that click has closed it. A window that
+// answers closes within a second. open_page_<case>_mib is the peak resident
+// memory of that opening, less what the process had before it.
+//
+// prepass_<input>_<size>_ms: the pre-passes alone (decoding, the browser-like
+// rewrite and the layout's bounds) on one shape of input at two sizes: a
+// linear pass takes about four times as long on four times the input.
+//
+// Every case runs in a child process (this program again, with --case NAME),
+// so that a page that never finishes laying out is ended after TimeLimitMs and
+// reported as taking that long, and memory is measured apart.
+
+#include "io/FileAccess.h"
+#include "pages/PageHtml.h"
+#include "pages/ui/frmSLOVAR.h"
+
+#include "BenchUtil.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+namespace {
+
+constexpr int TimeLimitMs = 20000;
+constexpr int ClickAfterMs = 200;
+
+using Files = QMap<QString, QByteArray>; // file name in the lesson folder -> bytes
+
+QByteArray repeated(const QByteArray &piece, qsizetype times)
+{
+    QByteArray out;
+    out.reserve(piece.size() * times);
+    for (qsizetype i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+QByteArray page(const QByteArray &body, const QByteArray &head = {})
+{
+    return "<html><head>" + head + "</head><body>" + body + "</body></html>";
+}
+
+Files dictionary(const QByteArray &html)
+{
+    return { { QStringLiteral("slovar1.htm"), html } };
+}
+
+struct PageCase
+{
+    const char *name;
+    std::function<Files()> files;
+};
+
+// The pages; a later change adds its case here.
+const std::vector<PageCase> &pageCases()
+{
+    static const std::vector<PageCase> cases = {
+        // Heights each within their clamp, the page's sum beyond any screen.
+        { "tall_line_height",
+            [] { return dictionary(page(repeated("<p style=\"line-height: 4000px\">x</p>\n", 2200))); } },
+        { "tall_margins",
+            [] { return dictionary(page(repeated("<p style=\"margin-bottom: 4000px\">x</p>\n", 2300))); } },
+        { "many_line_breaks", [] { return dictionary(page(repeated("x<br>", 629000))); } },
+        { "many_paragraphs", [] { return dictionary(page(repeated("<p>x</p>", 2500 * 1024 / 8))); } },
+    };
+    return cases;
+}
+
+struct PrepassCase
+{
+    const char *name;
+    std::function<QByteArray(qsizetype bytes)> page;
+};
+
+const std::vector<PrepassCase> &prepassCases()
+{
+    static const std::vector<PrepassCase> cases = {
+        { "style_rules",
+            [](qsizetype bytes) { return page({}, "<style>" + repeated("a{}", bytes / 3) + "</style>"); } },
+    };
+    return cases;
+}
+
+double peakMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// In the child: opens the case's page, clicks close, prints the figures.
+int runPageCase(const PageCase &pageCase)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    const Files files = pageCase.files();
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        if (!urok::writeFileAtomically(urok::lessonFilePath(dir.path(), file.key()), file.value()).ok())
+            return 1;
+    }
+    const double before = peakMiB();
+
+    QElapsedTimer timer;
+    timer.start();
+    auto *window = new urok::frmSLOVAR(dir.path());
+    window->show();
+    // The click comes a moment after the window shows, as a teacher's
+    // would, from another thread: while the window's thread lays out, its
+    // timers do not run, and the click waits in its queue like a real one.
+    QPushButton *close = window->Комманда1;
+    const QPointF centre = QRectF(close->rect()).center();
+    const QPointF global = close->mapToGlobal(centre);
+    std::thread teacher([close, centre, global] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ClickAfterMs));
+        QCoreApplication::postEvent(
+            close, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, {}));
+        QCoreApplication::postEvent(
+            close, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, {}));
+    });
+    while (window->isVisible())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    teacher.join();
+    std::printf("open_page_%s_ms %.1f ms\n", pageCase.name, ms);
+    std::printf("open_page_%s_mib %.1f MiB\n", pageCase.name, peakMiB() - before);
+    std::fflush(stdout);
+    delete window;
+    return 0;
+}
+
+int runPrepassCase(const PrepassCase &prepassCase)
+{
+    for (const qsizetype mib : { 1, 4 }) {
+        const QByteArray bytes = prepassCase.page(mib * 1024 * 1024);
+        const double ms = bench::medianMs(3, [&](int) { urok::pageHtml(bytes); });
+        std::printf("prepass_%s_%lldmb_ms %.1f ms\n", prepassCase.name, static_cast<long long>(mib), ms);
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+// In the parent: runs one case in a child, passes its figures on, and
+// reports a child that did not end in time as taking the time limit.
+bool runChild(const QString &program, const QString &name, const QStringList &figures)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, { QStringLiteral("--case"), name });
+    if (!child.waitForFinished(TimeLimitMs + 5000)) {
+        child.kill();
+        child.waitForFinished();
+        for (const QString &figure : figures)
+            std::printf("%s %d ms (not closed within %d s)\n", qPrintable(figure), TimeLimitMs, TimeLimitMs / 1000);
+        std::fflush(stdout);
+        return true;
+    }
+    const QByteArray out = child.readAllStandardOutput();
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    std::fflush(stdout);
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 3 && args.at(1) == u"--case") {
+        const QString name = args.at(2);
+        for (const PageCase &pageCase : pageCases())
+            if (name == QLatin1String(pageCase.name))
+                return runPageCase(pageCase);
+        for (const PrepassCase &prepassCase : prepassCases())
+            if (name == QLatin1String(prepassCase.name))
+                return runPrepassCase(prepassCase);
+        return 2;
+    }
+
+    bool ok = true;
+    const QString program = QCoreApplication::applicationFilePath();
+    for (const PageCase &pageCase : pageCases()) {
+        const QString name = QLatin1String(pageCase.name);
+        ok &= runChild(program, name, { u"open_page_"_qs + name + u"_ms"_qs });
+    }
+    for (const PrepassCase &prepassCase : prepassCases()) {
+        const QString name = QLatin1String(prepassCase.name);
+        ok &= runChild(program, name, { u"prepass_"_qs + name + u"_1mb_ms"_qs, u"prepass_"_qs + name + u"_4mb_ms"_qs });
+    }
+    return ok ? 0 : 1;
+}
