@@ -63,7 +63,7 @@ PagePicture judged(const char *format, QSize size)
         picture.code = PagePicture::Code::Ok;
     } else {
         picture.code = PagePicture::Code::NoSize;
-        picture.reason = u"в файле не сказан размер картинки: он оборван или повреждён"_s;
+        picture.reason = u"в файле не сказан размер картинки (он оборван или повреждён)"_s;
     }
     return picture;
 }
