@@ -4,7 +4,7 @@
 // that lie about their size or cost the decoder minutes. The ones made by
 // Qt's own writers need Qt Gui and are there only for a test that links it.
 
-#include "support/ZipBuilder.h"
+#include "ZipBuilder.h"
 
 #include <QByteArray>
 #include <QList>
