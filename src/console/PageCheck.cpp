@@ -124,7 +124,8 @@ private:
     // What the page window changes to lay a page out in reasonable time:
     // tables nested too deep and sizes beyond bounds are warnings, since the
     // page still shows all its text; a picture beyond the page's pixel
-    // budget is an error, like a missing one, since it is not shown at all.
+    // budget, or one the window will not decode, is an error, like a missing
+    // one, since it is not shown at all.
     void checkPageBounds(const QString &file, const QString &page, const QByteArray &bytes)
     {
         PageBoundsReport bounds;
