@@ -17,6 +17,7 @@
 #include "pages/PageHtml.h"
 #include "pages/ui/frmSLOVAR.h"
 
+#include "../tests/support/PictureFiles.h"
 #include "BenchUtil.h"
 
 #include <QApplication>
@@ -76,6 +77,34 @@ const std::vector<PageCase> &pageCases()
             [] { return dictionary(page(repeated("<p style=\"margin-bottom: 4000px\">x</p>\n", 2300))); } },
         { "many_line_breaks", [] { return dictionary(page(repeated("x<br>", 629000))); } },
         { "many_paragraphs", [] { return dictionary(page(repeated("<p>x</p>", 2500 * 1024 / 8))); } },
+        // Pictures that cost more than their headers say: twenty icons whose
+        // directories say 1x1, each holding a PNG of 5600x5600 (125 MB
+        // decoded); four progressive JPEGs of 30000 scans (about 1 MB each),
+        // which the decoder goes over whole once a scan.
+        { "ico_large_entry",
+            [] {
+                const QByteArray icon = iconOf({ { 1, 1, encoded(filled({ 5600, 5600 }), "png") } });
+                QByteArray body;
+                Files files;
+                for (int n = 0; n < 20; ++n) {
+                    files.insert(QStringLiteral("icon%1.ico").arg(n), icon);
+                    body += "<img src=icon" + QByteArray::number(n) + ".ico>";
+                }
+                files.insert(QStringLiteral("slovar1.htm"), page(body));
+                return files;
+            } },
+        { "jpeg_many_scans",
+            [] {
+                const QByteArray jpeg = progressiveJpegOfScans({ 2000, 2000 }, 30000);
+                QByteArray body;
+                Files files;
+                for (int n = 0; n < 4; ++n) {
+                    files.insert(QStringLiteral("scans%1.jpg").arg(n), jpeg);
+                    body += "<img src=scans" + QByteArray::number(n) + ".jpg>";
+                }
+                files.insert(QStringLiteral("slovar1.htm"), page(body));
+                return files;
+            } },
     };
     return cases;
 }

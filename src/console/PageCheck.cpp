@@ -6,6 +6,7 @@
 #include "pages/PageBounds.h"
 #include "pages/PageHtml.h"
 #include "pages/PageLinks.h"
+#include "pages/PagePictures.h"
 #include "pages/PageResources.h"
 #include "pages/PageScanner.h"
 
@@ -123,7 +124,8 @@ private:
     // What the page window changes to lay a page out in reasonable time:
     // tables nested too deep and sizes beyond bounds are warnings, since the
     // page still shows all its text; a picture beyond the page's pixel
-    // budget is an error, like a missing one, since it is not shown at all.
+    // budget, or one the window will not decode, is an error, like a missing
+    // one, since it is not shown at all.
     void checkPageBounds(const QString &file, const QString &page, const QByteArray &bytes)
     {
         PageBoundsReport bounds;
@@ -162,21 +164,25 @@ private:
             QByteArray head;
             if (!m_files.read(picture, head, MaxResourceBytes).ok())
                 continue;
-            const QSize size = pictureHeaderSize(head);
-            if (!size.isValid() || budget.admit(picture, size))
+            // As the view judges it before decoding.
+            const PagePicture judged = pagePicture(head);
+            const QSize size = judged.size;
+            const QString named = size.isValid()
+                ? u"картинка «%1» (%2×%3)"_s.arg(reference.value).arg(size.width()).arg(size.height())
+                : u"картинка «%1»"_s.arg(reference.value);
+            if (!judged.ok()) {
+                error(file, reference.line, u"%1 не будет показана: %2"_s.arg(named, judged.reason));
+                continue;
+            }
+            if (budget.admit(picture, size))
                 continue;
             const qint64 megapixels = MaxPagePixels / (1024 * 1024);
             error(file, reference.line,
                 qint64(size.width()) * size.height() > MaxPagePixels
-                    ? u"картинка «%1» (%2×%3) не будет показана: окно страниц показывает картинки не больше %4 "
-                      u"мегапикселей"_s.arg(reference.value)
-                          .arg(size.width())
-                          .arg(size.height())
+                    ? u"%1 не будет показана: окно страниц показывает картинки не больше %2 мегапикселей"_s.arg(named)
                           .arg(megapixels)
-                    : u"картинка «%1» (%2×%3) не будет показана: вместе с предыдущими картинки страницы больше %4 "
-                      u"мегапикселей"_s.arg(reference.value)
-                          .arg(size.width())
-                          .arg(size.height())
+                    : u"%1 не будет показана: вместе с предыдущими картинки страницы больше %2 мегапикселей"_s
+                          .arg(named)
                           .arg(megapixels));
         }
     }

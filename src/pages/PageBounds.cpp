@@ -1391,60 +1391,6 @@ QString boundPageLayout(const QString &html, PageBoundsReport *report)
     return out;
 }
 
-QSize pictureHeaderSize(QByteArrayView head)
-{
-    const auto byte = [&](qsizetype at) { return uint(uchar(head.at(at))); };
-    const auto big16 = [&](qsizetype at) { return int(byte(at) << 8 | byte(at + 1)); };
-    const auto little16 = [&](qsizetype at) { return int(byte(at) | byte(at + 1) << 8); };
-    const auto big32 = [&](qsizetype at) { return qint64(big16(at)) << 16 | big16(at + 2); };
-    const auto little32 = [&](qsizetype at) { return qint32(quint32(little16(at)) | quint32(little16(at + 2)) << 16); };
-    const auto size = [](qint64 width, qint64 height) {
-        return width > 0 && height > 0 && width <= INT_MAX && height <= INT_MAX ? QSize(int(width), int(height))
-                                                                                : QSize();
-    };
-    if (head.size() >= 24 && head.startsWith("\x89PNG\r\n\x1a\n") && head.sliced(12, 4) == "IHDR")
-        return size(big32(16), big32(20));
-    if (head.size() >= 10 && (head.startsWith("GIF87a") || head.startsWith("GIF89a")))
-        return size(little16(6), little16(8));
-    if (head.size() >= 26 && head.startsWith("BM"))
-        return size(little32(18), qAbs(qint64(little32(22)))); // a negative height runs top down
-    if (head.size() >= 4 && byte(0) == 0xFF && byte(1) == 0xD8) {
-        // Segments up to the first frame header (SOF0 to SOF15 but DHT, JPG, DAC).
-        for (qsizetype at = 2; at + 9 <= head.size();) {
-            if (byte(at) != 0xFF)
-                return {};
-            const uint marker = byte(at + 1);
-            if (marker == 0xFF) {
-                ++at;
-                continue;
-            }
-            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-                return size(big16(at + 7), big16(at + 5));
-            at += 2 + big16(at + 2);
-        }
-    }
-    return {};
-}
-
-bool PageImageBudget::admit(const QString &file, QSize size)
-{
-    const auto known = m_decided.constFind(file);
-    if (known != m_decided.cend())
-        return known.value();
-    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : -1;
-    const bool admitted = pixels > 0 && pixels <= m_max - m_used;
-    if (admitted)
-        m_used += pixels;
-    m_decided.insert(file, admitted);
-    return admitted;
-}
-
-void PageImageBudget::clear()
-{
-    m_used = 0;
-    m_decided.clear();
-}
-
 QString boundStyleSheet(const QString &css, PageBoundsReport *report)
 {
     Bounder bounder(css, report);

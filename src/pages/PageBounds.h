@@ -61,38 +61,4 @@ QString boundPageLayout(const QString &html, PageBoundsReport *report = nullptr)
 // unchanged when within bounds.
 QString boundStyleSheet(const QString &css, PageBoundsReport *report = nullptr);
 
-// The pixels a page's pictures may take once decoded, all together: 64
-// megapixels, 256 MB as 32-bit colour. Each file counts once, however often
-// and under whatever query the page names it.
-inline constexpr qint64 MaxPagePixels = qint64(64) * 1024 * 1024;
-
-// A picture's size as the header of a PNG, GIF, BMP or JPEG file gives it,
-// without decoding; invalid for anything else or a header cut short.
-QSize pictureHeaderSize(QByteArrayView head);
-
-class PageImageBudget
-{
-public:
-    explicit PageImageBudget(qint64 maxPixels = MaxPagePixels)
-        : m_max(maxPixels)
-    {
-    }
-
-    // Whether the picture in `file`, of `size` as its header gives it, may
-    // be decoded. A file is decided once: asking again gives the same
-    // answer and takes nothing more. A size its header does not give is
-    // refused, as is any picture beyond what is left.
-    bool admit(const QString &file, QSize size);
-
-    qint64 usedPixels() const { return m_used; }
-
-    // For the next page.
-    void clear();
-
-private:
-    qint64 m_max;
-    qint64 m_used = 0;
-    QHash<QString, bool> m_decided;
-};
-
 } // namespace urok

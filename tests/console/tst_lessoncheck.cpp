@@ -4,6 +4,7 @@
 #include "io/TextCodec.h"
 #include "support/Files.h"
 #include "support/LessonFixture.h"
+#include "support/PictureFiles.h"
 
 #include "support/SpecialFiles.h"
 
@@ -156,6 +157,8 @@ private slots:
     void demoPasswordsOutsideTheSampleWarn();
     void brokenCopiesFail_data();
     void brokenCopiesFail();
+    void picturesTheViewWillNotShow_data();
+    void picturesTheViewWillNotShow();
     void warningsDoNotFail_data();
     void warningsDoNotFail();
     void namesTheEncodingOfEveryLineFile_data();
@@ -421,6 +424,61 @@ void TestLessonCheck::brokenCopiesFail()
         named |= findingLine(error).startsWith(prefix);
     }
     QVERIFY2(named, qPrintable(prefix + u"\n"_s + listing(findings)));
+}
+
+void TestLessonCheck::picturesTheViewWillNotShow_data()
+{
+    using Pictures = QMap<QString, QByteArray>;
+    QTest::addColumn<Pictures>("pictures");
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("finding"); // after "slovar1.htm:LINE: ошибка: "
+
+    QTest::newRow("icon saying 1x1 of a PNG of 5600x5600")
+        << Pictures { { u"a.ico"_s, iconOf({ { 1, 1, pngHeader(5600, 5600) } }) } } << "<img src=a.ico>"_ba
+        << u"картинка «a.ico» (5600×5600) не будет показана: в заголовке файла сказан размер 1×1, а картинка в нём "
+           u"другого размера"_s;
+    // Icons that tell their size truly count by it.
+    const QByteArray honest = iconOf({ { 16, 16, iconBitmap(16, 16) }, { 0, 0, pngHeader(5600, 5600) } });
+    QTest::newRow("icons of 5600x5600 beyond the page's pixels")
+        << Pictures { { u"a.ico"_s, honest }, { u"b.ico"_s, honest }, { u"c.ico"_s, honest } }
+        << "<img src=a.ico><img src=b.ico><img src=c.ico>"_ba
+        << u"картинка «c.ico» (5600×5600) не будет показана: вместе с предыдущими картинки страницы больше 64 "
+           u"мегапикселей"_s;
+    QTest::newRow("JPEG of 30000 scans") << Pictures { { u"a.jpg"_s, jpegOfScans({ 640, 480 }, 30000) } }
+                                         << "<img src=a.jpg>"_ba
+                                         << u"картинка «a.jpg» (640×480) не будет показана: число проходов (scans) в "
+                                            u"JPEG — 30000, а окно страниц показывает картинки не больше чем из 100 "
+                                            u"проходов"_s;
+    QTest::newRow("picture cut short") << Pictures { { u"a.png"_s, pngHeader(20, 20).first(20) } }
+                                       << "<img src=a.png>"_ba
+                                       << u"картинка «a.png» не будет показана: в файле не сказан размер картинки (он "
+                                          u"оборван или повреждён)"_s;
+    QTest::newRow("picture of another format")
+        << Pictures { { u"a.png"_s, "#define a_width 8\n#define a_height 2\nstatic char a_bits[] = { 0, 0 };\n"_ba } }
+        << "<table background=a.png><tr><td>x</td></tr></table>"_ba
+        << u"картинка «a.png» не будет показана: окно страниц показывает только картинки PNG, JPEG, GIF, BMP и ICO"_s;
+}
+
+void TestLessonCheck::picturesTheViewWillNotShow()
+{
+    using Pictures = QMap<QString, QByteArray>;
+    QFETCH(Pictures, pictures);
+    QFETCH(QByteArray, html);
+    QFETCH(QString, finding);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && copySample(dir.path()));
+    const QDir lesson(dir.path());
+    for (auto picture = pictures.cbegin(); picture != pictures.cend(); ++picture)
+        QVERIFY(setBytes(lesson, picture.key(), picture.value()));
+    const int line = insertIntoPage(lesson, u"slovar1.htm"_s, 7, "<p>" + html + "</p>");
+    QVERIFY(line > 0);
+
+    QStringList errors;
+    for (const LessonFinding &found : checkLesson(dir.path())) {
+        if (found.isError())
+            errors << findingLine(found);
+    }
+    QCOMPARE(errors, QStringList { u"slovar1.htm:%1: ошибка: "_s.arg(line) + finding });
 }
 
 void TestLessonCheck::quotedControlCharactersAreWrittenOut()

@@ -1,5 +1,6 @@
 #include "pages/PageBounds.h"
 #include "pages/PageHtml.h"
+#include "pages/PagePictures.h"
 #include "pages/PageResources.h"
 
 #include "support/LessonFixture.h"

@@ -322,12 +322,15 @@ QPixmap PageView::picture(const QString &file)
     QPixmap shown = m_nothing;
     QByteArray bytes;
     if (readWholeFile(file, bytes, MaxResourceBytes).ok()) {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        // The header tells the size; a picture beyond the page's budget is
-        // never decoded.
-        if (m_budget.admit(file, reader.size())) {
+        // Judged by its bytes before any decoding: a picture beyond the
+        // page's budget, or one the decoder would spend minutes on, is never
+        // decoded, and the bytes choose the decoder, not the file's name.
+        const PagePicture judged = pagePicture(bytes);
+        if (judged.ok() && m_budget.admit(file, judged.size)) {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer, judged.format);
+            reader.setAutoDetectImageFormat(false);
             const QImage image = reader.read();
             if (!image.isNull())
                 shown = QPixmap::fromImage(image);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/PageBounds.h"
+#include "pages/PagePictures.h"
 
 #include <QHash>
 #include <QPixmap>
@@ -32,6 +32,10 @@ public:
     // tab before every table cell but a row's first and a line end for every
     // other break (paragraphs, line breaks, rows, the edges of frames).
     const QString &readingText() const;
+
+    // The pixels the pictures of the page shown may take once decoded, as
+    // its budget has admitted them.
+    qint64 picturePixels() const { return m_budget.usedPixels(); }
 
 public slots:
     // What a click on a link does.

@@ -6,11 +6,13 @@
 #include "widgets/Twips.h"
 
 #include "support/LessonFixture.h"
+#include "support/PictureFiles.h"
 
 #include <QAccessible>
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -122,6 +124,8 @@ private slots:
     void pagesBeyondTheLayoutsBoundsOpen_data();
     void pagesBeyondTheLayoutsBoundsOpen();
     void onePictureUnderManyNamesIsDecodedOnce();
+    void picturesAreJudgedBeforeDecoding_data();
+    void picturesAreJudgedBeforeDecoding();
     void screenReaderReadsThePage_data();
     void screenReaderReadsThePage();
 };
@@ -567,6 +571,62 @@ void PageWindowsTest::onePictureUnderManyNamesIsDecodedOnce()
     }
     // One decoded picture behind every name.
     QCOMPARE(pictures.size(), 1);
+}
+
+void PageWindowsTest::picturesAreJudgedBeforeDecoding_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("reader");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("shown"); // 1 x 1 for nothing, as where this Qt has no such reader
+    QTest::addColumn<qint64>("pixels"); // what the page's budget has admitted
+
+    const QSize nothing(1, 1);
+    QTest::newRow("icon saying 1x1 of a PNG of 600x600")
+        << u"a.ico"_s << "ico"_ba << iconOf({ { 1, 1, encoded(filled({ 600, 600 }), "png") } }) << nothing << qint64(0);
+    QTest::newRow("JPEG of 30000 scans") << u"a.jpg"_s << "jpeg"_ba << progressiveJpegOfScans({ 64, 48 }, 30000)
+                                         << nothing << qint64(0);
+    // Qt reads an XBM, but it is not judged: not decoded.
+    QTest::newRow("XBM named .png")
+        << u"a.png"_s << "xbm"_ba
+        << "#define a_width 8\n#define a_height 2\nstatic char a_bits[] = { 0x00, 0x00 };\n"_ba << nothing << qint64(0);
+    // The bytes choose the reader, whatever the name says.
+    QTest::newRow("GIF named .jpg") << u"a.jpg"_s << "gif"_ba << gifOf({ 7, 5 }, 0, 0, { 7, 5 }) << QSize(7, 5)
+                                    << qint64(35);
+    // An icon counts at its largest entry, though only its first is shown.
+    QTest::newRow("icon of a bitmap and a PNG of 300x260")
+        << u"a.ico"_s << "ico"_ba
+        << iconOf({ { 16, 16, iconBitmap(16, 16) }, { 0, 0, encoded(filled({ 300, 260 }), "png") } }) << QSize(16, 16)
+        << qint64(300 * 260);
+    // Counted before it is decoded, at the size its PNG gives, not its directory.
+    QTest::newRow("icon of a PNG of 5600x5600, cut short")
+        << u"a.ico"_s << "ico"_ba << iconOf({ { 0, 0, pngHeader(5600, 5600) } }) << nothing << qint64(5600 * 5600);
+}
+
+void PageWindowsTest::picturesAreJudgedBeforeDecoding()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, reader);
+    QFETCH(QSize, shown);
+    QFETCH(qint64, pixels);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeFile(dir.filePath(name), bytes);
+    writeFile(dir.filePath(u"slovar1.htm"_s),
+        "<html><body><p>picture <img src=\"" + name.toLatin1() + "\"></p></body></html>");
+    if (shown != QSize(1, 1) && !QImageReader::supportedImageFormats().contains(reader))
+        shown = QSize(1, 1);
+
+    frmSLOVAR window(dir.path());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    PageView *view = window.WebBrowser1;
+    QVERIFY(shownText(view).contains(u"picture"_s));
+    const QVariant picture = view->document()->resource(QTextDocument::ImageResource, QUrl(name));
+    QCOMPARE(picture.userType(), QMetaType::QPixmap);
+    QCOMPARE(qvariant_cast<QPixmap>(picture).size(), shown);
+    QCOMPARE(view->picturePixels(), pixels);
 }
 
 void PageWindowsTest::screenReaderReadsThePage_data()
