@@ -383,6 +383,9 @@ NewLessonPlan planFromLines(
 
 NewLessonOutcome createNewLesson(const QString &directory, const QString &textFile, const QString &sampleDir)
 {
+    // The sample's pages and every lesson file of the folder are looked up
+    // ignoring case: each folder listed once.
+    const FolderListings listings;
     NewLessonOutcome outcome;
     const QString dir = QDir::cleanPath(QDir(directory).absolutePath());
     outcome.directory = dir;
