@@ -210,7 +210,8 @@ void restoreEchoAndPassOn(int signal)
     if (hiddenFd >= 0)
         tcsetattr(hiddenFd, TCSANOW, &hiddenSaved);
     for (size_t i = 0; i < SignalCount; ++i) {
-        if (signalAt(i) == signal && installed[i]) {
+        // Set before ours was installed, so whatever the flag says yet.
+        if (signalAt(i) == signal) {
             sigaction(signal, &formerActions[i], nullptr);
             installed[i] = false;
         }
@@ -307,6 +308,14 @@ HiddenTerminalInput::~HiddenTerminalInput()
 {
     if (hiddenFd < 0)
         return;
+    // Held back meanwhile: a SIGCONT must not quieten the terminal after it
+    // is given back, nor a signal end the process between the two steps.
+    sigset_t ours;
+    sigemptyset(&ours);
+    for (size_t i = 0; i < SignalCount; ++i)
+        sigaddset(&ours, signalAt(i));
+    sigset_t before;
+    const bool held = sigprocmask(SIG_BLOCK, &ours, &before) == 0;
     tcsetattr(hiddenFd, TCSANOW, &hiddenSaved);
     for (size_t i = 0; i < SignalCount; ++i) {
         if (installed[i])
@@ -314,6 +323,9 @@ HiddenTerminalInput::~HiddenTerminalInput()
         installed[i] = false;
     }
     hiddenFd = -1;
+    // What came meanwhile goes to the former actions now.
+    if (held)
+        sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 #endif
 
