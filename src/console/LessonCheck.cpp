@@ -8,6 +8,7 @@
 #include "exercises/Cards.h"
 #include "exercises/GrammarHunt.h"
 #include "exercises/TeacherPasswords.h"
+#include "io/LessonFileNames.h"
 #include "io/LineFile.h"
 #include "io/TextEncoding.h"
 #include "pages/PageFiles.h"
@@ -439,6 +440,9 @@ PasswordSettings LessonFiles::defaultPasswordLookUp(const QString &lessonDir)
 
 QList<LessonFinding> checkLesson(const QString &lessonDir, const LessonFiles &files)
 {
+    // Every missing file is looked up ignoring case; a folder of many files
+    // is listed once for all of them.
+    const FolderListings listings;
     return Checker(QDir(lessonDir).absolutePath(), files).run();
 }
 

@@ -200,6 +200,15 @@ void warnOfControlCharacters(
 
 void LessonCheckRun::checkLineFileEncoding(const QString &file, QByteArrayView bytes)
 {
+    // Notepad's "Unicode": read byte by byte, every other one a NUL; what
+    // follows from that would only bury this.
+    if (const Utf16Text utf16 = utf16Of(bytes); utf16.isUtf16()) {
+        error(file, 0,
+            u"файл, похоже, сохранён в кодировке %1%2 (в Блокноте — «Юникод»), а программа читает только Windows-1251 "
+            u"и UTF-8: вместо текста она покажет пустые квадратики; сохраните файл заново в UTF-8 или Windows-1251"_s
+                .arg(utf16.name(), utf16.bom ? u" (с меткой BOM)"_s : QString()));
+        return;
+    }
     const TextEncoding encoding = textEncodingOf(bytes);
     if (encoding.ascii)
         info(file, 0,

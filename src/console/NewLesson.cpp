@@ -17,6 +17,13 @@
 
 #include <functional>
 
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace urok {
 
 namespace {
@@ -87,6 +94,31 @@ BadCharacter badCharacter(QStringView line)
                 u"замените его"_s.arg(QString::fromUcs4(&c, 1), codePoint(c)) };
     }
     return {};
+}
+
+// tt.dll has one word a line, and a line "#" is a paragraph break, never a
+// word: the lesson would show a break where the text has "#". No line of
+// the format shows "#" alone, so such a word is refused (the title, a line
+// of its own, may hold one).
+int paragraphMarkColumn(QStringView line)
+{
+    int column = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (!line[i].isLowSurrogate())
+            ++column;
+        const bool starts = i == 0 || line[i - 1] == u' ' || line[i - 1] == u'\t';
+        const bool ends = i + 1 == line.size() || line[i + 1] == u' ' || line[i + 1] == u'\t';
+        if (line[i] == u'#' && starts && ends)
+            return column;
+    }
+    return 0;
+}
+
+QString paragraphMarkWord()
+{
+    return u"слово «#»: в тексте урока строка «#» означает новый абзац, и на месте этого слова начался бы абзац; "
+           u"абзацы в тексте разделяет пустая строка, а «#» припишите к соседнему слову (например «#5») или замените "
+           u"знаком «№»"_s;
 }
 
 // How a refusal names the text's parts: the place of a column of a line
@@ -219,6 +251,60 @@ QByteArray sentencesTemplate()
     return cp1251Lines(lines);
 }
 
+// Why the system would refuse `path` for its length, or nothing: a name
+// in it longer than the file system takes, or the whole path (with the
+// longest name of a lesson file after it, for a folder) longer than the
+// system takes. Said before anything else would take it for missing.
+QString tooLong(const QString &path, bool isFolder)
+{
+    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+    const auto shortened = [](const QString &name) { return name.size() > 40 ? name.left(40) + u"…"_s : name; };
+    qsizetype longestInside = 0;
+    if (isFolder) {
+        for (const QString &name : lessonFileNames())
+            longestInside = qMax(longestInside, name.size() + 1);
+    }
+#ifdef Q_OS_WIN
+    // With the long-path prefix Qt uses, a path may hold 32767 UTF-16
+    // units, each name 255.
+    constexpr qsizetype NameMax = 255;
+    constexpr qsizetype PathMax = 32767;
+    const auto length = [](const QString &text) { return text.size(); };
+    const auto units = [](qsizetype n) { return countOf(n, u"знак", u"знака", u"знаков"); };
+#else
+    // Bytes of the file system's encoding; the limit of a name is the file
+    // system's, asked of the deepest folder that is there.
+    QString existing = absolute;
+    while (!QFileInfo(existing).isDir() && existing != QDir::rootPath())
+        existing = QFileInfo(existing).path();
+    const long asked = ::pathconf(QFile::encodeName(existing).constData(), _PC_NAME_MAX);
+    const qsizetype NameMax = asked > 0 ? qsizetype(asked) : NAME_MAX;
+    constexpr qsizetype PathMax = PATH_MAX - 1;
+    const auto length = [](const QString &text) { return QFile::encodeName(text).size(); };
+    const auto units = [](qsizetype n) { return countOf(n, u"байт", u"байта", u"байт"); };
+#endif
+    const QString what = isFolder ? u"папки"_s : u"файла"_s;
+    for (const QString &name : absolute.split(u'/', Qt::SkipEmptyParts)) {
+        if (length(name) > NameMax)
+            return u"имя «%1» в пути %2 слишком длинное: %3, а файловая система допускает не больше %4"_s.arg(
+                printable(shortened(name)), what, units(length(name)), units(NameMax));
+    }
+    // A folder's files must fit too.
+    if (length(absolute) > PathMax - longestInside)
+        return u"путь %1 %2 слишком длинный: %3, а система допускает не больше %4%5"_s.arg(what,
+            printable(shortened(QDir::toNativeSeparators(absolute))), units(length(absolute)),
+            units(PathMax - longestInside), isFolder ? u", чтобы в ней поместились пути файлов урока"_s : QString());
+#ifndef Q_OS_WIN
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(absolute).constData(), &st) != 0 && errno == ENAMETOOLONG)
+        return u"путь %1 %2 длиннее, чем допускает система"_s.arg(
+            isFolder ? u"папки"_s : u"файла"_s, printable(shortened(QDir::toNativeSeparators(absolute))));
+#endif
+    return {};
+}
+
 bool standsThere(const QString &path)
 {
     const QFileInfo info(path);
@@ -247,11 +333,29 @@ QString shellQuoted(const QString &path)
     static const QRegularExpression plain(u"^[A-Za-z0-9_.:\\\\~+-]+$"_s);
     if (plain.match(path).hasMatch())
         return path;
-    return u'"' + path + u'"';
+    // cmd.exe has no way to write a control character: written out, to be
+    // seen at least.
+    return u'"' + printable(path) + u'"';
 #else
     static const QRegularExpression plain(u"^[A-Za-z0-9_./~+-]+$"_s);
     if (plain.match(path).hasMatch())
         return path;
+    if (printable(path) != path) {
+        // Control characters stay on the line only written out: $'...'
+        // (bash, zsh, ksh and POSIX sh) reads them back.
+        QString quoted = u"$'"_s;
+        for (const QChar c : path) {
+            if (printable(QString(c)) == QString(c)) {
+                if (c == u'\\' || c == u'\'')
+                    quoted += u'\\';
+                quoted += c;
+                continue;
+            }
+            for (const char byte : QFile::encodeName(QString(c)))
+                quoted += u"\\x"_s + QString::number(uchar(byte), 16).rightJustified(2, u'0');
+        }
+        return quoted + u'\'';
+    }
     QString quoted = path;
     quoted.replace(u"'"_s, u"'\\''"_s);
     return u"'"_s + quoted + u"'"_s;
@@ -267,12 +371,29 @@ NewLessonPlan planFromLines(
 
 QString decodeTeacherText(QByteArrayView bytes)
 {
+    // Notepad's "Unicode" is UTF-16 with a BOM; no lesson file is.
+    if (const Utf16Text utf16 = utf16Of(bytes); utf16.bom)
+        return decodeUtf16(bytes, utf16);
     // Read as the lesson's own files are, whichever editor saved it.
     return decodeTextFile(bytes);
 }
 
 NewLessonPlan planNewLesson(QByteArrayView text, const QList<NewLessonFile> &grammarPages)
 {
+    if (const Utf16Text utf16 = utf16Of(text); utf16.isUtf16()) {
+        NewLessonPlan refused;
+        bool whole = true;
+        if (!utf16.bom)
+            refused.refusal = u"текст, похоже, в кодировке %1 без метки порядка байтов (BOM); программа читает текст "
+                              u"в UTF-8 или Windows-1251, а UTF-16 — только с этой меткой: сохраните его заново в "
+                              u"UTF-8 (в Блокноте: «Сохранить как», кодировка UTF-8)"_s.arg(utf16.name());
+        else if (decodeUtf16(text, utf16, &whole); !whole)
+            refused.refusal
+                = u"текст в кодировке %1 обрывается на половине знака (в файле нечётное число байтов): он обрезан "
+                  u"или это не текст; сохраните его заново"_s.arg(utf16.name());
+        if (!refused.ok())
+            return refused;
+    }
     const QStringList lines = splitLines(decodeTeacherText(text));
     const TextPlaces places { [](qsizetype line, int column) {
                                  return u"строка %1, столбец %2"_s.arg(line + 1).arg(column);
@@ -323,8 +444,15 @@ NewLessonPlan planFromLines(
     QList<QStringList> paragraphs;
     bool haveTitle = false;
     bool inParagraph = false;
-    for (const QString &line : lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
         const QStringList words = wordsOf(line);
+        if (haveTitle) {
+            if (const int column = paragraphMarkColumn(line); column > 0) {
+                plan.refusal = places.place(i, column) + u": "_s + paragraphMarkWord();
+                return plan;
+            }
+        }
         if (words.isEmpty()) {
             inParagraph = false;
             continue;
@@ -383,6 +511,9 @@ NewLessonPlan planFromLines(
 
 NewLessonOutcome createNewLesson(const QString &directory, const QString &textFile, const QString &sampleDir)
 {
+    // The sample's pages and every lesson file of the folder are looked up
+    // ignoring case: each folder listed once.
+    const FolderListings listings;
     NewLessonOutcome outcome;
     const QString dir = QDir::cleanPath(QDir(directory).absolutePath());
     outcome.directory = dir;
@@ -391,7 +522,11 @@ NewLessonOutcome createNewLesson(const QString &directory, const QString &textFi
         outcome.message = u"Урок не создан: "_s + why + u'.';
         return outcome;
     };
-    const QString textName = QDir::toNativeSeparators(textFile);
+    const QString textName = printable(QDir::toNativeSeparators(textFile));
+    if (const QString why = tooLong(textFile, false); !why.isEmpty())
+        return refuse(u"файл с текстом не читается: "_s + why);
+    if (const QString why = tooLong(dir, true); !why.isEmpty())
+        return refuse(why);
 
     // Read to the bound of a document, pictures and all; a plain text is
     // then held to that of every line file.
@@ -424,7 +559,7 @@ NewLessonOutcome createNewLesson(const QString &directory, const QString &textFi
         const FileResult pageRead = readWholeFile(path, bytes, MaxPageBytes);
         if (!pageRead.ok())
             return refuse(u"таблица грамматики урока-образца %1 не читается: %2"_s.arg(
-                QDir::toNativeSeparators(path), pageRead.reason));
+                printable(QDir::toNativeSeparators(path)), pageRead.reason));
         grammar.append({ QString::fromLatin1(page), bytes });
     }
 
@@ -433,7 +568,8 @@ NewLessonOutcome createNewLesson(const QString &directory, const QString &textFi
     if (!outcome.plan.ok())
         return refuse(textName + u": "_s + outcome.plan.refusal);
 
-    const QString dirName = QDir::toNativeSeparators(dir);
+    // A name may hold any character but '/': written out, it stays on its line.
+    const QString dirName = printable(QDir::toNativeSeparators(dir));
     const QFileInfo info(dir);
     bool made = false;
     if (standsThere(dir)) {
@@ -447,7 +583,7 @@ NewLessonOutcome createNewLesson(const QString &directory, const QString &textFi
         const QFileInfo parent(info.absolutePath());
         if (!parent.isDir())
             return refuse(u"нет папки %1, в которой создаётся папка урока"_s.arg(
-                QDir::toNativeSeparators(parent.absoluteFilePath())));
+                printable(QDir::toNativeSeparators(parent.absoluteFilePath()))));
         if (!QDir().mkdir(dir)) {
             outcome.code = NewLessonOutcome::Code::WriteFailed;
             outcome.message = u"Урок не создан: папка %1 не создаётся."_s.arg(dirName);
@@ -470,7 +606,7 @@ NewLessonOutcome createNewLesson(const QString &directory, const QString &textFi
                 QDir().rmdir(dir);
             outcome.code = NewLessonOutcome::Code::WriteFailed;
             outcome.message = u"Урок не создан: файл %1 не записан: %2. Записанное удалено."_s.arg(
-                QDir::toNativeSeparators(path), result.reason);
+                printable(QDir::toNativeSeparators(path)), result.reason);
             return outcome;
         }
         written << path;

@@ -157,25 +157,110 @@ ConsoleInput readLineWithoutEcho(const QString &prompt)
     return line;
 }
 
-// The terminal a HiddenTerminalInput has quietened, for the signal handler.
+// The terminal a HiddenTerminalInput has quietened, for the signal handlers.
 // A handler may only use plain data and async-signal-safe calls.
 int hiddenFd = -1;
 termios hiddenSaved {};
-constexpr int RestoringSignals[] = { SIGINT, SIGQUIT, SIGTERM };
-struct sigaction formerActions[std::size(RestoringSignals)];
-bool installed[std::size(RestoringSignals)] = {};
+termios hiddenQuiet {};
+// Every signal whose default action ends the process: the echo comes back
+// first. Those that ask to stop it give the echo back while stopped and
+// take it again on continuing, and the reading goes on.
+constexpr int EndingSignals[] = {
+    SIGHUP,
+    SIGINT,
+    SIGQUIT,
+    SIGILL,
+    SIGTRAP,
+    SIGABRT,
+    SIGBUS,
+    SIGFPE,
+    SIGUSR1,
+    SIGSEGV,
+    SIGUSR2,
+    SIGPIPE,
+    SIGALRM,
+    SIGTERM,
+    SIGXCPU,
+    SIGXFSZ,
+    SIGVTALRM,
+    SIGPROF,
+    SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+constexpr int StopSignal = SIGTSTP;
+constexpr size_t SignalCount = std::size(EndingSignals) + 2;
+// The ending signals, then SIGTSTP and SIGCONT.
+constexpr int signalAt(size_t i)
+{
+    return i < std::size(EndingSignals) ? EndingSignals[i] : i == std::size(EndingSignals) ? StopSignal : SIGCONT;
+}
+struct sigaction formerActions[SignalCount];
+bool installed[SignalCount] = {};
 
 void restoreEchoAndPassOn(int signal)
 {
     if (hiddenFd >= 0)
         tcsetattr(hiddenFd, TCSANOW, &hiddenSaved);
-    for (size_t i = 0; i < std::size(RestoringSignals); ++i) {
-        if (RestoringSignals[i] == signal) {
+    for (size_t i = 0; i < SignalCount; ++i) {
+        // Set before ours was installed, so whatever the flag says yet.
+        if (signalAt(i) == signal) {
             sigaction(signal, &formerActions[i], nullptr);
             installed[i] = false;
         }
     }
+    // Blocked while this handler runs: delivered to the former action as
+    // soon as it returns.
     raise(signal);
+}
+
+// Ctrl-Z: the shell gets its terminal back as it gave it, and the process
+// stops as it would without us.
+void restoreEchoAndStop(int)
+{
+    const int savedErrno = errno;
+    if (hiddenFd >= 0)
+        tcsetattr(hiddenFd, TCSANOW, &hiddenSaved);
+    struct sigaction stop
+    {
+    };
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours
+    {
+    };
+    sigaction(StopSignal, &stop, &ours);
+    raise(StopSignal);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, StopSignal);
+    sigset_t before;
+    // The stop takes effect here; the process goes on from here after SIGCONT.
+    sigprocmask(SIG_UNBLOCK, &only, &before);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    sigaction(StopSignal, &ours, nullptr);
+    // Also where the stop was discarded (an orphaned process group), which
+    // brings no SIGCONT.
+    if (hiddenFd >= 0)
+        tcsetattr(hiddenFd, TCSANOW, &hiddenQuiet);
+    errno = savedErrno;
+}
+
+// After `fg` (or any continue, also after SIGSTOP): quiet again, for the
+// rest of the password.
+void hideAgain(int)
+{
+    const int savedErrno = errno;
+    if (hiddenFd >= 0)
+        tcsetattr(hiddenFd, TCSANOW, &hiddenQuiet);
+    errno = savedErrno;
 }
 #endif
 } // namespace
@@ -187,38 +272,60 @@ HiddenTerminalInput::HiddenTerminalInput(int fd)
     if (hiddenFd >= 0 || tcgetattr(fd, &saved) != 0)
         return;
     hiddenSaved = saved;
+    hiddenQuiet = saved;
+    hiddenQuiet.c_lflag &= ~tcflag_t(ECHO);
+    hiddenQuiet.c_lflag |= ECHONL;
     hiddenFd = fd;
-    for (size_t i = 0; i < std::size(RestoringSignals); ++i) {
+    for (size_t i = 0; i < SignalCount; ++i) {
+        const int signal = signalAt(i);
         struct sigaction action
         {
         };
-        action.sa_handler = restoreEchoAndPassOn;
+        action.sa_handler = signal == StopSignal ? restoreEchoAndStop
+            : signal == SIGCONT                  ? hideAgain
+                                                 : restoreEchoAndPassOn;
+        // A stop and a continue must not end the read of the password.
+        action.sa_flags = signal == StopSignal || signal == SIGCONT ? SA_RESTART : 0;
         sigemptyset(&action.sa_mask);
         struct sigaction former
         {
         };
-        if (sigaction(RestoringSignals[i], nullptr, &former) != 0 || former.sa_handler == SIG_IGN)
-            continue; // an ignored signal ends nothing
+        if (sigaction(signal, nullptr, &former) != 0)
+            continue;
+        // An ignored signal ends nothing, and one with a handler of its own
+        // keeps it: a stop is left to a shell that ignores it.
+        if (former.sa_handler == SIG_IGN && signal != SIGCONT)
+            continue;
+        if (signal == StopSignal && former.sa_handler != SIG_DFL)
+            continue;
         formerActions[i] = former;
-        installed[i] = sigaction(RestoringSignals[i], &action, nullptr) == 0;
+        installed[i] = sigaction(signal, &action, nullptr) == 0;
     }
-    termios quiet = saved;
-    quiet.c_lflag &= ~tcflag_t(ECHO);
-    quiet.c_lflag |= ECHONL;
-    m_hiding = tcsetattr(fd, TCSANOW, &quiet) == 0;
+    m_hiding = tcsetattr(fd, TCSANOW, &hiddenQuiet) == 0;
 }
 
 HiddenTerminalInput::~HiddenTerminalInput()
 {
     if (hiddenFd < 0)
         return;
+    // Held back meanwhile: a SIGCONT must not quieten the terminal after it
+    // is given back, nor a signal end the process between the two steps.
+    sigset_t ours;
+    sigemptyset(&ours);
+    for (size_t i = 0; i < SignalCount; ++i)
+        sigaddset(&ours, signalAt(i));
+    sigset_t before;
+    const bool held = sigprocmask(SIG_BLOCK, &ours, &before) == 0;
     tcsetattr(hiddenFd, TCSANOW, &hiddenSaved);
-    for (size_t i = 0; i < std::size(RestoringSignals); ++i) {
+    for (size_t i = 0; i < SignalCount; ++i) {
         if (installed[i])
-            sigaction(RestoringSignals[i], &formerActions[i], nullptr);
+            sigaction(signalAt(i), &formerActions[i], nullptr);
         installed[i] = false;
     }
     hiddenFd = -1;
+    // What came meanwhile goes to the former actions now.
+    if (held)
+        sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 #endif
 

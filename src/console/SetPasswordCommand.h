@@ -71,8 +71,10 @@ ConsoleInput readBoundedLine(std::FILE *in, qsizetype maxBytes = MaxConsoleLineB
 
 #ifndef Q_OS_WIN
 // Turns the echo of terminal `fd` off while it lives and back on when it
-// ends, and also when SIGINT, SIGQUIT or SIGTERM ends the process first
-// (the signal then goes on to its former handler). One at a time.
+// ends, and also when a signal ends the process first (SIGINT, SIGHUP,
+// SIGTERM, SIGALRM, ... every one whose default is to end it; the signal then
+// goes on to its former action). Ctrl-Z (SIGTSTP) gives the echo back while
+// the process is stopped, and SIGCONT takes it again. One at a time.
 class HiddenTerminalInput
 {
 public:

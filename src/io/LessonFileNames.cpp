@@ -3,7 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
+
 #ifdef Q_OS_UNIX
+#include <cstring>
+#include <dirent.h>
 #include <sys/stat.h>
 #endif
 
@@ -26,7 +31,79 @@ bool standsThere(const QString &path)
 #endif
 }
 
+std::atomic<qint64> listingsMade { 0 };
+thread_local FolderListings *current = nullptr;
+
+QStringList entriesOf(const QString &directory)
+{
+    ++listingsMade;
+#ifdef Q_OS_UNIX
+    // The names alone: QDir would look at every entry's type, a system call
+    // each in a folder of many files.
+    QStringList entries;
+    DIR *dir = ::opendir(QFile::encodeName(directory).constData());
+    if (!dir)
+        return entries;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+            entries << QFile::decodeName(name);
+    }
+    ::closedir(dir);
+    return entries;
+#else
+    return QDir(directory).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+#endif
+}
+
+QString folderKey(const QString &directory)
+{
+    return QDir::cleanPath(QDir(directory).absolutePath());
+}
+
 } // namespace
+
+FolderListings::FolderListings()
+{
+    if (!current) {
+        current = this;
+        m_outermost = true;
+    }
+}
+
+FolderListings::~FolderListings()
+{
+    if (m_outermost)
+        current = nullptr;
+}
+
+QStringList FolderListings::spellingsOf(const QString &directory, const QString &fileName)
+{
+    QStringList listed;
+    if (current) {
+        const QString key = folderKey(directory);
+        auto listing = current->m_listings.constFind(key);
+        if (listing == current->m_listings.constEnd())
+            listing = current->m_listings.insert(key, entriesOf(directory));
+        listed = *listing;
+    } else {
+        listed = entriesOf(directory);
+    }
+    // Names of another length never compare equal, whatever their case: most
+    // entries cost a comparison of sizes.
+    QStringList spellings;
+    for (const QString &entry : std::as_const(listed)) {
+        if (entry.size() == fileName.size() && entry.compare(fileName, Qt::CaseInsensitive) == 0)
+            spellings << entry;
+    }
+    return spellings;
+}
+
+qint64 folderListingCount()
+{
+    return listingsMade.load();
+}
 
 QStringList lessonFileNames()
 {
@@ -57,12 +134,7 @@ LessonFileLookup findLessonFile(const QString &directory, const QString &fileNam
 #endif
         return result;
     }
-    const QStringList entries
-        = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QString &entry : entries) {
-        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
-            result.spellings << entry;
-    }
+    result.spellings = FolderListings::spellingsOf(directory, fileName);
     if (result.spellings.size() == 1) {
         result.path = dir.filePath(result.spellings.first());
         result.caseDiffers = true;
@@ -74,18 +146,15 @@ LessonFileLookup findLessonFile(const QString &directory, const QString &fileNam
 
 bool holdsAnyLessonFile(const QString &directory)
 {
+    const FolderListings listings;
     const QStringList names = lessonFileNames();
-    const QStringList entries = QDir(directory).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QString &entry : entries) {
-        if (names.contains(entry, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
+    return std::any_of(names.begin(), names.end(),
+        [&](const QString &name) { return !FolderListings::spellingsOf(directory, name).isEmpty(); });
 }
 
 QStringList lessonFileNameWarnings(const QString &directory)
 {
+    const FolderListings listings;
     QStringList warnings;
     for (const QString &name : lessonFileNames()) {
         const LessonFileLookup lookup = findLessonFile(directory, name);

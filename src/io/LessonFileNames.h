@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 namespace urok {
 
@@ -45,6 +47,33 @@ struct LessonFileLookup
 };
 
 LessonFileLookup findLessonFile(const QString &directory, const QString &fileName);
+
+// While one lives, each folder is listed at most once for every look-up on
+// this thread (findLessonFile, holdsAnyLessonFile, lessonFileNameWarnings):
+// a folder may hold thousands of other files, and a check or a start looks
+// up a dozen names that may be missing. One is made for each start, each
+// check and each --new-lesson, none for a window that opens later: a file
+// the teacher adds meanwhile is found by the next one, or by a look-up
+// made outside any. Nested ones share the outermost one's listings.
+class FolderListings final
+{
+public:
+    FolderListings();
+    ~FolderListings();
+    Q_DISABLE_COPY_MOVE(FolderListings)
+
+    // The names in `directory` that equal `fileName` ignoring case.
+    static QStringList spellingsOf(const QString &directory, const QString &fileName);
+
+private:
+    // By folder, its entries.
+    QHash<QString, QStringList> m_listings;
+    bool m_outermost = false;
+};
+
+// How many times this process has listed a folder for a look-up, for the
+// tests and benchmarks that hold it to once per folder.
+qint64 folderListingCount();
 
 // Whether anything in `directory` bears the name of a lesson file, in any
 // case, even a dangling link: findLessonFile would find it.

@@ -29,6 +29,51 @@ QString TextEncoding::name() const
     return isUtf8() ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1251");
 }
 
+QString Utf16Text::name() const
+{
+    return form == Form::BigEndian ? QStringLiteral("UTF-16 BE") : QStringLiteral("UTF-16 LE");
+}
+
+Utf16Text utf16Of(QByteArrayView bytes)
+{
+    Utf16Text text;
+    if (bytes.startsWith("\xFF\xFE")) {
+        text.form = Utf16Text::Form::LittleEndian;
+        text.bom = true;
+        return text;
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        text.form = Utf16Text::Form::BigEndian;
+        text.bom = true;
+        return text;
+    }
+    // A text has no zero bytes, but for the high half of its ASCII
+    // characters in UTF-16, all at odd places (LE) or all at even ones (BE).
+    // A stray zero or two is no such text, nor is a binary file's mix.
+    qsizetype even = 0, odd = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\0')
+            ++(i % 2 ? odd : even);
+    }
+    const qsizetype enough = qMax<qsizetype>(2, bytes.size() / 32);
+    if (even == 0 && odd >= enough)
+        text.form = Utf16Text::Form::LittleEndian;
+    else if (odd == 0 && even >= enough)
+        text.form = Utf16Text::Form::BigEndian;
+    return text;
+}
+
+QString decodeUtf16(QByteArrayView bytes, const Utf16Text &form, bool *ok)
+{
+    QByteArrayView body = form.bom ? bytes.sliced(qMin<qsizetype>(2, bytes.size())) : bytes;
+    if (ok)
+        *ok = body.size() % 2 == 0;
+    body.truncate(body.size() - body.size() % 2);
+    QStringDecoder decoder(form.form == Utf16Text::Form::BigEndian ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE,
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(body);
+}
+
 qsizetype utf8SequenceLength(QByteArrayView bytes, qsizetype at)
 {
     const uchar lead = uchar(bytes[at]);

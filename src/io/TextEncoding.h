@@ -33,6 +33,27 @@ struct TextEncoding
 // Windows-1251.
 TextEncoding textEncodingOf(QByteArrayView bytes);
 
+// UTF-16, which Windows' Notepad saves as "Unicode": told by its byte order
+// mark, or else guessed from the zero bytes that the ASCII characters of a
+// text (spaces and line ends at least) have in it.
+struct Utf16Text
+{
+    enum class Form { None, LittleEndian, BigEndian };
+
+    Form form = Form::None;
+    bool bom = false; // FF FE or FE FF; without one the form is a guess
+
+    bool isUtf16() const { return form != Form::None; }
+    // "UTF-16 LE" or "UTF-16 BE".
+    QString name() const;
+};
+
+Utf16Text utf16Of(QByteArrayView bytes);
+
+// Bytes in `form` as text, without their BOM; a byte left over at the end
+// (an odd count) makes ok false (when given) and is dropped.
+QString decodeUtf16(QByteArrayView bytes, const Utf16Text &form, bool *ok = nullptr);
+
 // Strict UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing above
 // U+10FFFF, no sequence cut short at the end.
 bool isValidUtf8(QByteArrayView bytes);

@@ -6,6 +6,7 @@
 #include "console/StandardStreams.h"
 #include "exercises/ui/TeacherSettingsDialog.h"
 #include "exercises/ui/frmPASS4.h"
+#include "io/LessonFileNames.h"
 #include "io/LessonLocation.h"
 #include "reading/LessonText.h"
 #include "shell/AppContext.h"
@@ -33,6 +34,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 // The resources live in a static library: they are registered by hand, and
@@ -120,6 +122,11 @@ int runLesson(const CommandLine &options, QTextStream &errors, const QString &pr
         askAboveAll(QMessageBox::Critical, QStringLiteral("urok"), message, QMessageBox::Ok, nullptr);
         return 1;
     };
+    // The look-ups of the start list each folder once (a lesson folder may
+    // hold thousands of files); not beyond, so that a file added while the
+    // program runs is found when a window opens.
+    std::optional<FolderListings> startListings;
+    startListings.emplace();
     const QString sample = options.sampleLesson ? sampleLessonDirectory(programDir) : QString();
     if (options.sampleLesson && sample.isEmpty())
         return fail(QStringLiteral("Урок-образец не найден: его нет ни в %1, ни в папке программы.")
@@ -138,6 +145,7 @@ int runLesson(const CommandLine &options, QTextStream &errors, const QString &pr
     context.quit = [] { QCoreApplication::exit(0); };
     context.passwords = PasswordSettings::forLesson(lessonDir, options.settingsFile, programDir);
     context.teacher = lookUpTeacherSettings(context.passwords);
+    startListings.reset();
     context.warn = [&errors](const QString &line) { errors << "urok: " << line << Qt::endl; };
     // Each cause is told once per run. The box waits for the event loop, so
     // that it comes up above the window whose opening found the fault.

@@ -305,6 +305,24 @@ void TestLessonCheck::brokenCopiesFail_data()
             lines << "more";
         return setLines(lesson, u"tt.dll"_s, lines) ? 1001 : -1;
     });
+    // Notepad's "Unicode", with its BOM or without.
+    const auto inUtf16 = [](const QString &name, bool bigEndian, bool bom) {
+        return Break([=](const QDir &lesson) {
+            QFile file(lesson.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                return -1;
+            const QString text = decodeCp1251(file.readAll());
+            QByteArray bytes = bom ? QByteArray(bigEndian ? "\xFE\xFF" : "\xFF\xFE") : QByteArray();
+            for (const QChar c : text) {
+                const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+                bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+            }
+            return setBytes(lesson, name, bytes) ? 0 : -1;
+        });
+    };
+    QTest::newRow("vop.dll in UTF-16 LE with a BOM") << u"vop.dll"_s << inUtf16(u"vop.dll"_s, false, true);
+    QTest::newRow("predloj.dll in UTF-16 BE without a BOM")
+        << u"predloj.dll"_s << inUtf16(u"predloj.dll"_s, true, false);
     QTest::newRow("empty tt.dll") << u"tt.dll"_s << Break([](const QDir &lesson) {
         return setBytes(lesson, u"tt.dll"_s, {}) ? 0 : -1;
     });

@@ -1,5 +1,6 @@
 #include "console/NewLesson.h"
 
+#include "console/ConsoleText.h"
 #include "console/LessonCheck.h"
 #include "io/TextCodec.h"
 
@@ -13,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,6 +96,17 @@ QString words(int count)
     return list.join(u' ');
 }
 
+// Notepad's "Unicode".
+QByteArray utf16(const QString &text, bool bigEndian)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
 const char *const GrammarPages[]
     = { "infinitive.htm", "gerund.htm", "participle.htm", "active voice.htm", "passive voice.htm" };
 
@@ -117,6 +130,7 @@ private slots:
     void failedWriteRemovesWhatItWrote();
     void checkWarnsAboutTheTemplates();
     void fromTheCommandLineToARunningLesson();
+    void controlCharactersInTheFolderNameAreWrittenOut();
 };
 
 void TestNewLesson::writesTheLesson_data()
@@ -145,6 +159,14 @@ void TestNewLesson::writesTheLesson_data()
     QTest::newRow("Cyrillic title, Windows-1251")
         << encodeCp1251(u"Урок «Ёлка»\r\nA tree.\r\n") << QStringList { "Урок «Ёлка»", "#", "A", "tree." } << 1;
     QTest::newRow("a title alone") << QByteArray("Only a title") << QStringList { "Only a title" } << 0;
+    QTest::newRow("# within words and in the title")
+        << QByteArray("Lesson # 5\n\nA #5 ## b# c\n") << QStringList { "Lesson # 5", "#", "A", "#5", "##", "b#", "c" }
+        << 1;
+    const QString russian = u"Урок «Ёлка»\r\n\r\nЁлка стоит.\r\n"_s;
+    QTest::newRow("UTF-16 LE with a BOM, as Notepad saves it")
+        << "\xFF\xFE" + utf16(russian, false) << QStringList { "Урок «Ёлка»", "#", "Ёлка", "стоит." } << 1;
+    QTest::newRow("UTF-16 BE with a BOM")
+        << "\xFE\xFF" + utf16(russian, true) << QStringList { "Урок «Ёлка»", "#", "Ёлка", "стоит." } << 1;
 
     // Documents, told by their bytes whatever the file's name: each
     // paragraph with words is one of the lesson.
@@ -182,6 +204,10 @@ void TestNewLesson::writesTheLesson()
     const NewLessonOutcome outcome = createNewLesson(dir, textFile, Sample);
     QVERIFY2(outcome.code == NewLessonOutcome::Code::Created, qPrintable(outcome.message));
     QCOMPARE(outcome.plan.paragraphs, paragraphs);
+    // What the summary says: every line but the title and the marks is a word.
+    const int words = int(lessonText.size()) - 1 - paragraphs;
+    QCOMPARE(outcome.plan.words, words);
+    QVERIFY2(outcome.message.contains(countOf(words, u"слово", u"слова", u"слов")), qPrintable(outcome.message));
     const QDir lesson(dir);
     QCOMPARE(readFile(lesson.filePath(u"tt.dll"_s)), cp1251Lines(lessonText));
 
@@ -236,6 +262,21 @@ void TestNewLesson::refusesAndLeavesTheFolder_data()
         << QString(u"Урок 中\nA\n"_s).toUtf8() << Prepare(fresh) << QStringList { "строка 1, столбец 6", "«中»" };
     QTest::newRow("a control character") << QByteArray("Title\nA\x0c B\n") << Prepare(fresh)
                                          << QStringList { "строка 2, столбец 2", "U+000C" };
+    // A line "#" of tt.dll is a paragraph break, never a word.
+    QTest::newRow("a word #") << QByteArray("Title\n\nRoom # 5\n") << Prepare(fresh)
+                              << QStringList { "строка 3, столбец 6", "слово «#»", "новый абзац" };
+    QTest::newRow("a line # alone") << QByteArray("Title\n\nA\n  #\t\nB\n") << Prepare(fresh)
+                                    << QStringList { "строка 4, столбец 3", "слово «#»" };
+    QTest::newRow("a word # in a .docx") << docxOf({ u"Title"_s, QString(), u"Room # 5"_s }) << Prepare(fresh)
+                                         << QStringList { "абзац 2 («Room # 5»), знак 6", "слово «#»" };
+    const QString text = u"Title\r\n\r\nSome words.\r\n"_s;
+    QTest::newRow("UTF-16 LE without a BOM")
+        << utf16(text, false) << Prepare(fresh) << QStringList { "в кодировке UTF-16 LE без метки", "UTF-8" };
+    QTest::newRow("UTF-16 BE without a BOM")
+        << utf16(text, true) << Prepare(fresh) << QStringList { "в кодировке UTF-16 BE без метки" };
+    QTest::newRow("UTF-16 with a BOM, cut inside a character")
+        << ("\xFF\xFE" + utf16(text, false)).chopped(1) << Prepare(fresh)
+        << QStringList { "UTF-16 LE обрывается на половине знака" };
     QTest::newRow("an empty text") << QByteArray("") << Prepare(fresh) << QStringList { "нет текста" };
     QTest::newRow("blank lines only") << QByteArray(" \r\n\t\r\n\r\n") << Prepare(fresh)
                                       << QStringList { "нет текста" };
@@ -295,6 +336,28 @@ void TestNewLesson::refusesAndLeavesTheFolder_data()
     QTest::newRow("the parent folder is missing")
         << fine << Prepare([](const QDir &tmp) { return tmp.filePath(u"no/lesson"_s); })
         << QStringList { "нет папки", QDir::toNativeSeparators(u"/no"_s) };
+#ifdef Q_OS_WIN
+    const QStringList nameTooLong { "слишком длинное", "300 знаков", "не больше 255 знаков" };
+#else
+    const QStringList nameTooLong { "слишком длинное", "300 байт", "не больше 255 байт" };
+    QTest::newRow("a path longer than the system takes") << fine << Prepare([](const QDir &tmp) {
+        QString path = tmp.path();
+        while (path.size() < 4200)
+            path += u'/' + QString(200, u'd');
+        return path;
+    }) << QStringList { "путь папки", "слишком длинный", "не больше 4077 байт" };
+#endif
+    QTest::newRow("a name longer than the file system takes")
+        << fine << Prepare([](const QDir &tmp) { return tmp.filePath(QString(300, u'n')); }) << nameTooLong;
+#ifdef Q_OS_UNIX
+    // Windows takes no control character in a name.
+    QTest::newRow("a folder name with control characters") << fine << Prepare([](const QDir &tmp) {
+        const QString dir = tmp.filePath(u"les\nson\x01"_s);
+        QDir().mkdir(dir);
+        writeFile(QDir(dir).filePath(u"tt.dll"_s), "Mine\r\n");
+        return dir;
+    }) << QStringList { u"/les\\nson\\x01"_s, "уже есть файлы урока" };
+#endif
     QTest::newRow("DIR is a file") << fine << Prepare([](const QDir &tmp) {
         writeFile(tmp.filePath(u"lesson"_s), "a file");
         return tmp.filePath(u"lesson"_s);
@@ -464,6 +527,40 @@ void TestNewLesson::fromTheCommandLineToARunningLesson()
     offscreen.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     const ProcessRun shown = runProcess(urok, { dir, u"--exit-when-shown"_s }, offscreen);
     QVERIFY2(shown.status == 0 && shown.out == u"shown\n"_s, qPrintable(shown.err));
+}
+
+// A folder name is the teacher's to choose, control characters and all:
+// written out, the summary stays one line, and the next steps' commands
+// still name the folder.
+void TestNewLesson::controlCharactersInTheFolderNameAreWrittenOut()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Windows takes no control character in a name");
+#else
+    QTemporaryDir tmp;
+    const QString textFile = tmp.filePath(u"text.txt"_s);
+    writeFile(textFile, "Title\n\nSome words.\n");
+    const QString dir = tmp.filePath(u"les\nson\x01 'it'"_s);
+    int status = -1;
+    QString out;
+    const QString err = runOnStreams(dir, textFile, &status, &out);
+    QCOMPARE(status, 0);
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    QVERIFY(QFileInfo(dir).isDir());
+    QVERIFY2(!out.contains(u'\x01'), qPrintable(out));
+    const QString summary = out.section(u'\n', 0, 0);
+    QVERIFY2(
+        summary.contains(u"создан в папке "_s + tmp.path() + u"/les\\nson\\x01 'it': в tt.dll"_s), qPrintable(summary));
+
+    // The command to check it, as a shell reads it back.
+    static const QRegularExpression check(u"urok --check-lesson (\\$'(?:[^'\\\\\\n]|\\\\.)*')\n"_s);
+    const QRegularExpressionMatch quoted = check.match(out);
+    QVERIFY2(quoted.hasMatch(), qPrintable(out));
+    if (QStandardPaths::findExecutable(u"bash"_s).isEmpty())
+        QSKIP("no bash to read the command back");
+    const ProcessRun echoed = runProcess(u"bash"_s, { u"-c"_s, u"printf %s "_s + quoted.captured(1) });
+    QCOMPARE(echoed.out, dir);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestNewLesson)

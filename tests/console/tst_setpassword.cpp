@@ -7,6 +7,7 @@
 #include "support/Files.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -787,6 +788,18 @@ void TestSetPassword::echoComesBackWhenASignalEndsTheCommand_data()
     QTest::newRow("Ctrl-C, SIGINT") << int(SIGINT);
     QTest::newRow("Ctrl-\\, SIGQUIT") << int(SIGQUIT);
     QTest::newRow("kill, SIGTERM") << int(SIGTERM);
+    QTest::newRow("terminal closed, SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGUSR1") << int(SIGUSR1);
+    QTest::newRow("SIGUSR2") << int(SIGUSR2);
+    QTest::newRow("alarm, SIGALRM") << int(SIGALRM);
+    QTest::newRow("broken pipe, SIGPIPE") << int(SIGPIPE);
+    QTest::newRow("SIGVTALRM") << int(SIGVTALRM);
+    QTest::newRow("SIGPROF") << int(SIGPROF);
+    QTest::newRow("CPU limit, SIGXCPU") << int(SIGXCPU);
+    QTest::newRow("file size limit, SIGXFSZ") << int(SIGXFSZ);
+    QTest::newRow("abort, SIGABRT") << int(SIGABRT);
+    // Not ended: stopped with the echo back, then quiet again and reading on.
+    QTest::newRow("Ctrl-Z then fg, SIGTSTP and SIGCONT") << int(SIGTSTP);
 #endif
     QTest::newRow("no signal") << 0;
 }
@@ -810,41 +823,83 @@ void TestSetPassword::echoComesBackWhenASignalEndsTheCommand()
     int report[2];
     QVERIFY(pipe(report) == 0);
 
+    int goOn[2];
+    QVERIFY(pipe(goOn) == 0);
+    const bool stops = signal == SIGTSTP;
+
     const pid_t child = fork();
     if (child == 0) {
         // Only async-signal-safe calls from here on. The test framework's
         // own handlers go: the command runs with the default ones.
-        for (const int each : { SIGINT, SIGQUIT, SIGTERM })
+        for (const int each : { SIGINT, SIGQUIT, SIGTERM, signal })
             std::signal(each, SIG_DFL);
+        // A group of its own, which the kernel lets a stop signal stop
+        // whatever group the test runs in.
+        setpgid(0, 0);
         const HiddenTerminalInput hidden(terminal);
-        termios now {};
-        const char quiet = hidden.isHiding() && tcgetattr(terminal, &now) == 0 && !(now.c_lflag & ECHO) ? 'q' : 'e';
-        if (write(report[1], &quiet, 1) != 1)
-            _exit(3);
-        if (signal != 0)
+        const auto reportEcho = [&] {
+            termios now {};
+            const char quiet = hidden.isHiding() && tcgetattr(terminal, &now) == 0 && !(now.c_lflag & ECHO) ? 'q' : 'e';
+            if (write(report[1], &quiet, 1) != 1)
+                _exit(3);
+        };
+        reportEcho();
+        if (stops) {
+            // Stopped and continued while waiting, as while a password is
+            // typed: the read goes on and the echo is off again.
+            char byte = 0;
+            if (read(goOn[0], &byte, 1) != 1)
+                _exit(4);
+            reportEcho();
+        } else if (signal != 0) {
             raise(signal);
-        else
-            hidden.~HiddenTerminalInput();
+        }
+        hidden.~HiddenTerminalInput();
         _exit(0);
     }
     QVERIFY(child > 0);
+    bool reaped = false;
+    // A failed check must not leave the child stopped or waiting.
+    const auto killChild = qScopeGuard([&] {
+        if (!reaped) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    });
     ::close(report[1]);
+    ::close(goOn[0]);
     char quiet = 0;
     QCOMPARE(read(report[0], &quiet, 1), ssize_t(1));
-    ::close(report[0]);
+    QCOMPARE(quiet, 'q'); // the echo was off while reading
     int status = 0;
+    if (stops) {
+        QCOMPARE(kill(child, SIGTSTP), 0);
+        QCOMPARE(waitpid(child, &status, WUNTRACED), child);
+        QVERIFY(WIFSTOPPED(status));
+        termios stopped {};
+        QVERIFY(tcgetattr(terminal, &stopped) == 0);
+        QVERIFY2(stopped.c_lflag & ECHO, "the echo is back while the command is stopped");
+        QCOMPARE(kill(child, SIGCONT), 0);
+        QCOMPARE(write(goOn[1], "x", 1), ssize_t(1));
+        quiet = 0;
+        QCOMPARE(read(report[0], &quiet, 1), ssize_t(1));
+        QCOMPARE(quiet, 'q'); // quiet again after fg
+    }
+    ::close(goOn[1]);
+    ::close(report[0]);
     QCOMPARE(waitpid(child, &status, 0), child);
+    reaped = true;
     termios after {};
     QVERIFY(tcgetattr(terminal, &after) == 0);
     ::close(terminal);
     ::close(master);
 
-    QCOMPARE(quiet, 'q'); // the echo was off while reading
-    if (signal != 0) {
+    if (signal != 0 && !stops) {
         QVERIFY(WIFSIGNALED(status));
         QCOMPARE(WTERMSIG(status), signal); // the signal still ends the process
     } else {
         QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
     QVERIFY(after.c_lflag & ECHO);
 #endif

@@ -26,6 +26,7 @@ private slots:
     void keyIsSavedUnderTheFoldersName();
     void checkWarnsAboutTheCase();
     void programWarnsAboutSeveralSpellings();
+    void aFolderIsListedOnceForEveryMissingName();
 };
 
 void tst_LessonFileNames::lookUp_data()
@@ -152,6 +153,53 @@ void tst_LessonFileNames::programWarnsAboutSeveralSpellings()
         = QStringLiteral("urok: %1: в папке урока несколько имён")
               .arg(QDir::toNativeSeparators(QDir(lesson.path()).filePath(QStringLiteral("predloj.dll"))));
     QVERIFY2(run.err.contains(expected), qPrintable(run.err));
+}
+
+// A folder of many other files was listed once for every missing name: a
+// start, a check and a new lesson each list it once, and a file added after
+// one of them is found by the next.
+void tst_LessonFileNames::aFolderIsListedOnceForEveryMissingName()
+{
+    LessonFixture lesson;
+    QVERIFY(lesson.writeLines(QStringLiteral("tt.dll"), { QStringLiteral("Title"), QStringLiteral("word") }));
+    for (int i = 0; i < 50; ++i)
+        QVERIFY(lesson.writeBytes(QStringLiteral("other%1.txt").arg(i), "x"));
+    const QString dir = lesson.path();
+
+    qint64 before = folderListingCount();
+    QVERIFY(lessonFileNameWarnings(dir).isEmpty());
+    QCOMPARE(folderListingCount() - before, 1);
+
+    before = folderListingCount();
+    const QList<LessonFinding> findings = checkLesson(dir);
+    QVERIFY(!findings.isEmpty()); // the missing files
+    QCOMPARE(folderListingCount() - before, 1);
+
+    LessonFixture other;
+    QVERIFY(other.writeBytes(QStringLiteral("VOP.DLL"), "x\r\n"));
+    before = folderListingCount();
+    {
+        const FolderListings listings;
+        const FolderListings nested; // shares the outer one's listings
+        for (const QString &name : lessonFileNames()) {
+            QVERIFY(!findLessonFile(dir, name).caseDiffers);
+            findLessonFile(other.path(), name);
+        }
+        QVERIFY(holdsAnyLessonFile(dir) && holdsAnyLessonFile(other.path()));
+        QVERIFY(findLessonFile(other.path() + QStringLiteral("/."), QStringLiteral("vop.dll")).caseDiffers);
+        QCOMPARE(folderListingCount() - before, 2);
+    }
+
+    // Added while the program runs: found by the next look-up.
+    QVERIFY(lesson.writeBytes(QStringLiteral("Flag1.DLL"), "\r\n0\r\n"));
+    const LessonFileLookup added = findLessonFile(dir, answerKeyFileName(1));
+    QVERIFY(added.caseDiffers);
+    QCOMPARE(QFileInfo(added.path).fileName(), QStringLiteral("Flag1.DLL"));
+    {
+        const FolderListings listings;
+        QVERIFY(lesson.writeBytes(QStringLiteral("VOP.dll"), "x\r\n"));
+        QVERIFY(findLessonFile(dir, QStringLiteral("vop.dll")).caseDiffers);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_LessonFileNames)

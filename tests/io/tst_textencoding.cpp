@@ -23,6 +23,8 @@ private slots:
     void readerDropsTheBomAndKeepsTheEncoding();
     void rewritesAFileInItsOwnFormat_data();
     void rewritesAFileInItsOwnFormat();
+    void tellsUtf16_data();
+    void tellsUtf16();
 };
 
 void TestTextEncoding::tellsTheEncoding_data()
@@ -141,6 +143,69 @@ void TestTextEncoding::rewritesAFileInItsOwnFormat()
     while (!reader.atEnd())
         lines << reader.next();
     QCOMPARE(lines, QStringList({ u"герундий"_s, u"0"_s, u"1"_s }));
+}
+
+namespace {
+
+QByteArray utf16(const QString &text, bool bigEndian)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// Notepad's "Unicode": read with its BOM, told apart from other bytes with
+// zeros without one.
+void TestTextEncoding::tellsUtf16_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("form"); // Utf16Text::Form
+    QTest::addColumn<bool>("bom");
+    QTest::addColumn<QString>("text"); // as decodeUtf16 reads it, when a form is told
+
+    const QString russian = u"Урок «Ёлка»\r\nЁлка стоит в лесу.\r\n"_s;
+    const int le = int(Utf16Text::Form::LittleEndian), be = int(Utf16Text::Form::BigEndian),
+              none = int(Utf16Text::Form::None);
+    QTest::newRow("LE with a BOM") << "\xFF\xFE" + utf16(russian, false) << le << true << russian;
+    QTest::newRow("BE with a BOM") << "\xFE\xFF" + utf16(russian, true) << be << true << russian;
+    QTest::newRow("a BOM alone") << QByteArray("\xFF\xFE") << le << true << QString();
+    QTest::newRow("English LE, no BOM") << utf16(u"Title\r\nA tree.\r\n"_s, false) << le << false << QString();
+    QTest::newRow("Russian LE, no BOM: only spaces and line ends have zeros")
+        << utf16(russian, false) << le << false << QString();
+    QTest::newRow("Russian BE, no BOM") << utf16(russian, true) << be << false << QString();
+    QTest::newRow("Windows-1251 with a stray NUL")
+        << encodeCp1251(u"Урок «Ёлка» и ещё много слов этого текста\0\r\n"_s) << none << false << QString();
+    QTest::newRow("zeros at both places: no text")
+        << QByteArray("\x01\0\0\x02\x03\0\0\x04", 8) << none << false << QString();
+    QTest::newRow("UTF-8") << russian.toUtf8() << none << false << QString();
+    QTest::newRow("empty") << QByteArray() << none << false << QString();
+}
+
+void TestTextEncoding::tellsUtf16()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, form);
+    QFETCH(bool, bom);
+    QFETCH(QString, text);
+
+    const Utf16Text told = utf16Of(bytes);
+    QCOMPARE(int(told.form), form);
+    QCOMPARE(told.bom, bom);
+    if (!bom)
+        return;
+    bool whole = false;
+    QCOMPARE(decodeUtf16(bytes, told, &whole), text);
+    QVERIFY(whole);
+    // Cut in the middle of a character: what is whole is read, and it says so.
+    if (!text.isEmpty()) {
+        QCOMPARE(decodeUtf16(bytes.chopped(1), told, &whole), text.chopped(1));
+        QVERIFY(!whole);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTextEncoding)
