@@ -300,7 +300,7 @@ FileResult writeAtomically(const QString &path, const QByteArray &bytes, FileMod
     } folderCloser { folder };
 
     // A new file gets 0666 less the umask, an existing one keeps its mode
-    // (as QSaveFile does); a private one is the owner's alone either way.
+    // (as QSaveFile does); a private or public one gets its mode either way.
     struct stat old
     {
     };
@@ -311,7 +311,7 @@ FileResult writeAtomically(const QString &path, const QByteArray &bytes, FileMod
         copyName = fileName.left(MaxCopyBaseName) + randomSuffix();
         // Until its mode is set below, no one else may open the copy.
         fd = ::openat(folder, copyName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-            exists || mode == FileMode::Private ? 0600 : 0666);
+            exists || mode != FileMode::Default ? 0600 : 0666);
         if (fd < 0 && (errno != EEXIST || attempt == 100))
             return failed(QStringLiteral("файл не создаётся"), errno);
     }
@@ -322,12 +322,10 @@ FileResult writeAtomically(const QString &path, const QByteArray &bytes, FileMod
         ::unlinkat(folder, copyName.constData(), 0);
         return failed(what, error);
     };
-    if (mode == FileMode::Private) {
-        if (::fchmod(fd, 0600) != 0)
-            return fail(QStringLiteral("права файла не устанавливаются"), errno);
-    } else if (exists && ::fchmod(fd, old.st_mode & 0777) != 0) {
+    const bool setMode = mode != FileMode::Default || exists;
+    const mode_t fileMode = mode == FileMode::Private ? 0600 : mode == FileMode::Public ? 0644 : old.st_mode & 0777;
+    if (setMode && ::fchmod(fd, fileMode) != 0)
         return fail(QStringLiteral("права файла не устанавливаются"), errno);
-    }
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR)

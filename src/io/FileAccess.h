@@ -58,6 +58,7 @@ bool isLostInEncoding(const QString &path);
 enum class FileMode {
     Default, // as the umask says; an existing file keeps its mode
     Private, // readable and writable by the owner alone (settings holding hashes)
+    Public, // readable by everyone, writable by the owner alone (0644, whatever the umask)
 };
 
 // Writes `bytes` to a new file beside `path` (made so that it follows no

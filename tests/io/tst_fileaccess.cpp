@@ -10,12 +10,10 @@
 #include <QTest>
 
 #ifdef Q_OS_UNIX
-#include <atomic>
-#include <cstdio>
+#include "support/LinkSwapper.h"
+
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <thread>
-#include <unistd.h>
 #else
 #include "support/SpecialFiles.h"
 #endif
@@ -400,29 +398,13 @@ void tst_FileAccess::aLinkSwappedInIsNeverWrittenThrough()
     writeFile(outside, "outside\n");
     const QString file = path("swapped.ini");
     writeFile(file, "old\n");
-    const QByteArray name = QFile::encodeName(file);
-    const QByteArray link = name + ".link";
-    const QByteArray regular = name + ".regular";
     const QByteArray target = QFile::encodeName(outside);
     struct stat before
     {
     };
     QCOMPARE(stat(target.constData(), &before), 0);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> swaps { 0 };
-    std::thread swapper([&] {
-        while (!stop) {
-            // Each rename puts the other kind at the name in one step.
-            if (::symlink(target.constData(), link.constData()) == 0)
-                ::rename(link.constData(), name.constData());
-            if (FILE *f = std::fopen(regular.constData(), "w")) {
-                std::fclose(f);
-                ::rename(regular.constData(), name.constData());
-            }
-            ++swaps;
-        }
-    });
+    LinkSwapper swapper(file, outside);
     int written = 0;
     int refused = 0;
     for (int round = 0; round < 3000 && readFile(outside) == "outside\n"; ++round) {
@@ -434,8 +416,7 @@ void tst_FileAccess::aLinkSwappedInIsNeverWrittenThrough()
         else
             QFAIL(qPrintable(result.reason));
     }
-    stop = true;
-    swapper.join();
+    const int swaps = swapper.stop();
     QCOMPARE(readFile(outside), QByteArray("outside\n"));
     // Neither replaced nor made private.
     struct stat after
@@ -446,7 +427,7 @@ void tst_FileAccess::aLinkSwappedInIsNeverWrittenThrough()
     QCOMPARE(after.st_mode, before.st_mode);
     // Both kinds were met, or the race was not run.
     QVERIFY2(written > 0 && refused > 0 && swaps > 100,
-        qPrintable(QStringLiteral("%1 saved, %2 refused, %3 swaps").arg(written).arg(refused).arg(swaps.load())));
+        qPrintable(QStringLiteral("%1 saved, %2 refused, %3 swaps").arg(written).arg(refused).arg(swaps)));
     // No copy is left beside it.
     QFile::remove(file);
     QCOMPARE(QDir(m_dir.path())
