@@ -44,14 +44,18 @@ void TestSettingsFile::aSystemFileSwappedForALinkIsNeverWrittenThrough()
     const SettingsTarget system { dir.filePath(u"urok.ini"_s), true, {}, false };
     writeFile(system.file, "[display]\n");
     SettingsChange change;
-    int stored = 0;
+    int written = 0;
     int swaps = 0;
     {
         LinkSwapper swapper(system.file, outside);
-        for (int round = 0; round < 3000; ++round) {
+        // Until a thousand saves got past the check, whatever the load.
+        for (int round = 0; round < 30000 && written < 1000; ++round) {
             change.marksNotOnlyByColour = round % 2 == 0;
-            if (writeSettingsChange(system, "[display]\n", change).isEmpty())
-                ++stored;
+            // Written, though the swap may have taken it away before it was
+            // read back.
+            const QString problem = writeSettingsChange(system, "[display]\n", change);
+            if (problem.isEmpty() || problem.contains(u"после записи"_s))
+                ++written;
         }
         swaps = swapper.stop();
     }
@@ -62,7 +66,7 @@ void TestSettingsFile::aSystemFileSwappedForALinkIsNeverWrittenThrough()
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(readFile(outside), QByteArray("[mine]\nsecret=1\n"));
-    QVERIFY2(stored > 0 && swaps > 100, qPrintable(u"%1 stored, %2 swaps"_s.arg(stored).arg(swaps)));
+    QVERIFY2(written == 1000 && swaps > 100, qPrintable(u"%1 written, %2 swaps"_s.arg(written).arg(swaps)));
 #else
     QSKIP("a link to swap in takes rights a test on Windows has not");
 #endif

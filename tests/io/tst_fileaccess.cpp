@@ -407,7 +407,9 @@ void tst_FileAccess::aLinkSwappedInIsNeverWrittenThrough()
     LinkSwapper swapper(file, outside);
     int written = 0;
     int refused = 0;
-    for (int round = 0; round < 3000 && readFile(outside) == "outside\n"; ++round) {
+    // Until each happened a thousand times, whatever the load.
+    for (int round = 0; round < 30000 && (written < 1000 || refused < 1000) && readFile(outside) == "outside\n";
+         ++round) {
         const FileResult result = writeFileAtomically(file, "saved\n", FileMode::Private);
         if (result.ok())
             ++written;
@@ -426,7 +428,7 @@ void tst_FileAccess::aLinkSwappedInIsNeverWrittenThrough()
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_mode, before.st_mode);
     // Both kinds were met, or the race was not run.
-    QVERIFY2(written > 0 && refused > 0 && swaps > 100,
+    QVERIFY2(written >= 1000 && refused >= 1000 && swaps > 100,
         qPrintable(QStringLiteral("%1 saved, %2 refused, %3 swaps").arg(written).arg(refused).arg(swaps)));
     // No copy is left beside it.
     QFile::remove(file);
