@@ -3,13 +3,21 @@
 // its maximised main window (a line on its standard output); the peak memory
 // is that of the whole run. On Qt's offscreen platform, and where Xvfb is
 // installed also on a real X server (a private Xvfb, no window manager).
+// start_state_ini_ms is timed to the end of a run of a chosen lesson, which
+// remembers the lesson in a state.ini that another program has filled with
+// pictures (@Variant(QImage)).
 #include "BenchUtil.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
@@ -29,6 +37,7 @@ namespace {
 struct Sample
 {
     double ms = 0;
+    double exitMs = 0; // until the process ended
     double rssMiB = 0;
     bool ok = false;
 };
@@ -96,6 +105,7 @@ Sample runOnce(const QStringList &command, const std::vector<std::string> &env)
     rusage usage {};
     if (wait4(pid, &status, 0, &usage) != pid || !shown)
         return sample;
+    sample.exitMs = double(timer.nsecsElapsed()) / 1e6;
     sample.rssMiB = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
     sample.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return sample;
@@ -155,11 +165,37 @@ struct XServer
     }
 };
 
+// A configuration folder whose urok/state.ini holds seven large pictures
+// beside the last lesson, about 3.8 MB of text as QSettings writes them.
+bool fillStateWithPictures(const QString &configHome)
+{
+    if (!QDir().mkpath(configHome + QStringLiteral("/urok")))
+        return false;
+    QSettings state(configHome + QStringLiteral("/urok/state.ini"), QSettings::IniFormat);
+    for (int i = 0; i < 7; ++i) {
+        QImage picture(2200, 2200, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            auto *line = reinterpret_cast<quint32 *>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                line[x] = 0xff000000u | quint32((x * 7 + y * 13 + i) & 0xff) << 8 | quint32((x ^ y) & 0xff);
+        }
+        state.setValue(QStringLiteral("pictures/p%1").arg(i), picture);
+    }
+    state.sync();
+    std::fprintf(
+        stderr, "bench_start: state.ini of %lld bytes\n", static_cast<long long>(QFileInfo(state.fileName()).size()));
+    return state.status() == QSettings::NoError;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // The pictures are made in a process of their own: a child started
+    // later would count this one's peak memory as its own.
+    if (app.arguments().size() == 3 && app.arguments().at(1) == QStringLiteral("--make-state"))
+        return fillStateWithPictures(app.arguments().at(2)) ? 0 : 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString binDir = QCoreApplication::applicationDirPath();
@@ -184,6 +220,7 @@ int main(int argc, char *argv[])
         const std::vector<std::string> *env;
         const char *rssName;
         std::vector<double> ms, rss;
+        bool toExit = false; // timed to the end of the run, not to the first frame
     };
     QStringList empty = baseline;
     empty << QStringLiteral("--no-text");
@@ -194,6 +231,17 @@ int main(int argc, char *argv[])
     };
     if (!extra.isEmpty())
         series.push_back({ "start_1000_ms", urok + extra, &here, "rss_1000_mib", {}, {} });
+    QTemporaryDir configHome;
+    const QStringList makeState
+        = { QCoreApplication::applicationFilePath(), QStringLiteral("--make-state"), configHome.path() };
+    if (!configHome.isValid() || QProcess::execute(makeState.first(), makeState.mid(1)) != 0) {
+        std::fprintf(stderr, "bench_start: no state.ini of pictures could be made\n");
+        return 1;
+    }
+    const std::vector<std::string> withPictures
+        = environmentWith({ "XDG_CONFIG_HOME=" + configHome.path().toStdString() });
+    series.push_back({ "start_state_ini_ms", urok + QStringList { QStringLiteral(UROK_SAMPLE_LESSON) }, &withPictures,
+        "rss_state_ini_mib", {}, {}, true });
     if (x11) {
         series.push_back({ "start_x11_ms", urok, &onX, nullptr, {}, {} });
         series.push_back({ "start_x11_baseline_ms", baseline, &onX, nullptr, {}, {} });
@@ -211,7 +259,7 @@ int main(int argc, char *argv[])
                 x.stop();
                 return 1;
             }
-            s.ms.push_back(sample.ms);
+            s.ms.push_back(s.toExit ? sample.exitMs : sample.ms);
             s.rss.push_back(sample.rssMiB);
         }
     }

@@ -353,6 +353,39 @@ std::optional<QString> iniValue(QByteArrayView raw)
     return items.join(u',');
 }
 
+QByteArray iniQuotedValue(const QString &text)
+{
+    QByteArray raw = "\"";
+    raw.reserve(text.size() + 8);
+    if (text.startsWith(u'@'))
+        raw += '@';
+    // "\x" reads every hex digit after it: a digit next to such an escape
+    // is escaped as well, as QSettings does.
+    bool afterHex = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        const bool hexDigit = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (c < 0x20 || c == 0x7f || (afterHex && hexDigit)) {
+            raw += "\\x" + QByteArray::number(int(c), 16);
+            afterHex = true;
+            continue;
+        }
+        afterHex = false;
+        if (c == u'"' || c == u'\\') {
+            raw += '\\';
+            raw += char(c);
+        } else if (c < 0x80) {
+            raw += char(c);
+        } else {
+            // A pair of surrogates as one character.
+            const qsizetype n = QChar::isHighSurrogate(c) && i + 1 < text.size() ? 2 : 1;
+            raw += QStringView(text).sliced(i, n).toUtf8();
+            i += n - 1;
+        }
+    }
+    return raw + '"';
+}
+
 QByteArray withIniEntry(
     const QByteArray &ini, const QByteArray &section, const QByteArray &key, const QByteArray &rawValue)
 {

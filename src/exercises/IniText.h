@@ -57,6 +57,11 @@ bool isIniName(const QString &name, QByteArrayView plain);
 // written: never a hash, and never decoded from a stranger's file.
 std::optional<QString> iniValue(QByteArrayView raw);
 
+// `text` as an entry's value that iniValue() and QSettings both read back as
+// `text`: quoted, with quotes, backslashes and control characters escaped,
+// the rest as UTF-8, and a leading "@" doubled.
+QByteArray iniQuotedValue(const QString &text);
+
 // `ini` with `key=rawValue` in `section` (plain names), everything else kept
 // byte for byte: an existing entry replaced in place (later duplicates
 // dropped), else the entry added after the first such section's entries,

@@ -208,16 +208,14 @@ QString writeSettingsChange(const SettingsTarget &target, const QByteArray &befo
         if (!makeFolders(QFileInfo(path).absolutePath(), folderMode))
             return unwritten(QStringLiteral("папка не создаётся"));
     }
-    const bool shared = target.system || target.lessonFile;
-    const FileResult written = writeFileAtomically(path, after, shared ? FileMode::Default : FileMode::Private);
+    // Every account that runs the program reads the system file; only its
+    // owner, the administrator, writes it. The mode is set on the new file
+    // before it takes the name: a chmod() by name would follow a link put
+    // there in the meantime.
+    const FileMode mode = target.system ? FileMode::Public : target.lessonFile ? FileMode::Default : FileMode::Private;
+    const FileResult written = writeFileAtomically(path, after, mode);
     if (!written.ok())
         return unwritten(written.reason);
-#ifndef Q_OS_WIN
-    // Every account that runs the program reads the system file; only its
-    // owner, the administrator, writes it.
-    if (target.system)
-        ::chmod(QFile::encodeName(path).constData(), 0644);
-#endif
     const PasswordFile stored = readPasswordFile(path);
     if (!stored.read.ok() || !holdsChange(stored, oldFile, change)) {
         return changesPassword(change)

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -13,6 +13,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <string>
+#include <windows.h>
 #endif
 
 namespace urok {
@@ -247,32 +250,181 @@ QString writeRefusal(const QString &path)
 #endif
 }
 
+// What makes the name of a fresh file beside the target: the target's name
+// (cut to leave room in the 255 a name may have) and a random suffix, as
+// QSaveFile names its copies, so that no one can have made it first.
+constexpr qsizetype MaxCopyBaseName = 240;
+
+QByteArray randomSuffix()
+{
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray suffix = ".";
+    for (int i = 0; i < 8; ++i)
+        suffix += letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)];
+    return suffix;
+}
+
+#ifdef Q_OS_UNIX
+// The write goes to a new file beside the target, made with O_EXCL and
+// O_NOFOLLOW, and rename() puts it in the target's place. A link that
+// appears at the target's name after the check is replaced, never
+// followed: rename() acts on the name. The folder is held open, so that the
+// copy and the rename happen in the same folder whatever its path becomes.
 FileResult writeAtomically(const QString &path, const QByteArray &bytes, FileMode mode)
 {
     const QString refusal = writeRefusal(path);
     if (!refusal.isEmpty())
         return unwritable(refusal);
+    QByteArray name;
+    encodePath(path, name); // writeRefusal checked it
+    const qsizetype slash = name.lastIndexOf('/');
+    const QByteArray folderName = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : name.left(slash);
+    const QByteArray fileName = name.mid(slash + 1);
+    if (fileName.isEmpty() || fileName == "." || fileName == "..")
+        return unwritable(QStringLiteral("это папка, а не файл"));
 
-    QSaveFile file(path);
-    // Unbuffered, so that a short write shows at write() and not only in a
-    // flush that commit() would not report.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return unwritable(QStringLiteral("файл не создаётся (%1)").arg(file.errorString()));
-    const auto fail = [&file](const QString &what) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return unwritable(QStringLiteral("%1 (%2)").arg(what, why));
+    const auto failed = [](const QString &what, int error) {
+        return unwritable(QStringLiteral("%1 (%2)").arg(what, systemError(error)));
     };
-    if (mode == FileMode::Private && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return fail(QStringLiteral("права файла не устанавливаются"));
-    if (file.write(bytes) != bytes.size())
-        return fail(QStringLiteral("ошибка записи"));
-    if (!file.flush() || file.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("ошибка записи"));
-    if (!file.commit())
-        return unwritable(QStringLiteral("файл не сохраняется (%1)").arg(file.errorString()));
+    const int folder = ::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return failed(QStringLiteral("файл не создаётся"), errno);
+    struct Closer
+    {
+        int fd;
+        ~Closer()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } folderCloser { folder };
+
+    // A new file gets 0666 less the umask, an existing one keeps its mode
+    // (as QSaveFile does); a private or public one gets its mode either way.
+    struct stat old
+    {
+    };
+    const bool exists = ::fstatat(folder, fileName.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+    QByteArray copyName;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        copyName = fileName.left(MaxCopyBaseName) + randomSuffix();
+        // Until its mode is set below, no one else may open the copy.
+        fd = ::openat(folder, copyName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+            exists || mode != FileMode::Default ? 0600 : 0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 100))
+            return failed(QStringLiteral("файл не создаётся"), errno);
+    }
+    Closer copyCloser { fd };
+    const auto fail = [&](const QString &what, int error) {
+        ::close(fd);
+        copyCloser.fd = -1;
+        ::unlinkat(folder, copyName.constData(), 0);
+        return failed(what, error);
+    };
+    const bool setMode = mode != FileMode::Default || exists;
+    const mode_t fileMode = mode == FileMode::Private ? 0600 : mode == FileMode::Public ? 0644 : old.st_mode & 0777;
+    if (setMode && ::fchmod(fd, fileMode) != 0)
+        return fail(QStringLiteral("права файла не устанавливаются"), errno);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(QStringLiteral("ошибка записи"), n < 0 ? errno : ENOSPC);
+        done += n;
+    }
+    // On the disk before it takes the old file's place, so that a crash
+    // leaves the old file or the new one, never an empty one.
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR)
+            return fail(QStringLiteral("ошибка записи"), errno);
+    }
+    const int closed = ::close(fd);
+    copyCloser.fd = -1;
+    if (closed != 0 && errno != EINTR)
+        return fail(QStringLiteral("ошибка записи"), errno);
+    if (::renameat(folder, copyName.constData(), folder, fileName.constData()) != 0) {
+        const int error = errno;
+        ::unlinkat(folder, copyName.constData(), 0);
+        if (error == EISDIR)
+            return unwritable(QStringLiteral("это папка, а не файл"));
+        return failed(QStringLiteral("файл не сохраняется"), error);
+    }
+    // The rename itself lasts once the folder is on the disk. The file is
+    // saved by now whatever this says: some file systems cannot sync a folder.
+    ::fsync(folder);
     return FileResult::success();
 }
+#else
+// The native name of `path` for the wide Windows calls: absolute, with
+// backslashes, and "\\?\" before it so that a path past MAX_PATH works.
+std::wstring nativeName(const QString &path)
+{
+    QString name = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    if (name.startsWith(QStringLiteral("\\\\")))
+        name = QStringLiteral("\\\\?\\UNC\\") + name.mid(2);
+    else
+        name = QStringLiteral("\\\\?\\") + name;
+    return name.toStdWString();
+}
+
+QString windowsError(DWORD error)
+{
+    return qt_error_string(int(error));
+}
+
+// As on POSIX: a new file beside the target (CREATE_NEW makes it or fails,
+// following no link), written, flushed, and moved over the target's name,
+// which replaces a link and never writes through it.
+FileResult writeAtomically(const QString &path, const QByteArray &bytes, FileMode mode)
+{
+    Q_UNUSED(mode); // a Windows file's access is its folder's ACL
+    const QString refusal = writeRefusal(path);
+    if (!refusal.isEmpty())
+        return unwritable(refusal);
+    const std::wstring target = nativeName(path);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return unwritable(QStringLiteral("файл не создаётся (%1)").arg(windowsError(ERROR_ACCESS_DENIED)));
+
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString fileName = QFileInfo(path).fileName().left(MaxCopyBaseName);
+    std::wstring copy;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
+        copy = nativeName(QDir(folder).filePath(fileName + QString::fromLatin1(randomSuffix())));
+        file = CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        const DWORD error = GetLastError();
+        if (file == INVALID_HANDLE_VALUE && (error != ERROR_FILE_EXISTS || attempt == 100))
+            return unwritable(QStringLiteral("файл не создаётся (%1)").arg(windowsError(error)));
+    }
+    const auto fail = [&](const QString &what) {
+        const DWORD error = GetLastError();
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+        DeleteFileW(copy.c_str());
+        return unwritable(QStringLiteral("%1 (%2)").arg(what, windowsError(error)));
+    };
+    for (qsizetype done = 0; done < bytes.size();) {
+        const DWORD chunk = DWORD(qMin<qsizetype>(bytes.size() - done, 1 << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.constData() + done, chunk, &written, nullptr) || written == 0)
+            return fail(QStringLiteral("ошибка записи"));
+        done += written;
+    }
+    if (!FlushFileBuffers(file))
+        return fail(QStringLiteral("ошибка записи"));
+    const bool closed = CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
+    if (!closed)
+        return fail(QStringLiteral("ошибка записи"));
+    if (!MoveFileExW(copy.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return fail(QStringLiteral("файл не сохраняется"));
+    return FileResult::success();
+}
+#endif
 
 } // namespace
 

@@ -58,12 +58,16 @@ bool isLostInEncoding(const QString &path);
 enum class FileMode {
     Default, // as the umask says; an existing file keeps its mode
     Private, // readable and writable by the owner alone (settings holding hashes)
+    Public, // readable by everyone, writable by the owner alone (0644, whatever the umask)
 };
 
-// Writes `bytes` through QSaveFile and checks every step (open, write, flush,
-// commit), so that a failure at any of them leaves an existing file as it
-// was. A target that is a symbolic link or exists and is not a regular file
-// is refused and left alone: the write would go somewhere else.
+// Writes `bytes` to a new file beside `path` (made so that it follows no
+// link), syncs it and renames it over `path`, checking every step, so that a
+// failure at any of them leaves an existing file as it was and nothing
+// beside it. A target that is a symbolic link or exists and is not a regular
+// file is refused and left alone: the write would go somewhere else. A link
+// put at `path` while the write is under way is replaced, never written
+// through.
 FileResult writeFileAtomically(const QString &path, const QByteArray &bytes, FileMode mode = FileMode::Default);
 
 // A lesson file's path: the lesson directory and the file's name in it, the

@@ -1,36 +1,34 @@
 #include "shell/LastLesson.h"
 
+#include "exercises/IniText.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 namespace urok {
 
 namespace {
 
-const QString LastLessonKey = QStringLiteral("lessons/last");
+constexpr QByteArrayView LastLessonSection = "lessons";
+constexpr QByteArrayView LastLessonName = "last";
 
-// QSettings reads and writes only files by name: it works on a private
-// copy, and the state file itself goes through the guarded read and write.
-// The record is edited in a copy in a folder of its own: QSettings replaces
-// the file it writes, and Windows replaces no file that is still open, as a
-// QTemporaryFile's is.
-QString loadCopy(const QString &stateFile, const QTemporaryDir &scratch)
+// The record is read as text, our one key alone: QSettings would decode
+// every value of the file at each start, pictures (@Variant(QImage)) and
+// all, that another program or a stranger put there.
+std::optional<QString> lastLessonIn(const QByteArray &bytes)
 {
-    QByteArray bytes;
-    const FileResult read = readWholeFile(stateFile, bytes);
-    if (!read.ok() && read.code != FileResult::Code::Missing)
-        bytes.clear(); // a spoilt record is started afresh
-    if (!scratch.isValid())
-        return {};
-    const QString path = scratch.filePath(QStringLiteral("state.ini"));
-    QFile copy(path);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush())
-        return {};
-    return path;
+    std::optional<QString> last;
+    QString section;
+    for (const IniLine &line : iniLines(bytes)) {
+        const IniItem item = iniItem(QByteArrayView(bytes).sliced(line.start, line.end - line.start));
+        if (item.kind == IniItem::Kind::Section)
+            section = item.name;
+        else if (item.kind == IniItem::Kind::Entry && isIniName(section, LastLessonSection)
+            && isIniName(item.name, LastLessonName))
+            last = iniValue(item.rawValue); // a later entry wins, as in QSettings
+    }
+    return last;
 }
 
 } // namespace
@@ -43,41 +41,31 @@ QString runStateFile()
 
 QString lastLesson(const QString &stateFile)
 {
-    const QTemporaryDir scratch;
-    const QString copy = loadCopy(stateFile, scratch);
-    if (copy.isEmpty())
+    QByteArray bytes;
+    if (!readWholeFile(stateFile, bytes).ok())
         return {};
-    const QSettings state(copy, QSettings::IniFormat);
-    return state.value(LastLessonKey).toString();
+    return lastLessonIn(bytes).value_or(QString());
 }
 
 FileResult rememberLastLesson(const QString &lessonDir, const QString &stateFile)
 {
     const QString dir = QDir::cleanPath(QDir(lessonDir).absolutePath());
-    const QTemporaryDir scratch;
-    const QString copy = loadCopy(stateFile, scratch);
-    if (copy.isEmpty())
-        return FileResult::failure(FileResult::Code::Unwritable, QStringLiteral("нет места для временной копии"));
-    // A record that does not parse is started afresh; QSettings finds that
-    // out only when it writes.
-    for (int attempt = 0;; ++attempt) {
-        QSettings state(copy, QSettings::IniFormat);
-        state.setValue(LastLessonKey, dir);
-        state.sync();
-        if (state.status() == QSettings::NoError)
-            break;
-        if (attempt > 0 || !QFile::resize(copy, 0))
-            return FileResult::failure(FileResult::Code::Unwritable, QStringLiteral("запись не составляется"));
-    }
     QByteArray bytes;
-    const FileResult made = readWholeFile(copy, bytes);
-    if (!made.ok())
-        return made;
+    const FileResult read = readWholeFile(stateFile, bytes);
+    if (!read.ok())
+        bytes.clear(); // a spoilt record is started afresh
+    // The other keys stay as they are written, byte for byte.
+    const QByteArray value = iniQuotedValue(dir);
+    QByteArray state = withIniEntry(bytes, LastLessonSection.toByteArray(), LastLessonName.toByteArray(), value);
+    // Unless the record's own text hides the entry (a quote left open
+    // before it): then it too is started afresh.
+    if (lastLessonIn(state) != dir)
+        state = withIniEntry({}, LastLessonSection.toByteArray(), LastLessonName.toByteArray(), value);
     const QString folder = QFileInfo(stateFile).absolutePath();
     if (!QDir().mkpath(folder))
         return FileResult::failure(FileResult::Code::Unwritable,
             QStringLiteral("папка %1 не создаётся").arg(QDir::toNativeSeparators(folder)));
-    return writeFileAtomically(stateFile, bytes);
+    return writeFileAtomically(stateFile, state);
 }
 
 } // namespace urok

@@ -49,6 +49,8 @@ private slots:
     void setsTheEntryTheReaderReads();
     void removesTheWholeEntry_data();
     void removesTheWholeEntry();
+    void quotedValueReadsBack_data();
+    void quotedValueReadsBack();
 
 private:
     // QSettings keeps a file it has read by name and time: every file is new.
@@ -211,6 +213,34 @@ void TestIniText::removesTheWholeEntry()
     QVERIFY(!now.task4);
     QVERIFY(!parsePasswordFile(removed).value(PasswordKind::Task4));
     QCOMPARE(now.others, readWithQSettings(before, true).others);
+}
+
+void TestIniText::quotedValueReadsBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a path") << u"/home/ученик/Уроки/Lesson 3"_s;
+    QTest::newRow("spaces at both ends") << u"  a b  "_s;
+    QTest::newRow("what ends or splits a value") << u"a;b,c=d#e[f]"_s;
+    QTest::newRow("quotes and backslashes") << uR"(C:\Уроки\"3"\)"_s;
+    QTest::newRow("control characters before hex digits") << u"\x01ab\tF0\n9\r\x7f"_s;
+    QTest::newRow("a leading @") << u"@Variant(abc)"_s;
+    QTest::newRow("a leading @@") << u"@@x"_s;
+    QTest::newRow("outside the BMP") << u"урок 😀 3"_s;
+    QTest::newRow("empty") << QString();
+}
+
+void TestIniText::quotedValueReadsBack()
+{
+    QFETCH(QString, text);
+    const QByteArray raw = iniQuotedValue(text);
+    QCOMPARE(iniValue(raw), std::optional<QString>(text));
+    const QString path = m_dir.filePath(u"f%1.ini"_s.arg(++m_files));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("[s]\nk=" + raw + "\nafter=1\n") > 0);
+    file.close();
+    const QSettings settings(path, QSettings::IniFormat);
+    QCOMPARE(settings.value(u"s/k"_s), QVariant(text));
+    QCOMPARE(settings.value(u"s/after"_s), QVariant(u"1"_s));
 }
 
 QTEST_GUILESS_MAIN(TestIniText)

@@ -5,10 +5,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #ifdef Q_OS_UNIX
+#include "support/LinkSwapper.h"
+
 #include <sys/stat.h>
 #include <sys/types.h>
 #else
@@ -37,6 +40,7 @@ private slots:
     void writeFailsOnAFullDisk();
     void privateFilesAreTheOwnersAlone();
     void existingFilesKeepTheirMode();
+    void aLinkSwappedInIsNeverWrittenThrough();
 
 private:
     QTemporaryDir m_dir;
@@ -379,6 +383,61 @@ void tst_FileAccess::existingFilesKeepTheirMode()
     QCOMPARE(st.st_mode & 0777, mode_t(0644));
 #else
     QSKIP("Windows files have no mode bits (0644)");
+#endif
+}
+
+// Someone who can write the folder swaps the file for a link to a file of
+// theirs elsewhere, and back, over and over, while the file is saved: the
+// save either refuses the link it finds or replaces the name, and what the
+// link points to never changes.
+void tst_FileAccess::aLinkSwappedInIsNeverWrittenThrough()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("outside.ini"));
+    writeFile(outside, "outside\n");
+    const QString file = path("swapped.ini");
+    writeFile(file, "old\n");
+    const QByteArray target = QFile::encodeName(outside);
+    struct stat before
+    {
+    };
+    QCOMPARE(stat(target.constData(), &before), 0);
+
+    LinkSwapper swapper(file, outside);
+    int written = 0;
+    int refused = 0;
+    // Until each happened a thousand times, whatever the load.
+    for (int round = 0; round < 30000 && (written < 1000 || refused < 1000) && readFile(outside) == "outside\n";
+         ++round) {
+        const FileResult result = writeFileAtomically(file, "saved\n", FileMode::Private);
+        if (result.ok())
+            ++written;
+        else if (result.reason == QStringLiteral("это ссылка, а не обычный файл"))
+            ++refused;
+        else
+            QFAIL(qPrintable(result.reason));
+    }
+    const int swaps = swapper.stop();
+    QCOMPARE(readFile(outside), QByteArray("outside\n"));
+    // Neither replaced nor made private.
+    struct stat after
+    {
+    };
+    QCOMPARE(lstat(target.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    // Both kinds were met, or the race was not run.
+    QVERIFY2(written >= 1000 && refused >= 1000 && swaps > 100,
+        qPrintable(QStringLiteral("%1 saved, %2 refused, %3 swaps").arg(written).arg(refused).arg(swaps)));
+    // No copy is left beside it.
+    QFile::remove(file);
+    QCOMPARE(QDir(m_dir.path())
+                 .entryList({ QStringLiteral("swapped.ini.*") }, QDir::AllEntries | QDir::System | QDir::Hidden)
+                 .filter(QRegularExpression(QStringLiteral("^swapped\\.ini\\.[A-Za-z0-9]{8}$"))),
+        QStringList());
+#else
+    QSKIP("a link to swap in takes rights a test on Windows has not");
 #endif
 }
 
