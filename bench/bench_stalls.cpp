@@ -76,6 +76,9 @@ const std::vector<PageCase> &pageCases()
             [] { return dictionary(page(repeated("<p style=\"margin-bottom: 4000px\">x</p>\n", 2300))); } },
         { "many_line_breaks", [] { return dictionary(page(repeated("x<br>", 629000))); } },
         { "many_paragraphs", [] { return dictionary(page(repeated("<p>x</p>", 2500 * 1024 / 8))); } },
+        // One tag of 8 million attributes, as large as a page may be.
+        { "many_attributes",
+            [] { return dictionary(page("<p" + repeated(" a", (16 * 1024 * 1024 - 64) / 2) + ">x</p>")); } },
     };
     return cases;
 }
@@ -91,6 +94,29 @@ const std::vector<PrepassCase> &prepassCases()
     static const std::vector<PrepassCase> cases = {
         { "style_rules",
             [](qsizetype bytes) { return page({}, "<style>" + repeated("a{}", bytes / 3) + "</style>"); } },
+        // Each pass on the shapes that cost it most: many of what it reads,
+        // or one of it that never ends.
+        { "at_rules", [](qsizetype bytes) { return page({}, "<style>" + repeated("@a;", bytes / 3) + "</style>"); } },
+        { "many_selectors",
+            [](qsizetype bytes) { return page({}, "<style>" + repeated("a,", bytes / 2) + "{color:red}</style>"); } },
+        { "many_style_elements", [](qsizetype bytes) { return page(repeated("<style>a{}</style>", bytes / 18)); } },
+        { "many_attributes", [](qsizetype bytes) { return page("<p" + repeated(" a", bytes / 2) + ">x</p>"); } },
+        { "many_styled_attributes",
+            [](qsizetype bytes) { return page("<td" + repeated(" width=99999", bytes / 12) + ">x</td>"); } },
+        { "many_entities", [](qsizetype bytes) { return page(repeated("&amp;", bytes / 5)); } },
+        { "attribute_entities",
+            [](qsizetype bytes) { return page("<a href=\"" + repeated("&amp;", bytes / 5) + "\">x</a>"); } },
+        { "long_comment", [](qsizetype bytes) { return page("<!--" + repeated("x", bytes) + "-->"); } },
+        { "unclosed_comments", [](qsizetype bytes) { return page(repeated("<!--", bytes / 4)); } },
+        { "many_tags", [](qsizetype bytes) { return page(repeated("<b>x</b>", bytes / 8)); } },
+        { "unclosed_quotes", [](qsizetype bytes) { return page(repeated("<p title=\"", bytes / 10)); } },
+        { "word_paragraphs",
+            [](qsizetype bytes) {
+                return page(repeated("<p class=MsoNormal style='margin:0cm;font-size:12.0pt'><span lang=EN-US>"
+                                     "word&nbsp;</span></p>\n",
+                                bytes / 96),
+                    "<style>p.MsoNormal{margin:0cm}</style>");
+            } },
     };
     return cases;
 }

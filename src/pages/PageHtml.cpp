@@ -110,7 +110,7 @@ QString unwrapStyleSheets(const QString &html)
 QString pageHtml(QByteArrayView page, PageBoundsReport *report)
 {
     // Bounded last, so that whatever the rewriting wrote is within bounds too.
-    return boundPageLayout(browserLikeHtml(unwrapStyleSheets(decodePage(page))), report);
+    return boundPageLayout(browserLikeHtml(unwrapStyleSheets(decodePage(page)), report), report);
 }
 
 QString decodeStyleSheet(QByteArrayView css)
