@@ -33,6 +33,10 @@
 #include <functional>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr int TimeLimitMs = 20000;
@@ -176,6 +180,13 @@ int runPageCase(const PageCase &pageCase)
 
 int runPrepassCase(const PrepassCase &prepassCase)
 {
+#ifdef __GLIBC__
+    // A fixed threshold: every large string comes fresh from the system, as
+    // when a page first opens. Left to adjust itself, glibc keeps a freed
+    // 2 MB string for the next run but not an 8 MB one, and a pass that
+    // only copies seems to grow ten times on four times the input.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     for (const qsizetype mib : { 1, 4 }) {
         const QByteArray bytes = prepassCase.page(mib * 1024 * 1024);
         const double ms = bench::medianMs(3, [&](int) { urok::pageHtml(bytes); });

@@ -209,7 +209,8 @@ bool normalise(Declaration &decl)
     return true;
 }
 
-// Parses "name: value; ..." and keeps what the view reads, normalised.
+// Parses "name: value; ..." and keeps what the view reads, normalised, the
+// last of each name.
 Declarations parseDeclarations(QStringView css)
 {
     Declarations out;
@@ -242,8 +243,12 @@ Declarations parseDeclarations(QStringView css)
             continue;
         Declaration decl { part.first(colon).trimmed().toString().toLower(),
             part.sliced(colon + 1).trimmed().toString() };
-        if (normalise(decl))
+        // One of each name, as the cascade keeps it: a rule repeating one
+        // declaration costs no more than the declaration.
+        if (normalise(decl)) {
+            out.removeIf([&](const Declaration &d) { return d.name == decl.name; });
             out.append(decl);
+        }
     }
     return out;
 }
@@ -704,7 +709,6 @@ bool rewritePage(const QString &html, const Sheet &sheet, const QList<QString> &
     static const QLatin1String commentOpen("<!--");
     static const QLatin1String commentClose("-->");
 
-    out.reserve(restyle ? html.size() + html.size() / 2 : html.size());
     QList<TableState> tables;
     DeclarationCache styles;
     QHash<QString, Declarations> matches; // by element and classes
@@ -870,6 +874,10 @@ bool rewritePage(const QString &html, const Sheet &sheet, const QList<QString> &
         out += QStringView(html).sliced(pos, at - pos);
         out += tagText(tag);
         pos = at = tag.end;
+    }
+    if (pos == 0) {
+        out = html; // shared, not copied
+        return true;
     }
     out += QStringView(html).sliced(pos);
     return out.size() <= budget;

@@ -98,6 +98,9 @@ void WordPagesTest::rewrites_data()
         << u"<style>@import url(a.css);\n @charset \"x\";\n</style><p class=y style=\"color:red;margin:0\">x</p>"
            u"<i style=\"color:blue\">"_s
         << u"@page"_s;
+    QTest::newRow("a declaration repeated counts once, the last")
+        << u"<style>div p {color:red; margin:0; color:blue}</style><p style='color:red;color:green'>x</p>"_s
+        << u"div p {margin:0;color:blue}\n</style><p style=\"color:green\">"_s << u"red"_s;
     QTest::newRow("a sheet after the body applies too")
         << u"<p class=x>a</p><style>.x {color:green}</style>"_s << u"<p class=x style=\"color:green\">"_s << QString();
 }
