@@ -151,7 +151,7 @@ private:
                     + andMore(bounds.clampedValues, u"таких значений"));
         if (bounds.tagsWithLeftOutAttributes > 0)
             warning(file, bounds.firstLeftOutAttributesLine,
-                u"у тега <%1> %2 атрибутов, а окно страниц читает не больше %3: остальные пропущены"_s
+                u"у тега <%1> атрибутов %2, а окно страниц читает не больше %3: остальные пропущены"_s
                         .arg(bounds.firstManyAttributesTag)
                         .arg(bounds.firstAttributeCount)
                         .arg(MaxTagAttributes)
