@@ -34,6 +34,10 @@
 #include <functional>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr int TimeLimitMs = 20000;
@@ -105,6 +109,9 @@ const std::vector<PageCase> &pageCases()
                 files.insert(QStringLiteral("slovar1.htm"), page(body));
                 return files;
             } },
+        // One tag of 8 million attributes, as large as a page may be.
+        { "many_attributes",
+            [] { return dictionary(page("<p" + repeated(" a", (16 * 1024 * 1024 - 64) / 2) + ">x</p>")); } },
     };
     return cases;
 }
@@ -120,6 +127,29 @@ const std::vector<PrepassCase> &prepassCases()
     static const std::vector<PrepassCase> cases = {
         { "style_rules",
             [](qsizetype bytes) { return page({}, "<style>" + repeated("a{}", bytes / 3) + "</style>"); } },
+        // Each pass on the shapes that cost it most: many of what it reads,
+        // or one of it that never ends.
+        { "at_rules", [](qsizetype bytes) { return page({}, "<style>" + repeated("@a;", bytes / 3) + "</style>"); } },
+        { "many_selectors",
+            [](qsizetype bytes) { return page({}, "<style>" + repeated("a,", bytes / 2) + "{color:red}</style>"); } },
+        { "many_style_elements", [](qsizetype bytes) { return page(repeated("<style>a{}</style>", bytes / 18)); } },
+        { "many_attributes", [](qsizetype bytes) { return page("<p" + repeated(" a", bytes / 2) + ">x</p>"); } },
+        { "many_styled_attributes",
+            [](qsizetype bytes) { return page("<td" + repeated(" width=99999", bytes / 12) + ">x</td>"); } },
+        { "many_entities", [](qsizetype bytes) { return page(repeated("&amp;", bytes / 5)); } },
+        { "attribute_entities",
+            [](qsizetype bytes) { return page("<a href=\"" + repeated("&amp;", bytes / 5) + "\">x</a>"); } },
+        { "long_comment", [](qsizetype bytes) { return page("<!--" + repeated("x", bytes) + "-->"); } },
+        { "unclosed_comments", [](qsizetype bytes) { return page(repeated("<!--", bytes / 4)); } },
+        { "many_tags", [](qsizetype bytes) { return page(repeated("<b>x</b>", bytes / 8)); } },
+        { "unclosed_quotes", [](qsizetype bytes) { return page(repeated("<p title=\"", bytes / 10)); } },
+        { "word_paragraphs",
+            [](qsizetype bytes) {
+                return page(repeated("<p class=MsoNormal style='margin:0cm;font-size:12.0pt'><span lang=EN-US>"
+                                     "word&nbsp;</span></p>\n",
+                                bytes / 96),
+                    "<style>p.MsoNormal{margin:0cm}</style>");
+            } },
     };
     return cases;
 }
@@ -179,6 +209,13 @@ int runPageCase(const PageCase &pageCase)
 
 int runPrepassCase(const PrepassCase &prepassCase)
 {
+#ifdef __GLIBC__
+    // A fixed threshold: every large string comes fresh from the system, as
+    // when a page first opens. Left to adjust itself, glibc keeps a freed
+    // 2 MB string for the next run but not an 8 MB one, and a pass that
+    // only copies seems to grow ten times on four times the input.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     for (const qsizetype mib : { 1, 4 }) {
         const QByteArray bytes = prepassCase.page(mib * 1024 * 1024);
         const double ms = bench::medianMs(3, [&](int) { urok::pageHtml(bytes); });

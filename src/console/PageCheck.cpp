@@ -151,6 +151,13 @@ private:
                         .arg(MaxLengthPx)
                         .arg(MaxPercent)
                     + andMore(bounds.clampedValues, u"таких значений"));
+        if (bounds.tagsWithLeftOutAttributes > 0)
+            warning(file, bounds.firstLeftOutAttributesLine,
+                u"у тега <%1> атрибутов %2, а окно страниц читает не больше %3: остальные пропущены"_s
+                        .arg(bounds.firstManyAttributesTag)
+                        .arg(bounds.firstAttributeCount)
+                        .arg(MaxTagAttributes)
+                    + andMore(bounds.tagsWithLeftOutAttributes, u"таких тегов"));
 
         PageImageBudget budget;
         QSet<QString> seen;

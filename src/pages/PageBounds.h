@@ -24,6 +24,12 @@ inline constexpr int MaxColumnSpan = 100; // colspan: the layout makes every spa
 // at most about twice what it would cost flat.
 inline constexpr int MaxElementDepth = 100;
 
+// The parser keeps every attribute of a tag as strings of its own, several
+// times their size: one tag of 8 million attributes (16 MB) takes 1.6 GB.
+// Word writes fewer than ten to a tag and no editor writes hundreds; beyond
+// this many the rest are left out, before the view sees them.
+inline constexpr int MaxTagAttributes = 256;
+
 // What the pre-pass changed in a page, for the lesson check.
 struct PageBoundsReport
 {
@@ -40,8 +46,18 @@ struct PageBoundsReport
     int clampedValues = 0; // attributes and declarations brought within bounds
     int firstClampedLine = 0;
     QString firstClamped; // that value, e.g. cellpadding=40000000
+    // Tags written with more than MaxTagAttributes attributes, the rest of
+    // which are left out; the first one's name and count.
+    int tagsWithLeftOutAttributes = 0;
+    int firstLeftOutAttributesLine = 0;
+    QString firstManyAttributesTag;
+    qsizetype firstAttributeCount = 0;
 
-    bool changed() const { return flattenedTables > 0 || leftOutElements > 0 || leftOutTags > 0 || clampedValues > 0; }
+    bool changed() const
+    {
+        return flattenedTables > 0 || leftOutElements > 0 || leftOutTags > 0 || clampedValues > 0
+            || tagsWithLeftOutAttributes > 0;
+    }
 };
 
 // The page's HTML as the view lays it out: tables the rich text parser would

@@ -71,7 +71,6 @@ QString unwrapStyleSheets(const QString &html)
     static const QLatin1String open("<!--");
     static const QLatin1String close("-->");
     QString out;
-    out.reserve(html.size());
     qsizetype pos = 0; // copied up to here
     qsizetype at = 0;
     while ((at = html.indexOf(u'<', at)) >= 0) {
@@ -103,6 +102,8 @@ QString unwrapStyleSheets(const QString &html)
         out += css;
         pos = at = styleEnd;
     }
+    if (pos == 0)
+        return html; // shared, not copied
     out += QStringView(html).sliced(pos);
     return out;
 }
@@ -110,7 +111,7 @@ QString unwrapStyleSheets(const QString &html)
 QString pageHtml(QByteArrayView page, PageBoundsReport *report)
 {
     // Bounded last, so that whatever the rewriting wrote is within bounds too.
-    return boundPageLayout(browserLikeHtml(unwrapStyleSheets(decodePage(page))), report);
+    return boundPageLayout(browserLikeHtml(unwrapStyleSheets(decodePage(page)), report), report);
 }
 
 QString decodeStyleSheet(QByteArrayView css)

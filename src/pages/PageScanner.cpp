@@ -1,5 +1,7 @@
 #include "pages/PageScanner.h"
 
+#include "pages/PageBounds.h"
+
 #include <QRegularExpression>
 
 namespace urok {
@@ -104,7 +106,9 @@ void scanPageTags(const QString &html, const std::function<void(const PageTag &)
                     value = html.mid(start, i - start);
                 }
             }
-            if (!name.isEmpty())
+            // The view is not given more than these; they would take
+            // memory many times the page's size.
+            if (!name.isEmpty() && tag.attributes.size() < size_t(MaxTagAttributes))
                 tag.attributes.emplace_back(name, decodeAttributeEntities(value));
         }
         line += int(QStringView(html).sliced(counted, pos - counted).count(u'\n'));

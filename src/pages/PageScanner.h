@@ -16,7 +16,8 @@ struct PageTag
 {
     QString name; // lower case: "a", "img", "link"
     // In the order written; names lower case, values with their entities
-    // decoded. An attribute without "=" has an empty value.
+    // decoded. An attribute without "=" has an empty value. Those beyond
+    // MaxTagAttributes are left out, as the page view leaves them out.
     std::vector<std::pair<QString, QString>> attributes;
     int line = 0; // of its "<", counted from 1; LF alone ends a line
 

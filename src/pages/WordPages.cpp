@@ -4,6 +4,7 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringTokenizer>
 
 #include <algorithm>
 #include <cmath>
@@ -208,7 +209,8 @@ bool normalise(Declaration &decl)
     return true;
 }
 
-// Parses "name: value; ..." and keeps what the view reads, normalised.
+// Parses "name: value; ..." and keeps what the view reads, normalised, the
+// last of each name.
 Declarations parseDeclarations(QStringView css)
 {
     Declarations out;
@@ -241,8 +243,12 @@ Declarations parseDeclarations(QStringView css)
             continue;
         Declaration decl { part.first(colon).trimmed().toString().toLower(),
             part.sliced(colon + 1).trimmed().toString() };
-        if (normalise(decl))
+        // One of each name, as the cascade keeps it: a rule repeating one
+        // declaration costs no more than the declaration.
+        if (normalise(decl)) {
+            out.removeIf([&](const Declaration &d) { return d.name == decl.name; });
             out.append(decl);
+        }
     }
     return out;
 }
@@ -315,6 +321,31 @@ QString withoutCssComments(QStringView css)
     return out;
 }
 
+// The first `c` in `text` at or after a position, for positions that only
+// grow: the text is searched once, however many times it is asked.
+class NextOf
+{
+public:
+    NextOf(const QString &text, QChar c)
+        : m_text(text)
+        , m_c(c)
+        , m_found(text.indexOf(c))
+    {
+    }
+
+    qsizetype from(qsizetype pos)
+    {
+        if (m_found >= 0 && m_found < pos)
+            m_found = m_text.indexOf(m_c, pos);
+        return m_found;
+    }
+
+private:
+    const QString &m_text;
+    QChar m_c;
+    qsizetype m_found; // -1: none from there to the end
+};
+
 // The rules of simple selectors, merged per selector: "p", ".x" and "p.x"
 // (lower case: these pages are read in quirks mode, where classes are).
 struct Sheet
@@ -328,9 +359,13 @@ struct Sheet
         const QString text = withoutCssComments(css);
         QString kept;
         qsizetype pos = 0;
+        // Each search goes on from where the last one found its character,
+        // so that a sheet of many rules is read in one pass.
+        NextOf openAfter(text, u'{');
+        NextOf semicolonAfter(text, u';');
         while (pos < text.size()) {
-            const qsizetype open = text.indexOf(u'{', pos);
-            const qsizetype semicolon = text.indexOf(u';', pos);
+            const qsizetype open = openAfter.from(pos);
+            const qsizetype semicolon = semicolonAfter.from(pos);
             const QStringView head = QStringView(text).sliced(pos, (open < 0 ? text.size() : open) - pos).trimmed();
             if (head.startsWith(u'@') && semicolon >= 0 && (open < 0 || semicolon < open)) {
                 kept += QStringView(text).sliced(pos, semicolon + 1 - pos); // @import, @charset
@@ -361,18 +396,31 @@ struct Sheet
             if (close < 0)
                 close = text.size();
             const Declarations decls = parseDeclarations(QStringView(text).sliced(open + 1, close - open - 1));
-            QStringList others;
-            for (const QString &selector : head.toString().split(u',')) {
-                const QString s = selector.simplified().toLower();
+            // A rule of many selectors costs its text, not a list of them:
+            // each selector is read where it stands and a new one shares
+            // the rule's declarations.
+            Declarations merged;
+            mergeInto(merged, decls);
+            QString others;
+            for (const QStringView selector : QStringTokenizer(head, u',')) {
+                const QString written = selector.toString().simplified();
+                const QString s = written.toLower();
                 if (s.isEmpty())
                     continue;
-                if (simple.match(s).hasMatch())
-                    mergeInto(rules[s], decls);
-                else
-                    others.append(selector.simplified());
+                if (simple.match(s).hasMatch()) {
+                    Declarations &rule = rules[s];
+                    if (rule.isEmpty())
+                        rule = merged;
+                    else
+                        mergeInto(rule, decls);
+                } else {
+                    if (!others.isEmpty())
+                        others += u", "_qs;
+                    others += written;
+                }
             }
             if (!others.isEmpty() && !decls.isEmpty())
-                kept += others.join(u", "_qs) + u" {"_qs + styleText(decls) + u"}\n"_qs;
+                kept += others + u" {"_qs + styleText(decls) + u"}\n"_qs;
             pos = close + 1;
         }
         return kept;
@@ -412,6 +460,7 @@ struct StartTag
     QList<Attribute> attributes;
     bool selfClosing = false;
     qsizetype end = -1; // just past '>'
+    qsizetype written = 0; // attributes as written: those beyond MaxTagAttributes are not kept
 };
 
 bool isNameChar(QChar c)
@@ -441,8 +490,9 @@ StartTag parseStartTag(const QString &html, qsizetype at)
         while (i < html.size() && !html.at(i).isSpace() && html.at(i) != u'>' && html.at(i) != u'='
             && !(html.at(i) == u'/' && i + 1 < html.size() && html.at(i + 1) == u'>'))
             ++i;
-        Attribute attribute;
-        attribute.name = html.sliced(nameStart, i - nameStart).toLower();
+        const qsizetype nameEnd = i;
+        qsizetype valueStart = -1; // none: no "="
+        qsizetype valueEnd = -1;
         qsizetype j = i;
         while (j < html.size() && html.at(j).isSpace())
             ++j;
@@ -450,26 +500,35 @@ StartTag parseStartTag(const QString &html, qsizetype at)
             ++j;
             while (j < html.size() && html.at(j).isSpace())
                 ++j;
-            attribute.hasValue = true;
             if (j < html.size() && (html.at(j) == u'"' || html.at(j) == u'\'')) {
                 const qsizetype close = html.indexOf(html.at(j), j + 1);
                 if (close < 0)
                     return tag;
-                attribute.value = html.sliced(j + 1, close - j - 1);
+                valueStart = j + 1;
+                valueEnd = close;
                 j = close + 1;
             } else {
-                const qsizetype start = j;
+                valueStart = j;
                 while (j < html.size() && !html.at(j).isSpace() && html.at(j) != u'>')
                     ++j;
-                attribute.value = html.sliced(start, j - start);
+                valueEnd = j;
             }
             i = j;
         }
-        attribute.raw = html.sliced(nameStart, i - nameStart);
-        if (!attribute.name.isEmpty())
-            tag.attributes.append(attribute);
-        else
+        if (nameEnd == nameStart) {
             ++i;
+            continue;
+        }
+        // Those beyond the bound are passed over, and cost no strings.
+        if (++tag.written > MaxTagAttributes)
+            continue;
+        Attribute attribute;
+        attribute.name = html.sliced(nameStart, nameEnd - nameStart).toLower();
+        attribute.hasValue = valueStart >= 0;
+        if (attribute.hasValue)
+            attribute.value = html.sliced(valueStart, valueEnd - valueStart);
+        attribute.raw = html.sliced(nameStart, i - nameStart);
+        tag.attributes.append(attribute);
     }
     return tag;
 }
@@ -560,15 +619,29 @@ qsizetype rawEnd(const QString &html, qsizetype from, QLatin1String closeTag)
     return end < 0 ? html.size() : end;
 }
 
+// The first tag of too many attributes places the finding; the scan to its
+// line is made once.
+void noteLeftOutAttributes(PageBoundsReport *report, const QString &html, qsizetype at, const StartTag &tag)
+{
+    if (!report || report->tagsWithLeftOutAttributes++ > 0)
+        return;
+    report->firstLeftOutAttributesLine = int(QStringView(html).first(at).count(u'\n')) + 1;
+    report->firstManyAttributesTag = tag.name.toLower();
+    report->firstAttributeCount = tag.written;
+}
+
 bool isHeadElement(const QString &lower)
 {
     return lower == u"html" || lower == u"head" || lower == u"meta" || lower == u"title" || lower == u"link"
         || lower == u"base" || lower == u"style" || lower == u"script";
 }
 
+bool rewritePage(const QString &html, const Sheet &sheet, const QList<QString> &keptSheets, bool restyle,
+    qsizetype budget, QString &out, PageBoundsReport *report);
+
 } // namespace
 
-QString browserLikeHtml(const QString &html)
+QString browserLikeHtml(const QString &html, PageBoundsReport *report)
 {
     static const QLatin1String commentOpen("<!--");
     static const QLatin1String commentClose("-->");
@@ -614,8 +687,28 @@ QString browserLikeHtml(const QString &html)
     }
 
     const qsizetype budget = outputBudget(html.size());
+    const PageBoundsReport before = report ? *report : PageBoundsReport();
     QString out;
-    out.reserve(html.size() + html.size() / 2);
+    if (rewritePage(html, sheet, keptSheets, true, budget, out, report))
+        return out;
+    out.clear();
+    if (report)
+        *report = before;
+    rewritePage(html, sheet, keptSheets, false, budget, out, report);
+    return out;
+}
+
+namespace {
+
+// The page with its tags rewritten (restyle) or, beyond the budget, as it
+// came but for tags of too many attributes; false when the rewriting grew
+// past `budget`.
+bool rewritePage(const QString &html, const Sheet &sheet, const QList<QString> &keptSheets, bool restyle,
+    qsizetype budget, QString &out, PageBoundsReport *report)
+{
+    static const QLatin1String commentOpen("<!--");
+    static const QLatin1String commentClose("-->");
+
     QList<TableState> tables;
     DeclarationCache styles;
     QHash<QString, Declarations> matches; // by element and classes
@@ -624,7 +717,7 @@ QString browserLikeHtml(const QString &html)
     qsizetype pos = 0; // copied up to here
     for (qsizetype at = 0; (at = html.indexOf(u'<', at)) >= 0;) {
         if (out.size() > budget)
-            return html;
+            return false;
         if (startsWithAt(html, at, commentOpen)) {
             const qsizetype end = html.indexOf(commentClose, at + 4);
             if (end < 0)
@@ -637,14 +730,21 @@ QString browserLikeHtml(const QString &html)
             const qsizetype end = html.indexOf(u'>', at);
             if (end < 0)
                 break;
-            out += QStringView(html).sliced(pos, at - pos);
-            pos = at = end + 1;
+            if (restyle) {
+                out += QStringView(html).sliced(pos, at - pos);
+                pos = end + 1;
+            }
+            at = end + 1;
             continue;
         }
         if (startsWithAt(html, at, QLatin1String("</"))) {
             const qsizetype end = html.indexOf(u'>', at);
             if (end < 0)
                 break;
+            if (!restyle) {
+                at = end + 1;
+                continue;
+            }
             const QString name = html.sliced(at + 2, end - at - 2).trimmed().toLower();
             if (name == u"table" && !tables.isEmpty())
                 tables.removeLast();
@@ -663,13 +763,28 @@ QString browserLikeHtml(const QString &html)
             continue;
         }
         StartTag tag = parseStartTag(html, at);
-        if (tag.end < 0)
+        const bool tooManyAttributes = tag.written > MaxTagAttributes;
+        if (tooManyAttributes)
+            noteLeftOutAttributes(report, html, at, tag);
+        // The tag as kept, when it is not rewritten otherwise.
+        const auto writeTag = [&] {
+            if (!tooManyAttributes)
+                return;
+            out += QStringView(html).sliced(pos, at - pos);
+            out += tagText(tag);
+            pos = tag.end < 0 ? html.size() : tag.end;
+        };
+        if (tag.end < 0) {
+            // Read to the end as one tag: its attributes all the same.
+            writeTag();
             break;
+        }
         const QString lower = tag.name.toLower();
         if (lower == u"style" || lower == u"script") {
             const qsizetype end
                 = rawEnd(html, tag.end, lower == u"style" ? QLatin1String("</style") : QLatin1String("</script"));
-            if (lower == u"style") {
+            writeTag();
+            if (lower == u"style" && restyle) {
                 out += QStringView(html).sliced(pos, tag.end - pos);
                 out += keptSheets.value(sheetIndex++);
                 pos = end;
@@ -677,14 +792,20 @@ QString browserLikeHtml(const QString &html)
             at = end;
             continue;
         }
-        if (isHeadElement(lower)) {
+        if (!restyle || isHeadElement(lower)) {
+            writeTag();
             at = tag.end;
             continue;
         }
 
         QStringList classes;
-        if (const Attribute *c = attribute(tag, QLatin1String("class")))
-            classes = c->value.toLower().split(u' ', Qt::SkipEmptyParts).mid(0, MaxClasses);
+        if (const Attribute *c = attribute(tag, QLatin1String("class"))) {
+            for (const QStringView each : QStringTokenizer(c->value, u' ', Qt::SkipEmptyParts)) {
+                if (classes.size() == MaxClasses)
+                    break;
+                classes.append(each.toString().toLower());
+            }
+        }
         const QString matchKey = lower + u'|' + classes.join(u' ');
         auto match = matches.constFind(matchKey);
         if (match == matches.constEnd()) {
@@ -697,7 +818,7 @@ QString browserLikeHtml(const QString &html)
         if (style)
             mergeInto(decls, styles.parse(style->value));
         const bool hadStyle = style != nullptr;
-        bool changed = hadStyle || !decls.isEmpty();
+        bool changed = hadStyle || !decls.isEmpty() || tooManyAttributes;
 
         if (const Declaration *align = find(decls, QLatin1String("text-align"));
             align && align->value.trimmed().compare(u"justify", Qt::CaseInsensitive) == 0) {
@@ -754,8 +875,14 @@ QString browserLikeHtml(const QString &html)
         out += tagText(tag);
         pos = at = tag.end;
     }
+    if (pos == 0) {
+        out = html; // shared, not copied
+        return true;
+    }
     out += QStringView(html).sliced(pos);
-    return out.size() > budget ? html : out;
+    return out.size() <= budget;
 }
+
+} // namespace
 
 } // namespace urok

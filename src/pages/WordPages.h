@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/PageBounds.h"
+
 #include <QString>
 
 namespace urok {
@@ -19,7 +21,9 @@ namespace urok {
 //   is dropped, as is Word's mso- markup and its <![if ...]> marks;
 // - headings with a size of their own become paragraphs of that size.
 // Adds no element, attribute value from outside the page or URL of its own;
-// a page whose rewriting would grow past a bound is returned as it came.
-QString browserLikeHtml(const QString &html);
+// a page whose rewriting would grow past a bound is returned as it came. In
+// either case a tag's attributes beyond MaxTagAttributes are left out, and
+// counted in `report`.
+QString browserLikeHtml(const QString &html, PageBoundsReport *report = nullptr);
 
 } // namespace urok

@@ -682,6 +682,9 @@ void TestLessonCheck::warningsDoNotFail_data()
         return insertIntoPage(
             lesson, u"infinitive.htm"_s, 8, "<table cellpadding=40000000><tr><td>x</td></tr></table>");
     });
+    QTest::newRow("a tag of 300 attributes") << u"gerund.htm"_s << Break([](const QDir &lesson) {
+        return insertIntoPage(lesson, u"gerund.htm"_s, 8, "<p" + QByteArray(" a").repeated(300) + ">x</p>");
+    });
     QTest::newRow("page declares no charset") << u"translate.htm"_s << Break([](const QDir &lesson) {
         QByteArray bytes = bytesOf(lesson, u"translate.htm"_s);
         const qsizetype meta = bytes.indexOf("charset=");

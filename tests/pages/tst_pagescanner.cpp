@@ -1,5 +1,7 @@
 #include "pages/PageScanner.h"
 
+#include "pages/PageBounds.h"
+
 #include <QtTest>
 
 using namespace urok;
@@ -90,6 +92,10 @@ void PageScannerTest::references_data()
     QTest::newRow("the first of two wins") << u"<img src=a.png src=b.png>"_s << QStringList { u"image a.png @1"_s };
     QTest::newRow("unquoted runs up to >, a slash and all")
         << u"<img/src=a.png/>"_s << QStringList { u"image a.png/ @1"_s };
+    // Beyond the attributes the page view keeps, a link or picture is not shown.
+    const QString filler = u" x"_s.repeated(MaxTagAttributes - 1);
+    QTest::newRow("beyond the attributes of a tag") << u"<a"_s + filler + u" y href=far.htm><img"_s + filler
+            + u" src=near.png>"_s << QStringList { u"image near.png @1"_s };
     QTest::newRow("entities in a value") << u"<a href=\"p.htm?a=1&amp;b=2\"><img src=&#x41;&#66;.png>"_s
                                          << QStringList { u"link p.htm?a=1&b=2 @1"_s, u"image AB.png @1"_s };
 }

@@ -15,7 +15,22 @@ private slots:
     void leavesWhatIsNotMarkupAlone_data();
     void leavesWhatIsNotMarkupAlone();
     void boundedOnAHugeSheet();
+    void leavesOutAttributesBeyondTheBound_data();
+    void leavesOutAttributesBeyondTheBound();
 };
+
+namespace {
+
+// " a0 a1 ...": `count` attributes of distinct names.
+QString attributes(int count)
+{
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out += u" a"_s + QString::number(i);
+    return out;
+}
+
+} // namespace
 
 void WordPagesTest::rewrites_data()
 {
@@ -77,6 +92,15 @@ void WordPagesTest::rewrites_data()
         << u"<table border=\"0\" style=\"border:none\"><tr><td style=\"border:1px inset gray\">a</td>"
            "<td style=\"border:3px solid red\">b</td></tr></table><table border=1><tr><td>c</td></tr></table>"_s
         << QString();
+    QTest::newRow("at-rules among rules")
+        << u"<style>@import url(a.css); p {color:red} @charset \"x\"; .y {margin:0}\n@page {size:1pt}"
+           u" i{color:blue}</style><p class=y>x</p><i>y</i>"_s
+        << u"<style>@import url(a.css);\n @charset \"x\";\n</style><p class=y style=\"color:red;margin:0\">x</p>"
+           u"<i style=\"color:blue\">"_s
+        << u"@page"_s;
+    QTest::newRow("a declaration repeated counts once, the last")
+        << u"<style>div p {color:red; margin:0; color:blue}</style><p style='color:red;color:green'>x</p>"_s
+        << u"div p {margin:0;color:blue}\n</style><p style=\"color:green\">"_s << u"red"_s;
     QTest::newRow("a sheet after the body applies too")
         << u"<p class=x>a</p><style>.x {color:green}</style>"_s << u"<p class=x style=\"color:green\">"_s << QString();
 }
@@ -121,6 +145,49 @@ void WordPagesTest::boundedOnAHugeSheet()
     const QString out = browserLikeHtml(html);
     QVERIFY(out.size() <= 3 * html.size() + 256 * 1024);
     QVERIFY(out.contains(u"<p"_s));
+}
+
+void WordPagesTest::leavesOutAttributesBeyondTheBound_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("line"); // of the tag noted; 0: none is
+    QTest::addColumn<QString>("absent"); // what the result must not hold
+
+    const QString many = attributes(MaxTagAttributes + 44);
+    QTest::newRow("at the bound") << u"<p"_s + attributes(MaxTagAttributes) + u">x</p>"_s << 0 << QString();
+    QTest::newRow("a style among those left out")
+        << u"<p>\n<p"_s + many + u" style='margin:1cm'>x</p>"_s << 2 << u"margin"_s;
+    QTest::newRow("in the head") << u"<html><head>\n\n<meta"_s + many + u"></head>"_s << 3 << QString();
+    QTest::newRow("a style element's") << u"<style"_s + many + u">p {color:red}</style><p>x</p>"_s << 1 << QString();
+    QTest::newRow("never closed") << u"<p>x</p><td"_s + many << 1 << QString();
+    // Beyond its budget the page is not restyled; its tags are bounded all the same.
+    QString sheet = u"<style>p {"_s;
+    for (const char *name : { "font-family", "color", "background-color", "text-indent", "word-spacing" })
+        sheet += QLatin1String(name) + u':' + QString(500, u'x') + u';';
+    QTest::newRow("beyond the budget") << sheet + u"}</style>"_s + u"<p>x"_s.repeated(1000) + u"<td"_s + many
+            + u" style='padding:1cm'>"_s
+                                       << 1 << u"style="_s;
+}
+
+void WordPagesTest::leavesOutAttributesBeyondTheBound()
+{
+    QFETCH(QString, html);
+    QFETCH(int, line);
+    QFETCH(QString, absent);
+    PageBoundsReport report;
+    const QString out = browserLikeHtml(html, &report);
+    // The first ones kept as written, the tag closed after them.
+    QVERIFY2(out.contains(u" a"_s + QString::number(MaxTagAttributes - 1) + u'>'), qPrintable(out.right(300)));
+    QVERIFY(!out.contains(u" a"_s + QString::number(MaxTagAttributes)));
+    if (!absent.isEmpty())
+        QVERIFY(!out.contains(absent));
+    QCOMPARE(report.firstLeftOutAttributesLine, line);
+    QCOMPARE(report.tagsWithLeftOutAttributes, line == 0 ? 0 : 1);
+    if (line > 0)
+        QVERIFY(report.firstAttributeCount > MaxTagAttributes);
+    PageBoundsReport again;
+    browserLikeHtml(out, &again);
+    QCOMPARE(again.tagsWithLeftOutAttributes, 0);
 }
 
 QTEST_GUILESS_MAIN(WordPagesTest)
