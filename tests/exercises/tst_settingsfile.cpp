@@ -49,7 +49,7 @@ void TestSettingsFile::aSystemFileSwappedForALinkIsNeverWrittenThrough()
     {
         LinkSwapper swapper(system.file, outside);
         // Until a thousand saves got past the check, whatever the load.
-        for (int round = 0; round < 30000 && written < 1000; ++round) {
+        for (int round = 0; round < 300000 && written < 1000; ++round) {
             change.marksNotOnlyByColour = round % 2 == 0;
             // Written, though the swap may have taken it away before it was
             // read back.

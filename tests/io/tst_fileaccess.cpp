@@ -408,7 +408,7 @@ void tst_FileAccess::aLinkSwappedInIsNeverWrittenThrough()
     int written = 0;
     int refused = 0;
     // Until each happened a thousand times, whatever the load.
-    for (int round = 0; round < 30000 && (written < 1000 || refused < 1000) && readFile(outside) == "outside\n";
+    for (int round = 0; round < 300000 && (written < 1000 || refused < 1000) && readFile(outside) == "outside\n";
          ++round) {
         const FileResult result = writeFileAtomically(file, "saved\n", FileMode::Private);
         if (result.ok())
