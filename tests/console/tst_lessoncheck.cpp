@@ -2,6 +2,7 @@
 
 #include "exercises/TeacherPasswords.h"
 #include "io/TextCodec.h"
+#include "pages/PageBounds.h"
 #include "support/Files.h"
 #include "support/LessonFixture.h"
 
@@ -605,6 +606,13 @@ void TestLessonCheck::warningsDoNotFail_data()
     QTest::newRow("cellpadding=40000000") << u"infinitive.htm"_s << Break([](const QDir &lesson) {
         return insertIntoPage(
             lesson, u"infinitive.htm"_s, 8, "<table cellpadding=40000000><tr><td>x</td></tr></table>");
+    });
+    // The rest of the page is cut where it holds too many cells: on the
+    // second line of these, whatever cells the page had before.
+    QTest::newRow("page beyond its table cells") << u"infinitive.htm"_s << Break([](const QDir &lesson) {
+        const QByteArray cells = QByteArray("<td>x</td>").repeated(MaxTableCells - 100);
+        const int line = insertIntoPage(lesson, u"infinitive.htm"_s, 8, "<table><tr>" + cells + "\n" + cells);
+        return line < 0 ? -1 : line + 1;
     });
     QTest::newRow("page declares no charset") << u"translate.htm"_s << Break([](const QDir &lesson) {
         QByteArray bytes = bytesOf(lesson, u"translate.htm"_s);
