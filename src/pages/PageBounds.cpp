@@ -1085,6 +1085,13 @@ public:
         m_preformatted = preformatted;
     }
 
+    // Cuts only, and only beyond `scale` times the page's bounds.
+    void cutOnlyBeyond(int scale)
+    {
+        m_cutOnly = true;
+        m_scale = scale;
+    }
+
     void noteClamped(qsizetype at, const QString &what)
     {
         if (!m_report)
@@ -1303,6 +1310,8 @@ private:
 
     void replace(qsizetype begin, qsizetype end, const QString &with)
     {
+        if (m_cutOnly && !m_cut)
+            return;
         m_out += m_html.sliced(m_copied, begin - m_copied);
         m_out += with;
         m_copied = end;
@@ -1364,6 +1373,8 @@ private:
     bool m_cut = false;
     bool m_preformatted = false; // the page may keep its line ends
     bool m_leftOut = false; // the start tag just read
+    bool m_cutOnly = false;
+    int m_scale = 1;
     QString m_out;
     qsizetype m_copied = 0;
     ParserTree m_tree;
@@ -1698,13 +1709,13 @@ bool Bounder::admitStartTag(qsizetype begin, const ElementType &type, double box
         return true;
     }
     PageCut why = PageCut::None;
-    if (m_elements >= MaxPageElements)
+    if (m_elements >= qint64(MaxPageElements) * m_scale)
         why = PageCut::Elements;
-    else if (m_cells + cells > MaxTableCells)
+    else if (m_cells + cells > qint64(MaxTableCells) * m_scale)
         why = PageCut::Cells;
-    else if (m_lines + (line ? 1 : 0) > MaxPageLines)
+    else if (m_lines + (line ? 1 : 0) > double(MaxPageLines) * m_scale)
         why = PageCut::Lines;
-    else if (m_height + height > MaxPageHeightPx)
+    else if (m_height + height > double(MaxPageHeightPx) * m_scale)
         why = PageCut::Height;
     if (why == PageCut::None)
         return true;
@@ -1745,9 +1756,9 @@ qsizetype Bounder::admitText(QStringView chunk, PageCut &why)
         }
         if (lines == 0)
             continue;
-        why = m_lines + lines > MaxPageLines               ? PageCut::Lines
-            : m_height + lines * perLine > MaxPageHeightPx ? PageCut::Height
-                                                           : PageCut::None;
+        why = m_lines + lines > double(MaxPageLines) * m_scale               ? PageCut::Lines
+            : m_height + lines * perLine > double(MaxPageHeightPx) * m_scale ? PageCut::Height
+                                                                             : PageCut::None;
         if (why != PageCut::None) {
             // Not within a character.
             return from > 0 && chunk.at(from - 1).isHighSurrogate() ? from - 1 : from;
@@ -1766,8 +1777,8 @@ void Bounder::cut(qsizetype at, PageCut why)
     for (int i = m_tree.depth(); i > 0; --i)
         closing += u"</"_s + escaped(m_tree.nameAt(i), false).replace(u'>', u"&gt;"_s) + u'>';
     const QString note = u"Дальше страница не показана: "_s + pageCutReason(why) + u'.';
-    replace(at, m_html.size(), closing + u"<p>"_s + escaped(note, false) + u"</p>"_s);
     m_cut = true;
+    replace(at, m_html.size(), closing + u"<p>"_s + escaped(note, false) + u"</p>"_s);
     if (m_report) {
         m_report->cut = why;
         m_report->cutLine = lineAt(at);
@@ -1814,26 +1825,52 @@ QString Bounder::run()
 
 } // namespace
 
-QString boundPageLayout(const QString &html, PageBoundsReport *report)
+namespace {
+
+// `earlyScale` > 0: only cut, beyond that many times the bounds.
+QString boundLayout(const QString &html, PageBoundsReport *report, int earlyScale)
 {
     const PageSheets sheets = pageSheets(html);
+    const auto budgeted = [&](QStringView part, int linesBefore) {
+        Bounder bounder(part, report, linesBefore, true);
+        bounder.setSheets(sheets.extents, sheets.preformatted);
+        if (earlyScale > 0)
+            bounder.cutOnlyBeyond(earlyScale);
+        return bounder.run();
+    };
+    const auto unbudgeted = [&](QStringView part, int linesBefore) {
+        return earlyScale > 0 ? part.toString() : Bounder(part, report, linesBefore).run();
+    };
     // With these marks the layout takes only the text between them, and
     // builds its tree from there afresh.
     const qsizetype start = html.indexOf("<!--StartFragment-->"_L1);
-    if (start < 0) {
-        Bounder whole(html, report, 0, true);
-        whole.setSheets(sheets.extents, sheets.preformatted);
-        return whole.run();
-    }
+    if (start < 0)
+        return budgeted(html, 0);
     const qsizetype end = html.indexOf("<!--EndFragment-->"_L1);
     const qsizetype stop = start < end ? end : html.size();
     const QStringView text(html);
     const auto linesUpTo = [&](qsizetype at) { return int(text.first(at).count(u'\n')); };
-    QString out = Bounder(text.first(start), report).run();
-    Bounder fragment(text.sliced(start, stop - start), report, linesUpTo(start), true);
-    fragment.setSheets(sheets.extents, sheets.preformatted);
-    out += fragment.run();
-    out += Bounder(text.sliced(stop), report, linesUpTo(stop)).run();
+    QString out = unbudgeted(text.first(start), 0);
+    out += budgeted(text.sliced(start, stop - start), linesUpTo(start));
+    out += unbudgeted(text.sliced(stop), linesUpTo(stop));
+    return out;
+}
+
+} // namespace
+
+QString boundPageLayout(const QString &html, PageBoundsReport *report)
+{
+    return boundLayout(html, report, 0);
+}
+
+QString cutFarBeyondPageBounds(const QString &html, PageBoundsReport *report)
+{
+    PageBoundsReport all;
+    QString out = boundLayout(html, &all, 2);
+    if (report) {
+        report->cut = all.cut;
+        report->cutLine = all.cutLine;
+    }
     return out;
 }
 

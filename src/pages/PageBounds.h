@@ -105,6 +105,12 @@ struct PageBoundsReport
 // stray end tags and all, so that what is checked here is what it builds.
 QString boundPageLayout(const QString &html, PageBoundsReport *report = nullptr);
 
+// The page cut where it goes twice beyond its bounds as a whole (the rest
+// replaced by the note), and nothing else changed: what rewrites a page
+// before boundPageLayout then has about what may be shown to do, however
+// much more the page holds. Only the cut is reported.
+QString cutFarBeyondPageBounds(const QString &html, PageBoundsReport *report = nullptr);
+
 // A linked style sheet's text with its lengths clamped as in style
 // attributes, and its vertical ones and text sizes within the tighter
 // bounds above; unchanged when within bounds.

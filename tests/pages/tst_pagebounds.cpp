@@ -53,6 +53,7 @@ private slots:
     void linkedStyleSheetsAreClamped();
     void pagesBeyondTheirBoundsAreCut_data();
     void pagesBeyondTheirBoundsAreCut();
+    void pagesFarBeyondTheirBoundsAreCutEarly();
     void largeLessonPagesAreWhole();
     void onePictureUnderManyNamesIsOneFile();
     void picturesStayWithinThePageBudget();
@@ -383,7 +384,7 @@ void PageBoundsTest::pagesBeyondTheirBoundsAreCut()
     const QString closing = bounded.sliced(kept, noteAt - kept);
     QVERIFY2(QRegularExpression(u"^(</[a-z]+>)*$"_s).match(closing).hasMatch(), qPrintable(closing));
     qsizetype open = 0;
-    for (const QString name : { u"html"_s, u"body"_s, u"table"_s, u"tr"_s, u"td"_s, u"p"_s, u"pre"_s, u"b"_s })
+    for (const QString &name : { u"html"_s, u"body"_s, u"table"_s, u"tr"_s, u"td"_s, u"p"_s, u"pre"_s, u"b"_s })
         open += keptText.count(u'<' + name + u'>') + keptText.count(u'<' + name + u' ')
             - keptText.count(u"</"_s + name + u'>');
     QCOMPARE(closing.count(u"</"_s), open);
@@ -394,6 +395,27 @@ void PageBoundsTest::pagesBeyondTheirBoundsAreCut()
                                                      : MaxPageElements;
     const double taken = double(keptText.count(unit)) * perUnit;
     QVERIFY2(taken <= bound && taken >= bound / 4, qPrintable(QString::number(taken)));
+}
+
+// Before the rewriting, only what is far beyond the bounds goes: nothing
+// else is changed, and what is kept is twice what the page shows.
+void PageBoundsTest::pagesFarBeyondTheirBoundsAreCutEarly()
+{
+    const QString head = u"<html><body><table cellpadding=40000000><tr>"_s;
+    const QString twice = head + u"<td>x</td>"_s.repeated(2 * MaxTableCells);
+    QCOMPARE(cutFarBeyondPageBounds(twice), twice);
+
+    PageBoundsReport report;
+    const QString cut = cutFarBeyondPageBounds(twice + u"<td>beyond</td>"_s, &report);
+    QCOMPARE(report.cut, PageCut::Cells);
+    QCOMPARE(report.clampedValues, 0);
+    QVERIFY(cut.startsWith(twice));
+    QVERIFY(!cut.contains(u"beyond"_s));
+    QVERIFY(cut.endsWith(u"<p>Дальше страница не показана: "_s + pageCutReason(PageCut::Cells) + u".</p>"_s));
+    // The bounds proper then cut at the bound.
+    PageBoundsReport bounded;
+    boundPageLayout(cut, &bounded);
+    QCOMPARE(bounded.cut, PageCut::Cells);
 }
 
 void PageBoundsTest::largeLessonPagesAreWhole()
