@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -1375,6 +1376,7 @@ private:
     bool m_leftOut = false; // the start tag just read
     bool m_cutOnly = false;
     int m_scale = 1;
+    qsizetype m_noteAt = std::numeric_limits<qsizetype>::max(); // an earlier cut's note
     QString m_out;
     qsizetype m_copied = 0;
     ParserTree m_tree;
@@ -1696,6 +1698,8 @@ void Bounder::moved()
 
 bool Bounder::admitStartTag(qsizetype begin, const ElementType &type, double box, bool charge)
 {
+    if (begin >= m_noteAt)
+        return true;
     const bool shown = shownHere() && type.display != Display::None;
     // A table's lines are its rows'.
     const bool line = shown && (type.display == Display::Block || type.kind == Kind::Row || type.kind == Kind::Empty);
@@ -1725,7 +1729,7 @@ bool Bounder::admitStartTag(qsizetype begin, const ElementType &type, double box
 
 qsizetype Bounder::admitText(QStringView chunk, PageCut &why)
 {
-    if (!shownHere())
+    if (!shownHere() || chunk.data() - m_html.data() >= m_noteAt)
         return chunk.size();
     // Blanks run together; a word in a table may take a line of its own in
     // a narrow column; a line end counts where blanks may be kept.
@@ -1801,9 +1805,30 @@ bool Bounder::takeText(qsizetype from, qsizetype to)
     return true;
 }
 
+// The note of an earlier cut, at the very end: it takes nothing from the
+// bounds, so that a page once cut is within them.
+qsizetype cutNoteAt(QStringView html)
+{
+    static const QString start = u"<p>Дальше страница не показана: "_s;
+    const qsizetype at = html.lastIndexOf(start);
+    if (at < 0)
+        return -1;
+    const QStringView reason = html.sliced(at + start.size());
+    for (const PageCut cut : { PageCut::Height, PageCut::Lines, PageCut::Cells, PageCut::Elements }) {
+        if (reason == pageCutReason(cut) + u".</p>"_s)
+            return at;
+    }
+    return -1;
+}
+
 QString Bounder::run()
 {
     const qsizetype n = m_html.size();
+    if (m_budgeted) {
+        const qsizetype note = cutNoteAt(m_html);
+        if (note >= 0)
+            m_noteAt = note;
+    }
     qsizetype pos = 0;
     qsizetype textFrom = 0;
     while ((pos = m_html.indexOf(u'<', pos)) >= 0) {

@@ -369,6 +369,10 @@ void PageBoundsTest::pagesBeyondTheirBoundsAreCut()
     QVERIFY(report.cutLine >= 2);
     const QString note = u"<p>Дальше страница не показана: "_s + pageCutReason(report.cut) + u".</p>"_s;
     QVERIFY2(bounded.endsWith(note), qPrintable(bounded.right(200)));
+    // Within bounds now, note and all.
+    PageBoundsReport again;
+    QCOMPARE(boundPageLayout(bounded, &again), bounded);
+    QVERIFY(!again.changed());
 
     // Kept as written up to the cut, which falls between tags and entities.
     const qsizetype noteAt = bounded.size() - note.size();
