@@ -112,6 +112,22 @@ const std::vector<PageCase> &pageCases()
         // One tag of 8 million attributes, as large as a page may be.
         { "many_attributes",
             [] { return dictionary(page("<p" + repeated(" a", (16 * 1024 * 1024 - 64) / 2) + ">x</p>")); } },
+        // The page bounded as a whole: heights the sheets, text sizes and
+        // pictures give, lines of one paragraph, cells, elements.
+        { "tall_sheet_margins",
+            [] {
+                return dictionary(page(
+                    repeated("<p>x</p>\n", 2300), "<style>p { margin-bottom: 4000px; margin-top: 4000px }</style>"));
+            } },
+        { "tall_fonts", [] { return dictionary(page(repeated("<p style=\"font-size: 4000px\">x</p>\n", 2200))); } },
+        { "tall_pictures", [] { return dictionary(page(repeated("<img width=1 height=4000><br>", 2200))); } },
+        { "long_paragraph", [] { return dictionary(page("<p>" + repeated("xx ", 15 * 1024 * 1024 / 3) + "</p>")); } },
+        { "many_cells",
+            [] {
+                return dictionary(page("<table>"
+                    + repeated("<tr>" + repeated("<td>x</td>", 10) + "</tr>", 15 * 1024 * 1024 / 109) + "</table>"));
+            } },
+        { "many_elements", [] { return dictionary(page(repeated("<b>x</b>", 15 * 1024 * 1024 / 8))); } },
     };
     return cases;
 }

@@ -125,7 +125,9 @@ private:
     // tables nested too deep and sizes beyond bounds are warnings, since the
     // page still shows all its text; a picture beyond the page's pixel
     // budget, or one the window will not decode, is an error, like a missing
-    // one, since it is not shown at all.
+    // one, since it is not shown at all. A page cut where it grows beyond
+    // what the window lays out is a warning: the window shows a note in its
+    // place.
     void checkPageBounds(const QString &file, const QString &page, const QByteArray &bytes)
     {
         PageBoundsReport bounds;
@@ -145,11 +147,14 @@ private:
         if (bounds.clampedValues > 0)
             warning(file, bounds.firstClampedLine,
                 u"«%1»: окно страниц ограничивает поля и промежутки ячеек до %2 пикселей, рамки до %3, ширину и "
-                u"высоту до %4 пикселей или %5 %"_s.arg(bounds.firstClamped.simplified())
+                u"высоту до %4 пикселей или %5 %, размер шрифта до %6 пикселей, межстрочный интервал до %4 "
+                u"пикселей или %7 %"_s.arg(bounds.firstClamped.simplified())
                         .arg(MaxCellSpacingPx)
                         .arg(MaxBorderPx)
                         .arg(MaxLengthPx)
                         .arg(MaxPercent)
+                        .arg(MaxFontPx)
+                        .arg(MaxLineHeightPercent)
                     + andMore(bounds.clampedValues, u"таких значений"));
         if (bounds.tagsWithLeftOutAttributes > 0)
             warning(file, bounds.firstLeftOutAttributesLine,
@@ -158,6 +163,11 @@ private:
                         .arg(bounds.firstAttributeCount)
                         .arg(MaxTagAttributes)
                     + andMore(bounds.tagsWithLeftOutAttributes, u"таких тегов"));
+        // What is beyond the cut is not shown; the page window says so
+        // where it stops.
+        if (bounds.cut != PageCut::None)
+            warning(file, bounds.cutLine,
+                u"страница слишком велика: %1, дальше она не показана"_s.arg(pageCutReason(bounds.cut)));
 
         PageImageBudget budget;
         QSet<QString> seen;

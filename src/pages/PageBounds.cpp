@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -446,6 +447,188 @@ struct Range
     double high;
 };
 
+// Pixels in one unit of CSS, as the layout counts them; 1 for none or px.
+double pixelsPer(QStringView unit)
+{
+    if (unit.compare(u"pt", Qt::CaseInsensitive) == 0)
+        return 4.0 / 3.0;
+    if (unit.compare(u"pc", Qt::CaseInsensitive) == 0 || unit.compare(u"em", Qt::CaseInsensitive) == 0
+        || unit.compare(u"ex", Qt::CaseInsensitive) == 0)
+        return 16;
+    if (unit.compare(u"in", Qt::CaseInsensitive) == 0)
+        return 96;
+    if (unit.compare(u"cm", Qt::CaseInsensitive) == 0)
+        return 96 / 2.54;
+    if (unit.compare(u"mm", Qt::CaseInsensitive) == 0)
+        return 96 / 25.4;
+    return 1;
+}
+
+// Calls `found(number, unit, begin, end)` for each number of a CSS value,
+// its unit following it ("12pt", "150%", "3"); names ("solid", "#fff",
+// "h1-2") are skipped whole.
+template <typename Found> void forEachNumber(QStringView value, Found found)
+{
+    const qsizetype n = value.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = value.at(i);
+        const bool digitNext = i + 1 < n && (value.at(i + 1).isDigit() || value.at(i + 1) == u'.');
+        if (c.isLetter() || c == u'_' || c == u'#' || (c == u'-' && !digitNext)) {
+            while (i < n
+                && (value.at(i).isLetterOrNumber() || value.at(i) == u'-' || value.at(i) == u'_'
+                    || value.at(i) == u'#'))
+                ++i;
+            continue;
+        }
+        if (!c.isDigit() && !(c == u'.' && digitNext) && !((c == u'+' || c == u'-') && digitNext)) {
+            ++i;
+            continue;
+        }
+        const qsizetype begin = i;
+        if (c == u'+' || c == u'-')
+            ++i;
+        while (i < n && (value.at(i).isDigit() || value.at(i) == u'.'))
+            ++i;
+        if (i < n && (value.at(i) == u'e' || value.at(i) == u'E')) {
+            qsizetype e = i + 1;
+            if (e < n && (value.at(e) == u'+' || value.at(e) == u'-'))
+                ++e;
+            if (e < n && value.at(e).isDigit()) {
+                i = e;
+                while (i < n && value.at(i).isDigit())
+                    ++i;
+            }
+        }
+        const qsizetype numberEnd = i;
+        while (i < n && (value.at(i).isLetter() || value.at(i) == u'%'))
+            ++i;
+        bool ok = false;
+        const double number = value.sliced(begin, numberEnd - begin).toDouble(&ok);
+        if (ok)
+            found(number, value.sliced(numberEnd, i - numberEnd), begin, i);
+    }
+}
+
+// What CSS may give a box and its lines, as its kind of property: the
+// largest of each that style sheets or attributes name, within the bounds.
+struct Extents
+{
+    double font = 0; // text size
+    double lineHeight = 0;
+    double lineHeightPercent = 0;
+    double margin = 0; // one side of each
+    double padding = 0;
+    double border = 0;
+    double height = 0;
+
+    void merge(const Extents &other)
+    {
+        font = qMax(font, other.font);
+        lineHeight = qMax(lineHeight, other.lineHeight);
+        lineHeightPercent = qMax(lineHeightPercent, other.lineHeightPercent);
+        margin = qMax(margin, other.margin);
+        padding = qMax(padding, other.padding);
+        border = qMax(border, other.border);
+        height = qMax(height, other.height);
+    }
+
+    // What a block may take beyond its lines.
+    double box() const { return 2 * (margin + padding + border) + height; }
+};
+
+// The tighter bounds of a linked sheet (MaxLinkedSheetLengthPx), and those of
+// a page's own CSS.
+constexpr Extents pageCaps { MaxFontPx, MaxLengthPx, MaxLineHeightPercent, MaxLengthPx, MaxCellSpacingPx, MaxBorderPx,
+    MaxLengthPx };
+constexpr Extents linkedSheetCaps { MaxLinkedSheetLengthPx, MaxLinkedSheetLengthPx, MaxLinkedSheetLineHeightPercent,
+    MaxLinkedSheetLengthPx, MaxCellSpacingPx, MaxBorderPx, MaxLinkedSheetLengthPx };
+
+// The property a declaration's name sets, as far as the extents go.
+enum class Property : quint8 { Other, Font, FontSize, LineHeight, Margin, Padding, Border, Width, Height };
+
+Property propertyOf(const QString &name)
+{
+    if (name == u"font")
+        return Property::Font;
+    if (name == u"font-size")
+        return Property::FontSize;
+    if (name == u"line-height")
+        return Property::LineHeight;
+    if (name == u"padding" || name.startsWith(u"padding-"))
+        return Property::Padding;
+    if (name == u"margin" || name.startsWith(u"margin-"))
+        return Property::Margin;
+    if (name.startsWith(u"border") && !name.contains(u"color") && !name.contains(u"style")
+        && !name.contains(u"collapse"))
+        return Property::Border;
+    if (name == u"width")
+        return Property::Width;
+    if (name == u"height")
+        return Property::Height;
+    return Property::Other;
+}
+
+// The extents CSS text names (declarations, or rules of a sheet), each at
+// most as `caps` allow: what the layout gets once the text is bounded.
+Extents cssExtents(QStringView css, const Extents &caps)
+{
+    Extents extents;
+    qsizetype start = 0;
+    while (start < css.size()) {
+        qsizetype end = start;
+        while (end < css.size() && css.at(end) != u';' && css.at(end) != u'{' && css.at(end) != u'}')
+            ++end;
+        const QStringView declaration = css.sliced(start, end - start);
+        start = end + 1;
+        const qsizetype colon = declaration.indexOf(u':');
+        if (colon < 0 || declaration.contains(u'\\'))
+            continue;
+        const Property property = propertyOf(declaration.first(colon).trimmed().toString().toLower());
+        if (property == Property::Other || property == Property::Width)
+            continue;
+        forEachNumber(declaration.sliced(colon + 1), [&](double number, QStringView unit, qsizetype, qsizetype) {
+            if (!std::isfinite(number) || number <= 0)
+                return;
+            const bool percent = unit == u"%";
+            const double pixels = number * pixelsPer(unit);
+            switch (property) {
+            case Property::Font:
+            case Property::FontSize:
+                if (!percent && !unit.isEmpty())
+                    extents.font = qMax(extents.font, qMin(pixels, caps.font));
+                break;
+            case Property::LineHeight:
+                if (percent || unit.isEmpty())
+                    extents.lineHeightPercent = qMax(
+                        extents.lineHeightPercent, qMin(percent ? number : number * 100, caps.lineHeightPercent));
+                else
+                    extents.lineHeight = qMax(extents.lineHeight, qMin(pixels, caps.lineHeight));
+                break;
+            case Property::Margin:
+                if (!percent)
+                    extents.margin = qMax(extents.margin, qMin(pixels, caps.margin));
+                break;
+            case Property::Padding:
+                if (!percent)
+                    extents.padding = qMax(extents.padding, qMin(pixels, caps.padding));
+                break;
+            case Property::Border:
+                if (!percent)
+                    extents.border = qMax(extents.border, qMin(pixels, caps.border));
+                break;
+            case Property::Height:
+                // A percentage of a height is one of the window's.
+                extents.height = qMax(extents.height, percent ? double(MaxLengthPx) : qMin(pixels, caps.height));
+                break;
+            case Property::Other:
+            case Property::Width:
+                break;
+            }
+        });
+    }
+    return extents;
+}
+
 // How the rich text parser places an element in its tree.
 enum class Kind : quint8 {
     Other,
@@ -538,6 +721,7 @@ public:
         m_open.reserve(MaxElementDepth + 4);
         m_open.push_back(Open {});
         m_names.insert(QString(), 0);
+        m_nameList.push_back(QString());
         m_openNamed.push_back(0);
     }
 
@@ -582,9 +766,13 @@ public:
             return known.value();
         const int id = int(m_openNamed.size());
         m_names.insert(name, id);
+        m_nameList.push_back(name);
         m_openNamed.push_back(0);
         return id;
     }
+
+    // The name of the element open at depth `at`.
+    const QString &nameAt(int at) const { return m_nameList[size_t(m_open[size_t(at)].name)]; }
 
     // The id of a name met before, or -1.
     int knownName(const QString &name) const { return m_names.value(name, -1); }
@@ -797,20 +985,112 @@ private:
     std::vector<Frame> m_frames; // the tables open, as the layout builds them
     int m_cursor = 0; // how deep among them the layout's cursor is, at most
     QHash<QString, int> m_names;
+    std::vector<QString> m_nameList; // by id
     std::vector<int> m_openNamed; // open elements by name
     Window m_window = Window::Closed;
     int m_emptyName = 0; // the last empty element
     quint64 m_emptyParent = 0;
 };
 
+// What a page's style sheets may give its blocks, read ahead of the page:
+// its style elements as the scan below reads them, and for a linked sheet
+// the most its tighter bounds allow.
+struct PageSheets
+{
+    Extents extents;
+    bool preformatted = false; // <pre> or a white-space property: line ends may count
+};
+
+PageSheets pageSheets(QStringView html)
+{
+    PageSheets sheets;
+    const qsizetype n = html.size();
+    for (qsizetype pos = 0; (pos = html.indexOf(u'<', pos)) >= 0;) {
+        ++pos;
+        skipBlanks(html, pos);
+        if (pos < n && html.at(pos) == u'!') {
+            const bool comment = pos + 2 < n && html.at(pos + 1) == u'-' && html.at(pos + 2) == u'-';
+            const qsizetype end = comment ? html.indexOf(u"-->"_s, pos + 3) : html.indexOf(u'>', pos);
+            if (end < 0)
+                break;
+            pos = end;
+            continue;
+        }
+        if (pos >= n || html.at(pos) == u'/')
+            continue;
+        // Most names are plain letters: read them in place.
+        qsizetype plainEnd = pos;
+        while (plainEnd < n && plainEnd - pos < 16 && html.at(plainEnd).isLetter())
+            ++plainEnd;
+        const bool plain = plainEnd == n
+            || (plainEnd > pos
+                && (html.at(plainEnd) == u'>' || html.at(plainEnd) == u'/' || html.at(plainEnd) == u'<'
+                    || html.at(plainEnd) == u'=' || html.at(plainEnd).isSpace()));
+        QString name;
+        if (plain) {
+            static const QLatin1String wanted[]
+                = { "style"_L1, "link"_L1, "pre"_L1, "xmp"_L1, "listing"_L1, "plaintext"_L1 };
+            const QStringView word = html.sliced(pos, plainEnd - pos);
+            if (std::none_of(std::begin(wanted), std::end(wanted),
+                    [&](QLatin1String each) { return word.compare(each, Qt::CaseInsensitive) == 0; }))
+                continue;
+            name = word.toString().toLower();
+            pos = plainEnd;
+        } else {
+            name = wordAt(html, pos).toLower();
+        }
+        if (name == u"style") {
+            const qsizetype tagEnd = html.indexOf(u'>', pos);
+            if (tagEnd < 0)
+                break;
+            qsizetype sheetEnd = html.indexOf(u'<', tagEnd + 1);
+            if (sheetEnd < 0)
+                sheetEnd = n;
+            sheets.extents.merge(cssExtents(resolvedText(html.sliced(tagEnd + 1, sheetEnd - tagEnd - 1)), pageCaps));
+            pos = sheetEnd;
+        } else if (name == u"link") {
+            qsizetype tagEnd = html.indexOf(u'>', pos);
+            if (tagEnd < 0)
+                tagEnd = n;
+            if (html.sliced(pos, tagEnd - pos).contains(u"stylesheet", Qt::CaseInsensitive))
+                sheets.extents.merge(linkedSheetCaps);
+        } else if (name == u"pre" || name == u"xmp" || name == u"listing" || name == u"plaintext") {
+            sheets.preformatted = true;
+        }
+    }
+    if (html.contains(u"white-space", Qt::CaseInsensitive))
+        sheets.preformatted = true;
+    return sheets;
+}
+
 class Bounder
 {
 public:
-    Bounder(QStringView html, PageBoundsReport *report, int linesBefore = 0)
+    // `budgeted`: the part of the page the layout shows, bounded as a whole.
+    Bounder(QStringView html, PageBoundsReport *report, int linesBefore = 0, bool budgeted = false,
+        const Extents &caps = pageCaps)
         : m_html(html)
         , m_report(report)
         , m_linesBefore(linesBefore)
+        , m_caps(caps)
+        , m_budgeted(budgeted)
     {
+    }
+
+    // What the page's style sheets give every block, read before the page:
+    // a sheet applies to the elements before it too.
+    void setSheets(const Extents &sheets, bool preformatted)
+    {
+        m_sheets = sheets;
+        m_seen.merge(sheets);
+        m_preformatted = preformatted;
+    }
+
+    // Cuts only, and only beyond `scale` times the page's bounds.
+    void cutOnlyBeyond(int scale)
+    {
+        m_cutOnly = true;
+        m_scale = scale;
     }
 
     void noteClamped(qsizetype at, const QString &what)
@@ -860,7 +1140,7 @@ public:
     std::optional<QString> boundCss(const QString &css, qsizetype at)
     {
         static const QLatin1String bounded[]
-            = { "padding"_L1, "margin"_L1, "border"_L1, "width"_L1, "height"_L1, "-qt-"_L1 };
+            = { "padding"_L1, "margin"_L1, "border"_L1, "width"_L1, "height"_L1, "font"_L1, "-qt-"_L1 };
         if (!css.contains(u'\\') && std::none_of(std::begin(bounded), std::end(bounded), [&](QLatin1String name) {
                 return css.contains(name, Qt::CaseInsensitive);
             }))
@@ -931,84 +1211,65 @@ private:
             noteClamped(at, declaration.trimmed().toString());
             return QString();
         }
+        // Text sizes count as lengths and percentages are left alone: the
+        // layout takes neither percentages nor em for them. A line-height
+        // without a unit is a multiple of the text's.
+        const Property property = propertyOf(name);
         std::optional<Range> range;
-        if (name == u"padding" || name.startsWith(u"padding-"))
+        double percentHigh = MaxPercent;
+        switch (property) {
+        case Property::Padding:
             range = Range { 0, MaxCellSpacingPx };
-        else if (name == u"margin" || name.startsWith(u"margin-"))
-            range = Range { -MaxCellSpacingPx, MaxLengthPx };
-        else if (name.startsWith(u"border") && !name.contains(u"color") && !name.contains(u"style")
-            && !name.contains(u"collapse"))
+            break;
+        case Property::Margin:
+            range = Range { -MaxCellSpacingPx, qMin(double(MaxLengthPx), m_caps.margin) };
+            break;
+        case Property::Border:
             range = Range { 0, MaxBorderPx };
-        else if (name == u"width" || name == u"height")
+            break;
+        case Property::Width:
             range = Range { 0, MaxLengthPx };
+            break;
+        case Property::Height:
+            range = Range { 0, qMin(double(MaxLengthPx), m_caps.height) };
+            break;
+        case Property::Font:
+        case Property::FontSize:
+            range = Range { 0, m_caps.font };
+            break;
+        case Property::LineHeight:
+            range = Range { 0, m_caps.lineHeight };
+            percentHigh = m_caps.lineHeightPercent;
+            break;
+        case Property::Other:
+            break;
+        }
         if (!range)
             return std::nullopt;
+        const bool textSize = property == Property::Font || property == Property::FontSize;
 
         const QStringView value = declaration.sliced(colon + 1);
         QString out = declaration.first(colon + 1).toString();
         bool changed = false;
-        const qsizetype n = value.size();
         qsizetype copied = 0;
-        for (qsizetype i = 0; i < n;) {
-            const QChar c = value.at(i);
-            const bool digitNext = i + 1 < n && (value.at(i + 1).isDigit() || value.at(i + 1) == u'.');
-            if (c.isLetter() || c == u'_' || c == u'#' || (c == u'-' && !digitNext)) {
-                while (i < n
-                    && (value.at(i).isLetterOrNumber() || value.at(i) == u'-' || value.at(i) == u'_'
-                        || value.at(i) == u'#'))
-                    ++i;
-                continue;
-            }
-            if (!c.isDigit() && !(c == u'.' && digitNext) && !((c == u'+' || c == u'-') && digitNext)) {
-                ++i;
-                continue;
-            }
-            const qsizetype begin = i;
-            if (c == u'+' || c == u'-')
-                ++i;
-            while (i < n && (value.at(i).isDigit() || value.at(i) == u'.'))
-                ++i;
-            if (i < n && (value.at(i) == u'e' || value.at(i) == u'E')) {
-                qsizetype e = i + 1;
-                if (e < n && (value.at(e) == u'+' || value.at(e) == u'-'))
-                    ++e;
-                if (e < n && value.at(e).isDigit()) {
-                    i = e;
-                    while (i < n && value.at(i).isDigit())
-                        ++i;
-                }
-            }
-            const qsizetype numberEnd = i;
-            while (i < n && (value.at(i).isLetter() || value.at(i) == u'%'))
-                ++i;
-            bool ok = false;
-            const double number = value.sliced(begin, numberEnd - begin).toDouble(&ok);
-            if (!ok)
-                continue;
-            const QString unit = value.sliced(numberEnd, i - numberEnd).toString().toLower();
+        forEachNumber(value, [&](double number, QStringView unitText, qsizetype begin, qsizetype end) {
+            const QString unit = unitText.toString().toLower();
             const bool percent = unit == u"%";
-            double factor = 1;
-            if (unit == u"pt")
-                factor = 4.0 / 3.0;
-            else if (unit == u"pc" || unit == u"em" || unit == u"ex")
-                factor = 16;
-            else if (unit == u"in")
-                factor = 96;
-            else if (unit == u"cm")
-                factor = 96 / 2.54;
-            else if (unit == u"mm")
-                factor = 96 / 25.4;
-            const double low = percent ? qMax(range->low, 0.0) : range->low;
-            const double high = percent ? MaxPercent : range->high;
-            const double pixels = number * factor;
+            const bool multiple = property == Property::LineHeight && unit.isEmpty();
+            // A font's weight ("700") is no size.
+            if (textSize && (percent || unit.isEmpty() || unit == u"em" || unit == u"ex"))
+                return;
+            const double low = percent || multiple ? qMax(range->low, 0.0) : range->low;
+            const double high = multiple ? percentHigh / 100 : percent ? percentHigh : range->high;
+            const double pixels = multiple || percent ? number : number * pixelsPer(unit);
             if (std::isfinite(pixels) && pixels >= low && pixels <= high)
-                continue;
+                return;
             const double clamped = std::isnan(pixels) ? 0 : qBound(low, pixels, high);
             out += value.sliced(copied, begin - copied);
-            out += numberText(clamped) + (percent ? u"%"_s : u"px"_s);
-            copied = i;
+            out += numberText(clamped) + (percent ? u"%"_s : multiple ? QString() : u"px"_s);
+            copied = end;
             changed = true;
-        }
+        });
         if (!changed)
             return std::nullopt;
         out += value.sliced(copied);
@@ -1050,6 +1311,8 @@ private:
 
     void replace(qsizetype begin, qsizetype end, const QString &with)
     {
+        if (m_cutOnly && !m_cut)
+            return;
         m_out += m_html.sliced(m_copied, begin - m_copied);
         m_out += with;
         m_copied = end;
@@ -1071,9 +1334,49 @@ private:
         bool rowOpen = false;
     };
 
+    // The page's estimate, from above: every line as tall as the largest
+    // text or line-height seen, every block with the sheets' largest box.
+    double lineCost() const
+    {
+        const double font = qMax(double(DefaultFontPx), m_seen.font);
+        return std::max(
+            { double(DefaultLinePx), font * 1.25, m_seen.lineHeight, m_seen.lineHeightPercent / 100 * font * 1.25 });
+    }
+    double charWidth() const { return qMax(double(DefaultFontPx), m_seen.font); }
+    bool shownHere() const { return !m_tree.hidden(m_tree.depth()); }
+    bool inTable() const { return m_tree.tables(m_tree.depth()) > 0; }
+    // Whether the page takes a start tag of `type` and what it costs (if
+    // not, the page is cut in its place); or, with `charge`, counts it.
+    bool admitStartTag(qsizetype begin, const ElementType &type, double box, bool charge);
+    // The part of a text within the page's bounds; the page is cut after it.
+    qsizetype admitText(QStringView chunk, PageCut &why);
+    void cut(qsizetype at, PageCut why);
+    // Text up to the next tag; false where the page is cut in it.
+    bool takeText(qsizetype from, qsizetype to);
+
+    // Lines a default font's paragraph takes at most, and its text size.
+    static constexpr int DefaultLinePx = 48; // headings and <font size=7> too
+    static constexpr int DefaultFontPx = 16;
+    // The narrowest page view, less its scroll bar.
+    static constexpr int ViewWidthPx = 500;
+
     QStringView m_html;
     PageBoundsReport *m_report;
     int m_linesBefore;
+    Extents m_caps;
+    bool m_budgeted;
+    Extents m_sheets;
+    Extents m_seen; // the sheets' and the style attributes' so far
+    double m_height = 0;
+    double m_lines = 0;
+    int m_cells = 0;
+    int m_elements = 0;
+    bool m_cut = false;
+    bool m_preformatted = false; // the page may keep its line ends
+    bool m_leftOut = false; // the start tag just read
+    bool m_cutOnly = false;
+    int m_scale = 1;
+    qsizetype m_noteAt = std::numeric_limits<qsizetype>::max(); // an earlier cut's note
     QString m_out;
     qsizetype m_copied = 0;
     ParserTree m_tree;
@@ -1127,6 +1430,16 @@ void Bounder::tag(qsizetype begin, qsizetype &pos)
         QString with;
     };
     std::vector<Edit> edits;
+    // What its attributes add to the page's height, as bounded.
+    double box = 0;
+    bool heightGiven = false;
+    const auto attributeNumber = [](const QString &value, double high) {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (ok)
+            return std::isfinite(number) ? qBound(0.0, number, high) : (number > 0 ? high : 0.0);
+        return QStringView(value).trimmed().endsWith(u'%') ? high : 0.0;
+    };
     while (attributes && pos < n) {
         skipBlanks(html, pos);
         if (pos >= n || html.at(pos) == u'>' || html.at(pos) == u'/')
@@ -1145,7 +1458,21 @@ void Bounder::tag(qsizetype begin, qsizetype &pos)
         const QStringView written = html.sliced(keyBegin, pos - keyBegin);
         if (value.isEmpty())
             continue;
+        if (key == u"height") {
+            box += attributeNumber(value, MaxLengthPx);
+            heightGiven = true;
+        } else if (key == u"cellpadding") {
+            box += 2 * attributeNumber(value, MaxCellSpacingPx);
+        } else if (key == u"cellspacing") {
+            box += attributeNumber(value, MaxCellSpacingPx);
+        } else if (key == u"border") {
+            box += 2 * attributeNumber(value, MaxBorderPx);
+        }
         if (key == u"style") {
+            const Extents own = cssExtents(value, m_caps);
+            m_seen.merge(own);
+            box += own.box();
+            heightGiven = heightGiven || own.height > 0;
             if (const std::optional<QString> bound = boundCss(value, valueBegin))
                 edits.push_back({ keyBegin, pos, u"style=\""_s + escaped(*bound, true) + u'"' });
         } else if (key == u"cellpadding" || key == u"cellspacing" || key == u"border" || key == u"width"
@@ -1163,7 +1490,21 @@ void Bounder::tag(qsizetype begin, qsizetype &pos)
     const bool closedAtOnce = html.sliced(pos, end - pos).contains(u'/');
     pos = qMin(end + 1, n);
 
-    if (!startTag(begin, pos, name, closedAtOnce))
+    if (m_budgeted && !name.isEmpty()) {
+        // A picture is as tall as it says, or may be as tall as any.
+        if (name == u"img" && !heightGiven)
+            box += MaxLengthPx;
+        if (!admitStartTag(begin, elementType(name), box, false)) {
+            pos = n;
+            return;
+        }
+    }
+    m_leftOut = false;
+    const bool written = startTag(begin, pos, name, closedAtOnce);
+    // What is left out beyond MaxElementDepth makes nothing to lay out.
+    if (m_budgeted && !name.isEmpty() && !m_leftOut)
+        admitStartTag(begin, elementType(name), box, true);
+    if (!written)
         return;
     for (const Edit &edit : edits)
         replace(edit.begin, edit.end, edit.with);
@@ -1247,12 +1588,14 @@ bool Bounder::startTag(qsizetype begin, qsizetype end, const QString &name, bool
         } else if (opensTable) {
             noteFlattenedTable(begin, tables);
         } else if (!leaf) {
+            m_leftOut = true;
             leaveOut(begin, name);
         }
         writeFlattened(begin, end, type.kind);
         return false;
     }
     if (tooDeep) {
+        m_leftOut = true;
         leaveOut(begin, name);
         replace(begin, end, QString());
         return false;
@@ -1353,19 +1696,152 @@ void Bounder::moved()
         m_flattened.clear();
 }
 
+bool Bounder::admitStartTag(qsizetype begin, const ElementType &type, double box, bool charge)
+{
+    if (begin >= m_noteAt)
+        return true;
+    const bool shown = shownHere() && type.display != Display::None;
+    // A table's lines are its rows'.
+    const bool line = shown && (type.display == Display::Block || type.kind == Kind::Row || type.kind == Kind::Empty);
+    const double height = shown ? box + (line ? lineCost() + m_sheets.box() : 0) : 0;
+    const int cells = type.kind == Kind::Cell || type.kind == Kind::HeaderCell ? 1 : 0;
+    if (charge) {
+        ++m_elements;
+        m_cells += cells;
+        m_lines += line ? 1 : 0;
+        m_height += height;
+        return true;
+    }
+    PageCut why = PageCut::None;
+    if (m_elements >= qint64(MaxPageElements) * m_scale)
+        why = PageCut::Elements;
+    else if (m_cells + cells > qint64(MaxTableCells) * m_scale)
+        why = PageCut::Cells;
+    else if (m_lines + (line ? 1 : 0) > double(MaxPageLines) * m_scale)
+        why = PageCut::Lines;
+    else if (m_height + height > double(MaxPageHeightPx) * m_scale)
+        why = PageCut::Height;
+    if (why == PageCut::None)
+        return true;
+    cut(begin, why);
+    return false;
+}
+
+qsizetype Bounder::admitText(QStringView chunk, PageCut &why)
+{
+    if (!shownHere() || chunk.data() - m_html.data() >= m_noteAt)
+        return chunk.size();
+    // Blanks run together; a word in a table may take a line of its own in
+    // a narrow column; a line end counts where blanks may be kept.
+    const double perChar = charWidth() / ViewWidthPx;
+    const double perLine = lineCost();
+    const bool table = inTable();
+    bool blank = true;
+    for (qsizetype i = 0; i < chunk.size(); ++i) {
+        const QChar c = chunk.at(i);
+        double lines = 0;
+        if (c == u'\n' && m_preformatted) {
+            lines = 1;
+            blank = true;
+        } else if (c.isSpace()) {
+            if (!blank)
+                lines = perChar;
+            blank = true;
+        } else {
+            lines = perChar + (table && blank ? 1 : 0);
+            blank = false;
+        }
+        // An entity is one character.
+        const qsizetype from = i;
+        if (c == u'&') {
+            const qsizetype semicolon = chunk.sliced(i, qMin(chunk.size() - i, qsizetype(10))).indexOf(u';');
+            if (semicolon > 0)
+                i += semicolon;
+        }
+        if (lines == 0)
+            continue;
+        why = m_lines + lines > double(MaxPageLines) * m_scale               ? PageCut::Lines
+            : m_height + lines * perLine > double(MaxPageHeightPx) * m_scale ? PageCut::Height
+                                                                             : PageCut::None;
+        if (why != PageCut::None) {
+            // Not within a character.
+            return from > 0 && chunk.at(from - 1).isHighSurrogate() ? from - 1 : from;
+        }
+        m_lines += lines;
+        m_height += lines * perLine;
+    }
+    return chunk.size();
+}
+
+// The rest of the page from `at` is not shown: the elements open there are
+// closed, so that the note stands on its own after them.
+void Bounder::cut(qsizetype at, PageCut why)
+{
+    QString closing;
+    for (int i = m_tree.depth(); i > 0; --i)
+        closing += u"</"_s + escaped(m_tree.nameAt(i), false).replace(u'>', u"&gt;"_s) + u'>';
+    const QString note = u"Дальше страница не показана: "_s + pageCutReason(why) + u'.';
+    m_cut = true;
+    replace(at, m_html.size(), closing + u"<p>"_s + escaped(note, false) + u"</p>"_s);
+    if (m_report) {
+        m_report->cut = why;
+        m_report->cutLine = lineAt(at);
+    }
+}
+
+bool Bounder::takeText(qsizetype from, qsizetype to)
+{
+    const QStringView chunk = m_html.sliced(from, to - from);
+    if (m_budgeted && !chunk.isEmpty()) {
+        PageCut why = PageCut::None;
+        const qsizetype kept = admitText(chunk, why);
+        if (why != PageCut::None) {
+            text(chunk.first(kept));
+            cut(from + kept, why);
+            return false;
+        }
+    }
+    text(chunk);
+    return true;
+}
+
+// The note of an earlier cut, at the very end: it takes nothing from the
+// bounds, so that a page once cut is within them.
+qsizetype cutNoteAt(QStringView html)
+{
+    static const QString start = u"<p>Дальше страница не показана: "_s;
+    const qsizetype at = html.lastIndexOf(start);
+    if (at < 0)
+        return -1;
+    const QStringView reason = html.sliced(at + start.size());
+    for (const PageCut cut : { PageCut::Height, PageCut::Lines, PageCut::Cells, PageCut::Elements }) {
+        if (reason == pageCutReason(cut) + u".</p>"_s)
+            return at;
+    }
+    return -1;
+}
+
 QString Bounder::run()
 {
     const qsizetype n = m_html.size();
+    if (m_budgeted) {
+        const qsizetype note = cutNoteAt(m_html);
+        if (note >= 0)
+            m_noteAt = note;
+    }
     qsizetype pos = 0;
     qsizetype textFrom = 0;
     while ((pos = m_html.indexOf(u'<', pos)) >= 0) {
-        text(m_html.sliced(textFrom, pos - textFrom));
+        if (!takeText(textFrom, pos))
+            break;
         const qsizetype begin = pos++;
         tag(begin, pos);
         textFrom = pos;
-        if (pos >= n)
+        if (m_cut || pos >= n)
             break;
     }
+    if (!m_cut && pos < 0)
+        takeText(textFrom, n);
     if (m_copied == 0)
         return m_html.toString();
     m_out += m_html.sliced(m_copied);
@@ -1374,26 +1850,75 @@ QString Bounder::run()
 
 } // namespace
 
-QString boundPageLayout(const QString &html, PageBoundsReport *report)
+namespace {
+
+// `earlyScale` > 0: only cut, beyond that many times the bounds.
+QString boundLayout(const QString &html, PageBoundsReport *report, int earlyScale)
 {
+    const PageSheets sheets = pageSheets(html);
+    const auto budgeted = [&](QStringView part, int linesBefore) {
+        Bounder bounder(part, report, linesBefore, true);
+        bounder.setSheets(sheets.extents, sheets.preformatted);
+        if (earlyScale > 0)
+            bounder.cutOnlyBeyond(earlyScale);
+        return bounder.run();
+    };
+    const auto unbudgeted = [&](QStringView part, int linesBefore) {
+        return earlyScale > 0 ? part.toString() : Bounder(part, report, linesBefore).run();
+    };
     // With these marks the layout takes only the text between them, and
     // builds its tree from there afresh.
     const qsizetype start = html.indexOf("<!--StartFragment-->"_L1);
     if (start < 0)
-        return Bounder(html, report).run();
+        return budgeted(html, 0);
     const qsizetype end = html.indexOf("<!--EndFragment-->"_L1);
     const qsizetype stop = start < end ? end : html.size();
     const QStringView text(html);
     const auto linesUpTo = [&](qsizetype at) { return int(text.first(at).count(u'\n')); };
-    QString out = Bounder(text.first(start), report).run();
-    out += Bounder(text.sliced(start, stop - start), report, linesUpTo(start)).run();
-    out += Bounder(text.sliced(stop), report, linesUpTo(stop)).run();
+    QString out = unbudgeted(text.first(start), 0);
+    out += budgeted(text.sliced(start, stop - start), linesUpTo(start));
+    out += unbudgeted(text.sliced(stop), linesUpTo(stop));
     return out;
+}
+
+} // namespace
+
+QString boundPageLayout(const QString &html, PageBoundsReport *report)
+{
+    return boundLayout(html, report, 0);
+}
+
+QString cutFarBeyondPageBounds(const QString &html, PageBoundsReport *report)
+{
+    PageBoundsReport all;
+    QString out = boundLayout(html, &all, 2);
+    if (report) {
+        report->cut = all.cut;
+        report->cutLine = all.cutLine;
+    }
+    return out;
+}
+
+QString pageCutReason(PageCut cut)
+{
+    switch (cut) {
+    case PageCut::None:
+        break;
+    case PageCut::Height:
+        return u"окно страниц показывает страницы высотой не больше %1 пикселей"_s.arg(MaxPageHeightPx);
+    case PageCut::Lines:
+        return u"окно страниц показывает не больше %1 строк"_s.arg(MaxPageLines);
+    case PageCut::Cells:
+        return u"окно страниц показывает не больше %1 ячеек таблиц"_s.arg(MaxTableCells);
+    case PageCut::Elements:
+        return u"окно страниц показывает не больше %1 элементов"_s.arg(MaxPageElements);
+    }
+    return {};
 }
 
 QString boundStyleSheet(const QString &css, PageBoundsReport *report)
 {
-    Bounder bounder(css, report);
+    Bounder bounder(css, report, 0, false, linkedSheetCaps);
     return bounder.boundCss(css, 0).value_or(css);
 }
 

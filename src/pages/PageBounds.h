@@ -30,6 +30,45 @@ inline constexpr int MaxElementDepth = 100;
 // this many the rest are left out, before the view sees them.
 inline constexpr int MaxTagAttributes = 256;
 
+// Text sizes: 72 pt, the largest size a word processor offers, is 96 px; a
+// line-height of 1000 % is ten lines in one.
+inline constexpr int MaxFontPx = 400; // font-size, and the size in font
+inline constexpr int MaxLineHeightPercent = 1000; // line-height as a percentage (4000 px at most as a length)
+
+// What a page may hold as a whole; the rest of a page beyond any of these is
+// cut, with a note in its place. Qt's document layout never finishes a page
+// taller than 2^23 pixels, however the height is made up (8.30 million px
+// lay out at once, 8.45 million not in ten minutes): the pre-pass estimates
+// the height from above (every line as tall as the page's largest text or
+// line-height, every block with the largest margins and paddings the page
+// gives any) and stops at half that limit.
+inline constexpr int MaxPageHeightPx = 4'000'000;
+// Lines, line breaks and text wrapped at the window's width alike. The
+// layout takes a paragraph's lines all at once, about 13 us each (50000
+// line breaks 0.65 s); a lesson page has a few hundred.
+inline constexpr int MaxPageLines = 20'000;
+// A table is laid out whole, about 60 us and a few KB a cell: 10000 cells
+// take 0.56 s, 1.6 million 43 s and 1.7 GB. A dictionary of a thousand
+// words in three columns has 3000.
+inline constexpr int MaxTableCells = 5'000;
+// Elements (start tags): in one paragraph each costs more the more there
+// are (30000 <b> take 0.26 s, 100000 1.6 s, 300000 12 s). A word
+// processor's lesson page has a few hundred.
+inline constexpr int MaxPageElements = 30'000;
+
+// A linked style sheet is read only when the layout asks for it, after the
+// pre-pass: its vertical lengths and text sizes are bounded tighter, so that
+// the page's estimate can count them unread.
+inline constexpr int MaxLinkedSheetLengthPx = 100; // margins, heights, line-heights, text sizes
+inline constexpr int MaxLinkedSheetLineHeightPercent = 300;
+
+// Which of the bounds above cut a page.
+enum class PageCut : quint8 { None, Height, Lines, Cells, Elements };
+
+// Why the rest of a page is not shown, in a few words ("окно страниц
+// показывает не больше 5000 ячеек таблиц"); empty for PageCut::None.
+QString pageCutReason(PageCut cut);
+
 // What the pre-pass changed in a page, for the lesson check.
 struct PageBoundsReport
 {
@@ -53,10 +92,13 @@ struct PageBoundsReport
     QString firstManyAttributesTag;
     qsizetype firstAttributeCount = 0;
 
+    PageCut cut = PageCut::None; // the bound the page was cut at, if any
+    int cutLine = 0;
+
     bool changed() const
     {
         return flattenedTables > 0 || leftOutElements > 0 || leftOutTags > 0 || clampedValues > 0
-            || tagsWithLeftOutAttributes > 0;
+            || tagsWithLeftOutAttributes > 0 || cut != PageCut::None;
     }
 };
 
@@ -68,13 +110,23 @@ struct PageBoundsReport
 // with their end tags, and their text stays; cellpadding, cellspacing,
 // border, width, height and colspan, and the paddings, margins, border
 // widths, widths and heights of style attributes and style sheets, are
-// clamped to the bounds above. A page within bounds comes back unchanged.
+// clamped to the bounds above, as are text sizes and line-heights. Where the
+// page as a whole goes beyond its height, lines, cells or elements, the rest
+// is cut: the elements open there are closed and a paragraph saying why
+// takes its place. A page within bounds comes back unchanged.
 // The tags are read and nested as the parser reads and nests them, entities,
 // stray end tags and all, so that what is checked here is what it builds.
 QString boundPageLayout(const QString &html, PageBoundsReport *report = nullptr);
 
-// A style sheet's text with its lengths clamped as in style attributes;
-// unchanged when within bounds.
+// The page cut where it goes twice beyond its bounds as a whole (the rest
+// replaced by the note), and nothing else changed: what rewrites a page
+// before boundPageLayout then has about what may be shown to do, however
+// much more the page holds. Only the cut is reported.
+QString cutFarBeyondPageBounds(const QString &html, PageBoundsReport *report = nullptr);
+
+// A linked style sheet's text with its lengths clamped as in style
+// attributes, and its vertical ones and text sizes within the tighter
+// bounds above; unchanged when within bounds.
 QString boundStyleSheet(const QString &css, PageBoundsReport *report = nullptr);
 
 } // namespace urok

@@ -110,8 +110,17 @@ QString unwrapStyleSheets(const QString &html)
 
 QString pageHtml(QByteArrayView page, PageBoundsReport *report)
 {
-    // Bounded last, so that whatever the rewriting wrote is within bounds too.
-    return boundPageLayout(browserLikeHtml(unwrapStyleSheets(decodePage(page)), report), report);
+    // Cut first where it is far beyond what is shown, so that the rewriting
+    // need not go through all of a 16 MB page; bounded last, so that
+    // whatever the rewriting wrote is within bounds too.
+    PageBoundsReport early;
+    const QString text = cutFarBeyondPageBounds(unwrapStyleSheets(decodePage(page)), &early);
+    QString html = boundPageLayout(browserLikeHtml(text, report), report);
+    if (report && report->cut == PageCut::None && early.cut != PageCut::None) {
+        report->cut = early.cut;
+        report->cutLine = early.cutLine;
+    }
+    return html;
 }
 
 QString decodeStyleSheet(QByteArrayView css)

@@ -2,6 +2,7 @@
 
 #include "exercises/TeacherPasswords.h"
 #include "io/TextCodec.h"
+#include "pages/PageBounds.h"
 #include "support/Files.h"
 #include "support/LessonFixture.h"
 #include "support/PictureFiles.h"
@@ -684,6 +685,13 @@ void TestLessonCheck::warningsDoNotFail_data()
     });
     QTest::newRow("a tag of 300 attributes") << u"gerund.htm"_s << Break([](const QDir &lesson) {
         return insertIntoPage(lesson, u"gerund.htm"_s, 8, "<p" + QByteArray(" a").repeated(300) + ">x</p>");
+    });
+    // The rest of the page is cut where it holds too many cells: on the
+    // second line of these, whatever cells the page had before.
+    QTest::newRow("page beyond its table cells") << u"infinitive.htm"_s << Break([](const QDir &lesson) {
+        const QByteArray cells = QByteArray("<td>x</td>").repeated(MaxTableCells - 100);
+        const int line = insertIntoPage(lesson, u"infinitive.htm"_s, 8, "<table><tr>" + cells + "\n" + cells);
+        return line < 0 ? -1 : line + 1;
     });
     QTest::newRow("page declares no charset") << u"translate.htm"_s << Break([](const QDir &lesson) {
         QByteArray bytes = bytesOf(lesson, u"translate.htm"_s);

@@ -52,6 +52,10 @@ private slots:
     void valuesWithinBoundsAreLeftAsWritten_data();
     void valuesWithinBoundsAreLeftAsWritten();
     void linkedStyleSheetsAreClamped();
+    void pagesBeyondTheirBoundsAreCut_data();
+    void pagesBeyondTheirBoundsAreCut();
+    void pagesFarBeyondTheirBoundsAreCutEarly();
+    void largeLessonPagesAreWhole();
     void onePictureUnderManyNamesIsOneFile();
     void picturesStayWithinThePageBudget();
 };
@@ -247,6 +251,15 @@ void PageBoundsTest::valuesAreClamped_data()
         u"<style>td { padding: 40px } p { color: red }</style>"_s);
     row("style element spelt with entities", u"<style>td{padding:&#52;0000000px}</style>"_s,
         u"<style>td{padding:40px}</style>"_s);
+    // Text sizes and line-heights: each line of 4000 px made a page of a
+    // few thousand paragraphs taller than the layout ever finishes.
+    row("text size", u"<p style=\"font-size:4000px\">"_s, u"<p style=\"font-size:400px\">"_s);
+    row("text size in a font, its weight left alone", u"<p style=\"font:700 3000pt Arial\">"_s,
+        u"<p style=\"font:700 400px Arial\">"_s);
+    row("line-height", u"<p style=\"line-height:40000px\">"_s, u"<p style=\"line-height:4000px\">"_s);
+    row("line-height as a percentage", u"<style>p{line-height:400000%}</style>"_s,
+        u"<style>p{line-height:1000%}</style>"_s);
+    row("line-height as a multiple", u"<p style=\"line-height:4000\">"_s, u"<p style=\"line-height:10\">"_s);
 }
 
 void PageBoundsTest::valuesAreClamped()
@@ -279,6 +292,8 @@ void PageBoundsTest::valuesWithinBoundsAreLeftAsWritten_data()
     QTest::newRow("in a comment") << u"<!-- <table cellpadding=40000000> -->"_s;
     QTest::newRow("in text") << u"<p>cellpadding=40000000 padding:40000000px</p>"_s;
     QTest::newRow("not a number to the parser") << u"<table cellpadding=40000000px>"_s;
+    QTest::newRow("text sizes and line-heights")
+        << u"<p style=\"font-size:72pt;line-height:150%\"><span style='font:bold 10.0pt/12pt Arial'>x</span>"_s;
 }
 
 void PageBoundsTest::valuesWithinBoundsAreLeftAsWritten()
@@ -297,6 +312,135 @@ void PageBoundsTest::linkedStyleSheetsAreClamped()
     // pageStyleSheet is what the view gets: decoded, then bounded.
     QCOMPARE(
         pageStyleSheet("@charset \"utf-8\"; td{border-width:1e9px}"), u"@charset \"utf-8\"; td{border-width:20px}"_s);
+    // The page counts a linked sheet unread, at the most it may give.
+    QCOMPARE(boundStyleSheet(u"p { margin-bottom: 4000px; font-size: 200pt; line-height: 1000% }"_s),
+        u"p { margin-bottom: 100px; font-size: 100px; line-height: 300% }"_s);
+}
+
+void PageBoundsTest::pagesBeyondTheirBoundsAreCut_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("cut"); // PageCut
+    QTest::addColumn<QString>("unit"); // counted in what is kept
+    QTest::addColumn<double>("perUnit"); // what one takes of the bound: pixels, lines, cells, elements
+
+    const auto numbered = [](const QString &piece, int count) {
+        QString out;
+        for (int i = 1; i <= count; ++i)
+            out += piece.arg(i);
+        return out;
+    };
+    const auto row = [](const char *name, const QString &body, PageCut cut, const QString &unit, double perUnit,
+                         const QString &head = {}) {
+        QTest::newRow(name) << u"<html><head>"_s + head + u"</head><body>\n"_s + body + u"</body></html>"_s << int(cut)
+                            << unit << perUnit;
+    };
+    // Each within its own bound, too tall together: Qt's layout never
+    // finished any of these.
+    row("2200 paragraphs of line-height 4000px", numbered(u"<p style=\"line-height: 4000px\">%1</p>\n"_s, 2200),
+        PageCut::Height, u"<p "_s, 4000);
+    row("margins of 4000px from a style sheet", numbered(u"<p>%1</p>\n"_s, 2300), PageCut::Height, u"<p>"_s, 4000,
+        u"<style>p { margin-bottom: 4000px }</style>"_s);
+    row("pictures 4000px tall", numbered(u"<img height=4000 alt=%1>"_s, 1100), PageCut::Height, u"<img"_s, 4000);
+    // A picture may be as tall as its file says.
+    row("pictures of no stated height", numbered(u"<img src=%1.png>"_s, 1100), PageCut::Height, u"<img"_s, MaxLengthPx);
+    row("629000 line breaks", u"x<br>"_s.repeated(629000), PageCut::Lines, u"<br>"_s, 1);
+    row("paragraphs", numbered(u"<p>%1</p>"_s, 30000), PageCut::Lines, u"<p>"_s, 1);
+    // Some 25 words to a line, 50 characters.
+    row("one paragraph of many words", u"<p>"_s + u"xx "_s.repeated(400000), PageCut::Lines, u"xx "_s, 0.04);
+    row("a cut keeps whole entities", u"<p>"_s + u"&amp;"_s.repeated(800000), PageCut::Lines, u"&amp;"_s, 0.02);
+    row("line ends kept in <pre>", u"<pre>"_s + u"x\n"_s.repeated(30000), PageCut::Lines, u"x\n"_s, 1);
+    row("table cells", u"<table><tr>"_s + numbered(u"<td>%1</td>"_s, 6000), PageCut::Cells, u"<td>"_s, 1);
+    row("elements", numbered(u"<b>%1</b>"_s, 40000), PageCut::Elements, u"<b>"_s, 1);
+}
+
+// The rest of the page is cut at the bound, and a note takes its place at
+// the end of the page, outside whatever was open there. What is kept comes
+// near the bound: a cut does not take more than it must.
+void PageBoundsTest::pagesBeyondTheirBoundsAreCut()
+{
+    QFETCH(QString, html);
+    QFETCH(int, cut);
+    QFETCH(QString, unit);
+    QFETCH(double, perUnit);
+    PageBoundsReport report;
+    const QString bounded = boundPageLayout(html, &report);
+    QCOMPARE(int(report.cut), cut);
+    QVERIFY(report.changed());
+    QVERIFY(report.cutLine >= 2);
+    const QString note = u"<p>Дальше страница не показана: "_s + pageCutReason(report.cut) + u".</p>"_s;
+    QVERIFY2(bounded.endsWith(note), qPrintable(bounded.right(200)));
+    // Within bounds now, note and all.
+    PageBoundsReport again;
+    QCOMPARE(boundPageLayout(bounded, &again), bounded);
+    QVERIFY(!again.changed());
+
+    // Kept as written up to the cut, which falls between tags and entities.
+    const qsizetype noteAt = bounded.size() - note.size();
+    qsizetype kept = 0;
+    while (kept < noteAt && bounded.at(kept) == html.at(kept))
+        ++kept;
+    const qsizetype lastTag = bounded.first(kept).lastIndexOf(u'<');
+    if (lastTag >= 0 && !bounded.sliced(lastTag, kept - lastTag).contains(u'>'))
+        kept = lastTag;
+    const QString keptText = bounded.first(kept);
+    QVERIFY2(!keptText.contains(QRegularExpression(u"&[a-z]*$"_s)), qPrintable(keptText.right(20)));
+    // The elements open at the cut are closed, innermost first.
+    const QString closing = bounded.sliced(kept, noteAt - kept);
+    QVERIFY2(QRegularExpression(u"^(</[a-z]+>)*$"_s).match(closing).hasMatch(), qPrintable(closing));
+    qsizetype open = 0;
+    for (const QString &name : { u"html"_s, u"body"_s, u"table"_s, u"tr"_s, u"td"_s, u"p"_s, u"pre"_s, u"b"_s })
+        open += keptText.count(u'<' + name + u'>') + keptText.count(u'<' + name + u' ')
+            - keptText.count(u"</"_s + name + u'>');
+    QCOMPARE(closing.count(u"</"_s), open);
+
+    const double bound = cut == int(PageCut::Height) ? MaxPageHeightPx
+        : cut == int(PageCut::Lines)                 ? MaxPageLines
+        : cut == int(PageCut::Cells)                 ? MaxTableCells
+                                                     : MaxPageElements;
+    const double taken = double(keptText.count(unit)) * perUnit;
+    QVERIFY2(taken <= bound && taken >= bound / 4, qPrintable(QString::number(taken)));
+}
+
+// Before the rewriting, only what is far beyond the bounds goes: nothing
+// else is changed, and what is kept is twice what the page shows.
+void PageBoundsTest::pagesFarBeyondTheirBoundsAreCutEarly()
+{
+    const QString head = u"<html><body><table cellpadding=40000000><tr>"_s;
+    const QString twice = head + u"<td>x</td>"_s.repeated(2 * MaxTableCells);
+    QCOMPARE(cutFarBeyondPageBounds(twice), twice);
+
+    PageBoundsReport report;
+    const QString cut = cutFarBeyondPageBounds(twice + u"<td>beyond</td>"_s, &report);
+    QCOMPARE(report.cut, PageCut::Cells);
+    QCOMPARE(report.clampedValues, 0);
+    QVERIFY(cut.startsWith(twice));
+    QVERIFY(!cut.contains(u"beyond"_s));
+    QVERIFY(cut.endsWith(u"<p>Дальше страница не показана: "_s + pageCutReason(PageCut::Cells) + u".</p>"_s));
+    // The bounds proper then cut at the bound.
+    PageBoundsReport bounded;
+    boundPageLayout(cut, &bounded);
+    QCOMPARE(bounded.cut, PageCut::Cells);
+}
+
+void PageBoundsTest::largeLessonPagesAreWhole()
+{
+    // Far beyond any lesson page: a thousand dictionary rows as Word writes
+    // them, two thousand paragraphs of text with its headings.
+    const QString wordRow
+        = uR"(<tr style='height:15.0pt'><td width=200 valign=top style='width:150pt;border:solid windowtext 1.0pt;
+  padding:0cm 5.4pt 0cm 5.4pt;height:15.0pt'><p class=MsoNormal><span lang=EN-US>word</span></p></td>
+  <td width=400 style='width:300pt;padding:0cm 5.4pt 0cm 5.4pt'><p class=MsoNormal>слово, перевод</p></td></tr>
+)"_s;
+    const QString paragraph = uR"(<p class=MsoNormal style='margin-top:12.0pt;line-height:150%'><span
+style='font-size:14.0pt;line-height:150%'>An English sentence of the lesson, and another one after it.</span></p>
+)"_s;
+    const QString html = u"<html><head><style>h1 {margin-top:24pt; font-size:24pt} p {margin:0cm}</style></head><body>"
+                         u"<h1>Dictionary</h1><table class=MsoTableGrid border=1 cellspacing=0 cellpadding=0>"_s
+        + wordRow.repeated(1000) + u"</table>"_s + paragraph.repeated(2000) + u"</body></html>"_s;
+    PageBoundsReport report;
+    QCOMPARE(boundPageLayout(html, &report), html);
+    QCOMPARE(report.cut, PageCut::None);
 }
 
 void PageBoundsTest::onePictureUnderManyNamesIsOneFile()

@@ -339,8 +339,23 @@ inline QString checkPageHtml(QByteArrayView bytes)
     decodeStyleSheet(bytes);
     PageBoundsReport report;
     const QString shown = pageHtml(bytes, &report);
-    if (shown != boundPageLayout(rewritten))
-        return QStringLiteral("page: the view gets other text than decoding, unwrapping, rewriting and bounding give");
+    // The early cut keeps what it keeps as written: a prefix, end tags, the
+    // note, and what follows the page's fragment, if it has one.
+    const QString early = cutFarBeyondPageBounds(unwrapped);
+    if (early != unwrapped) {
+        const qsizetype noteAt = early.lastIndexOf(QStringLiteral("<p>Дальше страница не показана: "));
+        const qsizetype noteEnd = noteAt < 0 ? -1 : early.indexOf(QLatin1String(".</p>"), noteAt);
+        if (noteEnd < 0 || !unwrapped.endsWith(QStringView(early).sliced(noteEnd + 5)))
+            return QStringLiteral("page: the early cut changed more than it cut");
+        QStringView kept = QStringView(early).first(noteAt);
+        while (kept.endsWith(u'>') && kept.lastIndexOf(QLatin1String("</")) > kept.lastIndexOf(u'>', -2))
+            kept = kept.first(kept.lastIndexOf(QLatin1String("</")));
+        if (!QStringView(unwrapped).startsWith(kept))
+            return QStringLiteral("page: the early cut changed more than it cut");
+    }
+    if (shown != boundPageLayout(early == unwrapped ? rewritten : browserLikeHtml(early)))
+        return QStringLiteral(
+            "page: the view gets other text than decoding, unwrapping, cutting, rewriting and bounding give");
     if (!report.changed() && shown != rewritten)
         return QStringLiteral("page: a page within bounds was changed");
     if (report.flattenedTables > 0 && report.deepestTable <= MaxTableNesting)

@@ -471,6 +471,23 @@ void PageWindowsTest::pagesBeyondTheLayoutsBoundsOpen_data()
         << QString() << u"<table cellpadding=40000000><tr><td>поля</td></tr></table>"_s << u"поля"_s;
     QTest::newRow("padding of 4e7 px in a style sheet")
         << QString() << u"<style>td { padding: 4e7px }</style><table><tr><td>поля</td></tr></table>"_s << u"поля"_s;
+    // Pages the layout never finished, or took minutes for: the rest is
+    // cut, where a note says so.
+    const QString cut = u"Дальше страница не показана"_s;
+    QTest::newRow("2200 paragraphs of line-height 4000px")
+        << QString() << u"<p style=\"line-height: 4000px\">x</p>\n"_s.repeated(2200) << cut;
+    QTest::newRow("2300 paragraphs with margins of 4000px from a style sheet")
+        << u"<style>p { margin-bottom: 4000px }</style>"_s << u"<p>x</p>\n"_s.repeated(2300) << cut;
+    QTest::newRow("629000 line breaks") << QString() << u"x<br>"_s.repeated(629000) << cut;
+    QTest::newRow("2.5 MB of paragraphs") << QString() << u"<p>x</p>"_s.repeated(2500 * 1024 / 8) << cut;
+    QTest::newRow("200000 table cells") << QString()
+                                        << u"<table>"_s
+            + (u"<tr>"_s + u"<td>x</td>"_s.repeated(10) + u"</tr>"_s).repeated(20000)
+                                        << cut;
+    QTest::newRow("300000 elements in a paragraph") << QString() << u"<b>x</b>"_s.repeated(300000) << cut;
+    // Within bounds once its size is clamped.
+    QTest::newRow("2200 paragraphs of text 4000px high")
+        << QString() << u"<p style=\"font-size: 4000px\">x</p>\n"_s.repeated(2200) + u"<p>конец</p>"_s << u"конец"_s;
 #ifdef Q_OS_UNIX
     // Neither a FIFO nor a device is ever opened for reading, by the view
     // or by the text layout behind it.
