@@ -9,9 +9,10 @@
 // rewrite and the layout's bounds) on one shape of input at two sizes: a
 // linear pass takes about four times as long on four times the input.
 //
-// Every case runs in a child process (this program again, with --case NAME),
-// so that a page that never finishes laying out is ended after TimeLimitMs and
-// reported as taking that long, and memory is measured apart.
+// Every case runs in a child process (this program again, with --case NAME
+// or --prepass NAME), so that a page that never finishes laying out is ended
+// after TimeLimitMs and reported as taking that long, and memory is measured
+// apart.
 
 #include "io/FileAccess.h"
 #include "pages/PageHtml.h"
@@ -170,16 +171,27 @@ const std::vector<PrepassCase> &prepassCases()
     return cases;
 }
 
-double peakMiB()
+// A figure of /proc/self/status (VmRSS, VmHWM) in MiB.
+double statusMiB(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
+    const QByteArray key = QByteArray(field) + ':';
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return -1;
+}
+
+// Starts the peak anew from what is resident now, so that making the case's
+// files does not count.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 // In the child: opens the case's page, clicks close, prints the figures.
@@ -188,12 +200,18 @@ int runPageCase(const PageCase &pageCase)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    const Files files = pageCase.files();
-    for (auto file = files.cbegin(); file != files.cend(); ++file) {
-        if (!urok::writeFileAtomically(urok::lessonFilePath(dir.path(), file.key()), file.value()).ok())
-            return 1;
+    {
+        const Files files = pageCase.files();
+        for (auto file = files.cbegin(); file != files.cend(); ++file) {
+            if (!urok::writeFileAtomically(urok::lessonFilePath(dir.path(), file.key()), file.value()).ok())
+                return 1;
+        }
     }
-    const double before = peakMiB();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    resetPeak();
+    const double before = statusMiB("VmRSS");
 
     QElapsedTimer timer;
     timer.start();
@@ -205,19 +223,21 @@ int runPageCase(const PageCase &pageCase)
     QPushButton *close = window->Комманда1;
     const QPointF centre = QRectF(close->rect()).center();
     const QPointF global = close->mapToGlobal(centre);
-    std::thread teacher([close, centre, global] {
+    // Made here: an event made on another thread would make Qt's pointing
+    // device there, a child of the application.
+    auto *press = new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, {});
+    auto *release = new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, {});
+    std::thread teacher([close, press, release] {
         std::this_thread::sleep_for(std::chrono::milliseconds(ClickAfterMs));
-        QCoreApplication::postEvent(
-            close, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, {}));
-        QCoreApplication::postEvent(
-            close, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, {}));
+        QCoreApplication::postEvent(close, press);
+        QCoreApplication::postEvent(close, release);
     });
     while (window->isVisible())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     teacher.join();
     std::printf("open_page_%s_ms %.1f ms\n", pageCase.name, ms);
-    std::printf("open_page_%s_mib %.1f MiB\n", pageCase.name, peakMiB() - before);
+    std::printf("open_page_%s_mib %.1f MiB\n", pageCase.name, statusMiB("VmHWM") - before);
     std::fflush(stdout);
     delete window;
     return 0;
@@ -243,11 +263,11 @@ int runPrepassCase(const PrepassCase &prepassCase)
 
 // In the parent: runs one case in a child, passes its figures on, and
 // reports a child that did not end in time as taking the time limit.
-bool runChild(const QString &program, const QString &name, const QStringList &figures)
+bool runChild(const QString &program, const QString &kind, const QString &name, const QStringList &figures)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(program, { QStringLiteral("--case"), name });
+    child.start(program, { kind, name });
     if (!child.waitForFinished(TimeLimitMs + 5000)) {
         child.kill();
         child.waitForFinished();
@@ -272,12 +292,14 @@ int main(int argc, char *argv[])
 
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 3 && args.at(1) == u"--case") {
-        const QString name = args.at(2);
         for (const PageCase &pageCase : pageCases())
-            if (name == QLatin1String(pageCase.name))
+            if (args.at(2) == QLatin1String(pageCase.name))
                 return runPageCase(pageCase);
+        return 2;
+    }
+    if (args.size() == 3 && args.at(1) == u"--prepass") {
         for (const PrepassCase &prepassCase : prepassCases())
-            if (name == QLatin1String(prepassCase.name))
+            if (args.at(2) == QLatin1String(prepassCase.name))
                 return runPrepassCase(prepassCase);
         return 2;
     }
@@ -286,11 +308,12 @@ int main(int argc, char *argv[])
     const QString program = QCoreApplication::applicationFilePath();
     for (const PageCase &pageCase : pageCases()) {
         const QString name = QLatin1String(pageCase.name);
-        ok &= runChild(program, name, { u"open_page_"_qs + name + u"_ms"_qs });
+        ok &= runChild(program, u"--case"_qs, name, { u"open_page_"_qs + name + u"_ms"_qs });
     }
     for (const PrepassCase &prepassCase : prepassCases()) {
         const QString name = QLatin1String(prepassCase.name);
-        ok &= runChild(program, name, { u"prepass_"_qs + name + u"_1mb_ms"_qs, u"prepass_"_qs + name + u"_4mb_ms"_qs });
+        ok &= runChild(program, u"--prepass"_qs, name,
+            { u"prepass_"_qs + name + u"_1mb_ms"_qs, u"prepass_"_qs + name + u"_4mb_ms"_qs });
     }
     return ok ? 0 : 1;
 }
