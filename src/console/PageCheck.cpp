@@ -10,11 +10,14 @@
 #include "pages/PageScanner.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QUrl>
 
 #include <iterator>
 #include <limits>
+#include <utility>
 
 namespace urok {
 
@@ -55,34 +58,83 @@ public:
             { ActiveVoicePage, u"таблица грамматики, кнопка «Active Voice»"_s },
         };
         QStringList queue;
-        for (const auto &page : pages)
+        for (const auto &page : pages) {
             queue << m_run.pathOf(QString::fromLatin1(page.name));
+            m_listedPages.insert(resolvedFilePath(queue.constLast()), queue.constLast());
+        }
         QSet<QString> seen(queue.cbegin(), queue.cend());
         // Pages of the lesson that these link to are lesson pages too.
         for (qsizetype i = 0; i < queue.size(); ++i) {
             const QString path = queue.at(i);
             const QString name = m_run.nameOf(path);
-            const std::optional<QByteArray> bytes = m_run.readRequired(name,
-                i < qsizetype(std::size(pages)) ? pages[i].role : u"страница, на которую ведёт ссылка"_s, MaxPageBytes);
-            if (!bytes)
+            const QString role
+                = i < qsizetype(std::size(pages)) ? pages[i].role : u"страница, на которую ведёт ссылка"_s;
+            // Read already when an earlier page named it as a picture.
+            const auto early = m_started.find(resolvedFilePath(path));
+            PageStart start;
+            if (early != m_started.end()) {
+                start = std::move(*early);
+                m_started.erase(early);
+            } else {
+                start = startPage(m_run.pathOf(name), path);
+            }
+            if (!m_run.requireRead(name, role, start.read))
                 continue;
-            checkPageEncoding(name, *bytes);
-            // Line ends mean nothing in HTML: unlike a line file, a page has
-            // no line-end rule.
-            const QString html = decodePage(*bytes);
-            checkPageBounds(name, path, *bytes);
-            for (const PageReference &reference : pageReferences(html)) {
-                if (reference.kind == PageReference::Kind::Link) {
-                    const QString target = checkLink(name, path, reference);
-                    if (!target.isEmpty() && !seen.contains(target)) {
-                        seen.insert(target);
-                        queue << target;
-                    }
-                } else {
-                    checkResource(name, path, reference);
+            m_run.addFindings(start.bytesFindings, name);
+            checkPictures(name, path, start.pictures);
+            m_run.addFindings(start.referenceFindings, name);
+            for (const QString &target : std::as_const(start.linked)) {
+                if (!seen.contains(target)) {
+                    seen.insert(target);
+                    queue << target;
                 }
             }
         }
+    }
+
+private:
+    // A page as far as its bytes alone tell: read, and checked but for its
+    // pictures, whose sizes are judged at its turn. A page that an earlier
+    // page names as a picture is read then, once, and waits with this
+    // rather than its bytes.
+    struct PageStart
+    {
+        FileResult read;
+        QList<LessonFinding> bytesFindings; // charset, bytes and layout bounds
+        QList<PageReference> pictures;
+        QList<LessonFinding> referenceFindings; // links, pictures and style sheets
+        QStringList linked; // the lesson pages it links to, in order
+    };
+
+    // `file` is the path read, `page` the one the page's names are relative to.
+    PageStart startPage(const QString &file, const QString &page)
+    {
+        PageStart start;
+        QByteArray bytes;
+        start.read = m_run.read(file, bytes, MaxPageBytes);
+        if (!start.read.ok())
+            return start;
+        const QString name = m_run.nameOf(page);
+        const qsizetype first = m_run.findings().size();
+        checkPageEncoding(name, bytes);
+        // Line ends mean nothing in HTML: unlike a line file, a page has
+        // no line-end rule.
+        const QString html = decodePage(bytes);
+        checkPageBounds(name, bytes);
+        start.bytesFindings = m_run.takeFindingsFrom(first);
+        for (const PageReference &reference : pageReferences(html)) {
+            if (reference.kind == PageReference::Kind::Link) {
+                const QString target = checkLink(name, page, reference);
+                if (!target.isEmpty())
+                    start.linked << target;
+            } else {
+                if (reference.kind == PageReference::Kind::Image && !reference.value.isEmpty())
+                    start.pictures << reference;
+                checkResource(name, page, reference);
+            }
+        }
+        start.referenceFindings = m_run.takeFindingsFrom(first);
+        return start;
     }
 
 private:
@@ -122,9 +174,8 @@ private:
 
     // What the page window changes to lay a page out in reasonable time:
     // tables nested too deep and sizes beyond bounds are warnings, since the
-    // page still shows all its text; a picture beyond the page's pixel
-    // budget is an error, like a missing one, since it is not shown at all.
-    void checkPageBounds(const QString &file, const QString &page, const QByteArray &bytes)
+    // page still shows all its text.
+    void checkPageBounds(const QString &file, const QByteArray &bytes)
     {
         PageBoundsReport bounds;
         pageHtml(bytes, &bounds);
@@ -149,20 +200,20 @@ private:
                         .arg(MaxLengthPx)
                         .arg(MaxPercent)
                     + andMore(bounds.clampedValues, u"таких значений"));
+    }
 
+    // A picture beyond the page's pixel budget is an error, like a missing
+    // one, since it is not shown at all.
+    void checkPictures(const QString &file, const QString &page, const QList<PageReference> &pictures)
+    {
         PageImageBudget budget;
         QSet<QString> seen;
-        for (const PageReference &reference : pageReferences(decodePage(bytes))) {
-            if (reference.kind != PageReference::Kind::Image || reference.value.isEmpty())
-                continue;
+        for (const PageReference &reference : pictures) {
             const QString picture = pageResourceFile(QUrl(reference.value), page);
             if (picture.isEmpty() || seen.contains(picture) || !m_files.status(picture, MaxResourceBytes).ok())
                 continue;
             seen.insert(picture);
-            QByteArray head;
-            if (!m_files.read(picture, head, MaxResourceBytes).ok())
-                continue;
-            const QSize size = pictureHeaderSize(head);
+            const QSize size = pictureSize(picture);
             if (!size.isValid() || budget.admit(picture, size))
                 continue;
             const qint64 megapixels = MaxPagePixels / (1024 * 1024);
@@ -179,6 +230,25 @@ private:
                           .arg(size.height())
                           .arg(megapixels));
         }
+    }
+
+    // A picture's size as its header gives it, each file read once: a file
+    // read before (on another page, as a line file, urok.ini or a page) is
+    // not read again; a page read here is started for its turn.
+    QSize pictureSize(const QString &picture)
+    {
+        static_assert(MaxPageBytes == MaxResourceBytes, "a page read as a picture is read as a page");
+        if (const std::optional<QSize> known = m_run.pictureSizeRead(picture))
+            return *known;
+        const QString suffix = QFileInfo(picture).suffix();
+        if (suffix.compare(u"htm", Qt::CaseInsensitive) == 0 || suffix.compare(u"html", Qt::CaseInsensitive) == 0) {
+            const QString key = resolvedFilePath(picture);
+            m_started.insert(key, startPage(picture, m_listedPages.value(key, picture)));
+        } else {
+            QByteArray head;
+            m_run.read(picture, head, MaxResourceBytes);
+        }
+        return m_run.pictureSizeRead(picture).value_or(QSize());
     }
 
     // Returns the lesson page a link shows, when it is there.
@@ -254,6 +324,8 @@ private:
     LessonCheckRun &m_run;
     const QString &m_dir;
     const LessonFiles &m_files;
+    QHash<QString, QString> m_listedPages; // the seven, by resolved path
+    QHash<QString, PageStart> m_started; // pages read as pictures, waiting for their turn
 };
 
 } // namespace
