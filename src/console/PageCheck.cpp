@@ -58,11 +58,14 @@ public:
             { ActiveVoicePage, u"таблица грамматики, кнопка «Active Voice»"_s },
         };
         QStringList queue;
+        // By the file they reach, so that a page linked under two names
+        // (a link to it, another spelling) is read once.
+        QSet<QString> seen;
         for (const auto &page : pages) {
             queue << m_run.pathOf(QString::fromLatin1(page.name));
             m_listedPages.insert(resolvedFilePath(queue.constLast()), queue.constLast());
+            seen.insert(resolvedFilePath(queue.constLast()));
         }
-        QSet<QString> seen(queue.cbegin(), queue.cend());
         // Pages of the lesson that these link to are lesson pages too.
         for (qsizetype i = 0; i < queue.size(); ++i) {
             const QString path = queue.at(i);
@@ -84,8 +87,9 @@ public:
             checkPictures(name, path, start.pictures);
             m_run.addFindings(start.referenceFindings, name);
             for (const QString &target : std::as_const(start.linked)) {
-                if (!seen.contains(target)) {
-                    seen.insert(target);
+                const QString file = resolvedFilePath(target);
+                if (!seen.contains(file)) {
+                    seen.insert(file);
                     queue << target;
                 }
             }

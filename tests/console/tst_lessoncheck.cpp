@@ -874,6 +874,16 @@ void TestLessonCheck::readsEveryFileOnce_data()
                                                   lesson, u"gerund.htm"_s, 8, "<p><a href=more.htm>more</a></p>")
                                               : -1;
                                       });
+#ifdef Q_OS_UNIX // Qt makes .lnk shortcuts on Windows
+    // The same page linked once more through a symbolic link to it.
+    QTest::newRow("a page linked under two names")
+        << u"more.htm"_s << QStringList { u"slovar1.htm"_s } << Break([](const QDir &lesson) {
+               return setBytes(lesson, u"more.htm"_s, "<p>no charset</p>\r\n")
+                       && QFile::link(lesson.filePath(u"more.htm"_s), lesson.filePath(u"alias.htm"_s))
+                   ? insertIntoPage(lesson, u"gerund.htm"_s, 8, "<p><a href=more.htm>1</a><a href=alias.htm>2</a></p>")
+                   : -1;
+           });
+#endif
     QTest::newRow("a page no page links to")
         << u"other.htm"_s << QStringList { u"gerund.htm"_s }
         << Break([](const QDir &lesson) { return setBytes(lesson, u"other.htm"_s, "<img src=gone.png>") ? 0 : -1; });
