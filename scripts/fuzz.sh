@@ -61,9 +61,10 @@ cmake --build "$build" --target urok_fuzz --parallel 4 >>"$log" 2>&1 || { tail -
 if [ -n "${FUZZ_TARGETS:-}" ]; then
   read -r -a targets <<<"$FUZZ_TARGETS"
 else
+  # By their sources: a build folder may still hold a target since renamed.
   targets=()
-  for exe in "$build"/fuzz/fuzz_*; do
-    [ -f "$exe" ] && [ -x "$exe" ] && targets+=("$(basename "$exe")")
+  for src in fuzz/fuzz_*.cpp; do
+    targets+=("$(basename "$src" .cpp)")
   done
 fi
 for target in "${targets[@]}"; do
