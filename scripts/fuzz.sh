@@ -61,9 +61,10 @@ cmake --build "$build" --target urok_fuzz --parallel 4 >>"$log" 2>&1 || { tail -
 if [ -n "${FUZZ_TARGETS:-}" ]; then
   read -r -a targets <<<"$FUZZ_TARGETS"
 else
+  # By their sources: a build folder may still hold a target since renamed.
   targets=()
-  for exe in "$build"/fuzz/fuzz_*; do
-    [ -f "$exe" ] && [ -x "$exe" ] && targets+=("$(basename "$exe")")
+  for src in fuzz/fuzz_*.cpp; do
+    targets+=("$(basename "$src" .cpp)")
   done
 fi
 for target in "${targets[@]}"; do
@@ -83,13 +84,20 @@ seed_files() {
     answerkey) ls "$sample"/flag*.dll ;;
     cards) ls "$sample"/vop.dll "$sample"/predloj.dll "$fixtures"/cards/*.dll ;;
     settings) ls "$sample"/urok.ini ;;
-    pagehtml) find "$sample" "$fixtures/pages" -name '*.htm' ;;
+    pageprepass) find "$sample" "$fixtures/pages" -name '*.htm' ;;
+    # Word's and Writer's pages, so that the layout starts deep in tables.
+    pagelayout) find "$fixtures/pages/wordprocessor" -name '*.htm' ;;
     pagelinks) ;;
     document) ls "$fixtures"/documents/*.odt "$fixtures"/documents/*.docx ;;
     lessoncheck) ;; # the packed sample lesson: run_target
     *) find "$sample" -type f ! -name README.md ;;
   esac
-  [ -d "$fixtures/regressions/$reader" ] && find "$fixtures/regressions/$reader" -type f
+  # A page that broke one page target's promise is a seed of the other too.
+  local folders=$reader folder
+  case $reader in pageprepass | pagelayout) folders="pageprepass pagelayout" ;; esac
+  for folder in $folders; do
+    [ -d "$fixtures/regressions/$folder" ] && find "$fixtures/regressions/$folder" -type f
+  done
   [ -d "fuzz/seeds/$reader" ] && find "fuzz/seeds/$reader" -type f
   return 0
 }
@@ -129,12 +137,19 @@ run_target() {
   # libFuzzer needs one input at least.
   [ "$n" -gt 0 ] || printf '\n' >"$seeds/empty-line"
   local dict=() name=$reader
-  case $reader in lessontext | answerkey | cards) name=lines ;; esac
+  case $reader in
+    lessontext | answerkey | cards) name=lines ;;
+    pageprepass | pagelayout) name=pages ;;
+  esac
   [ -f "fuzz/dicts/$name.dict" ] && dict=(-dict="fuzz/dicts/$name.dict")
+  # The pre-passes' faults show in short pages, and pages of 1 KB go through
+  # at thousands a second; long pages are the layout target's and the bench's.
+  local limits=()
+  [ "$reader" = pageprepass ] && limits=(-max_len=1024)
   LC_ALL=C ls "$artifacts" >"$build/logs/$target.before"
   "$build/fuzz/$target" -fork="$forks" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$artifacts/" \
-    "${dict[@]}" "$corpus" "$seeds" >"$build/logs/$target.log" 2>&1 || true
+    "${dict[@]}" "${limits[@]}" "$corpus" "$seeds" >"$build/logs/$target.log" 2>&1 || true
 }
 
 echo "fuzz: ${#targets[@]} targets, $seconds s each, $forks job(s) each, $at_once at a time"

@@ -56,6 +56,7 @@ public:
             checkAnswerKey(category);
         checkList(CardList::Questions);
         checkList(CardList::Sentences);
+        readLessonSettings();
         checkLessonPages(m_run);
         checkPasswords();
         checkUnfilledTemplates();
@@ -245,16 +246,22 @@ private:
                     + andMore(extra, u"непустых строк после %1-й"_s.arg(lastRead)));
     }
 
+    // Read ahead of the pages, which may name it as a picture, so that it
+    // is read once; told of after them.
+    void readLessonSettings()
+    {
+        QByteArray bytes;
+        const FileResult read = m_run.read(pathOf(u"urok.ini"_s), bytes, MaxLineFileBytes);
+        m_ini = read.ok() ? parsePasswordFile(bytes) : PasswordFile();
+        m_ini.read = read;
+    }
+
     void checkPasswords()
     {
         const QString name = u"urok.ini"_s;
         const QString path = pathOf(name);
-        QByteArray bytes;
-        const FileResult read = m_files.read(path, bytes, MaxLineFileBytes);
-        // The lesson's own file as read here, for the look-up below: each file
-        // is read once.
-        PasswordFile ini = read.ok() ? parsePasswordFile(bytes) : PasswordFile();
-        ini.read = read;
+        const PasswordFile &ini = m_ini;
+        const FileResult &read = ini.read;
         if (read.code == FileResult::Code::Missing) {
             warning(name, 0,
                 u"нет файла: у урока нет своих паролей учителя, действуют только заданные через "
@@ -418,6 +425,7 @@ private:
     const LessonFiles &m_files = m_run.files(); // reading through keepingTemplates
     // tt.dll as the program reads it; empty when it could not be read.
     std::unique_ptr<SharedState> m_text;
+    PasswordFile m_ini; // the lesson's own urok.ini, as read by readLessonSettings
 };
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "console/ConsoleText.h"
 #include "io/TextCodec.h"
 #include "io/TextEncoding.h"
+#include "pages/PageBounds.h"
+#include "pages/PageLinks.h"
 
 #include <QDir>
 #include <QStringDecoder>
@@ -86,19 +88,51 @@ void LessonCheckRun::info(const QString &file, int line, const QString &message)
     add(LessonFinding::Severity::Info, file, line, message);
 }
 
+// A page may name a line file, urok.ini or another page as its picture,
+// under any spelling that reaches it.
+FileResult LessonCheckRun::read(const QString &path, QByteArray &bytes, qint64 maxBytes)
+{
+    const FileResult result = m_files.read(path, bytes, maxBytes);
+    m_pictures.insert(resolvedFilePath(path), result.ok() ? std::optional(pagePicture(bytes)) : std::nullopt);
+    return result;
+}
+
+const std::optional<PagePicture> *LessonCheckRun::pictureRead(const QString &path) const
+{
+    const auto known = m_pictures.constFind(resolvedFilePath(path));
+    return known == m_pictures.cend() ? nullptr : &*known;
+}
+
 std::optional<QByteArray> LessonCheckRun::readRequired(const QString &name, const QString &role, qint64 maxBytes)
 {
     QByteArray bytes;
-    const FileResult result = m_files.read(pathOf(name), bytes, maxBytes);
-    if (result.code == FileResult::Code::Missing) {
-        error(name, 0, u"нет файла (%1)"_s.arg(role));
+    if (!requireRead(name, role, read(pathOf(name), bytes, maxBytes)))
         return std::nullopt;
-    }
-    if (!result.ok()) {
-        error(name, 0, u"файл не читается: %1"_s.arg(result.reason));
-        return std::nullopt;
-    }
     return bytes;
+}
+
+bool LessonCheckRun::requireRead(const QString &name, const QString &role, const FileResult &result)
+{
+    if (result.code == FileResult::Code::Missing)
+        error(name, 0, u"нет файла (%1)"_s.arg(role));
+    else if (!result.ok())
+        error(name, 0, u"файл не читается: %1"_s.arg(result.reason));
+    return result.ok();
+}
+
+QList<LessonFinding> LessonCheckRun::takeFindingsFrom(qsizetype index)
+{
+    QList<LessonFinding> taken = m_findings.mid(index);
+    m_findings.resize(index);
+    return taken;
+}
+
+void LessonCheckRun::addFindings(const QList<LessonFinding> &findings, const QString &file)
+{
+    for (LessonFinding finding : findings) {
+        finding.file = printable(file);
+        m_findings.append(finding);
+    }
 }
 
 void LessonCheckRun::checkLineEnds(const QString &file, QStringView text)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "console/LessonCheck.h"
+#include "pages/PagePictures.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -42,9 +44,24 @@ public:
     void warning(const QString &file, int line, const QString &message);
     void info(const QString &file, int line, const QString &message);
 
+    // Reads a file through the given files. Every file is read once: what
+    // a later part of the check may need of it again, what the page window
+    // would make of it as a picture, is kept, never its bytes.
+    FileResult read(const QString &path, QByteArray &bytes, qint64 maxBytes);
+    // A file read before, judged as a picture (nullopt when it could not be
+    // read); null when it was not read. Valid until the next read.
+    const std::optional<PagePicture> *pictureRead(const QString &path) const;
+
     // A file of the lesson's list; its absence is an error.
     std::optional<QByteArray> readRequired(
         const QString &name, const QString &role, qint64 maxBytes = MaxLineFileBytes);
+    // What readRequired says of a file read already; whether it was read.
+    bool requireRead(const QString &name, const QString &role, const FileResult &result);
+
+    // The findings from `index` on, taken out, for a part of the check done
+    // ahead of its turn; and given back at its turn, under the file's name.
+    QList<LessonFinding> takeFindingsFrom(qsizetype index);
+    void addFindings(const QList<LessonFinding> &findings, const QString &file);
 
     // Every line of a line file ended by CR LF.
     void checkLineEnds(const QString &file, QStringView text);
@@ -61,6 +78,7 @@ private:
     const QString m_dir;
     const LessonFiles m_files;
     QList<LessonFinding> m_findings;
+    QHash<QString, std::optional<PagePicture>> m_pictures; // of every file read, by its resolved path
 };
 
 } // namespace urok

@@ -11,11 +11,14 @@
 #include "pages/PageScanner.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QUrl>
 
 #include <iterator>
 #include <limits>
+#include <utility>
 
 namespace urok {
 
@@ -56,34 +59,87 @@ public:
             { ActiveVoicePage, u"таблица грамматики, кнопка «Active Voice»"_s },
         };
         QStringList queue;
-        for (const auto &page : pages)
+        // By the file they reach, so that a page linked under two names
+        // (a link to it, another spelling) is read once.
+        QSet<QString> seen;
+        for (const auto &page : pages) {
             queue << m_run.pathOf(QString::fromLatin1(page.name));
-        QSet<QString> seen(queue.cbegin(), queue.cend());
+            m_listedPages.insert(resolvedFilePath(queue.constLast()), queue.constLast());
+            seen.insert(resolvedFilePath(queue.constLast()));
+        }
         // Pages of the lesson that these link to are lesson pages too.
         for (qsizetype i = 0; i < queue.size(); ++i) {
             const QString path = queue.at(i);
             const QString name = m_run.nameOf(path);
-            const std::optional<QByteArray> bytes = m_run.readRequired(name,
-                i < qsizetype(std::size(pages)) ? pages[i].role : u"страница, на которую ведёт ссылка"_s, MaxPageBytes);
-            if (!bytes)
+            const QString role
+                = i < qsizetype(std::size(pages)) ? pages[i].role : u"страница, на которую ведёт ссылка"_s;
+            // Read already when an earlier page named it as a picture.
+            const auto early = m_started.find(resolvedFilePath(path));
+            PageStart start;
+            if (early != m_started.end()) {
+                start = std::move(*early);
+                m_started.erase(early);
+            } else {
+                start = startPage(m_run.pathOf(name), path);
+            }
+            if (!m_run.requireRead(name, role, start.read))
                 continue;
-            checkPageEncoding(name, *bytes);
-            // Line ends mean nothing in HTML: unlike a line file, a page has
-            // no line-end rule.
-            const QString html = decodePage(*bytes);
-            checkPageBounds(name, path, *bytes);
-            for (const PageReference &reference : pageReferences(html)) {
-                if (reference.kind == PageReference::Kind::Link) {
-                    const QString target = checkLink(name, path, reference);
-                    if (!target.isEmpty() && !seen.contains(target)) {
-                        seen.insert(target);
-                        queue << target;
-                    }
-                } else {
-                    checkResource(name, path, reference);
+            m_run.addFindings(start.bytesFindings, name);
+            checkPictures(name, path, start.pictures);
+            m_run.addFindings(start.referenceFindings, name);
+            for (const QString &target : std::as_const(start.linked)) {
+                const QString file = resolvedFilePath(target);
+                if (!seen.contains(file)) {
+                    seen.insert(file);
+                    queue << target;
                 }
             }
         }
+    }
+
+private:
+    // A page as far as its bytes alone tell: read, and checked but for its
+    // pictures, whose sizes are judged at its turn. A page that an earlier
+    // page names as a picture is read then, once, and waits with this
+    // rather than its bytes.
+    struct PageStart
+    {
+        FileResult read;
+        QList<LessonFinding> bytesFindings; // charset, bytes and layout bounds
+        QList<PageReference> pictures;
+        QList<LessonFinding> referenceFindings; // links, pictures and style sheets
+        QStringList linked; // the lesson pages it links to, in order
+    };
+
+    // `file` is the path read, `page` the one the page's names are relative to.
+    PageStart startPage(const QString &file, const QString &page)
+    {
+        PageStart start;
+        QByteArray bytes;
+        start.read = m_run.read(file, bytes, MaxPageBytes);
+        if (!start.read.ok())
+            return start;
+        const QString name = m_run.nameOf(page);
+        const qsizetype first = m_run.findings().size();
+        checkPageEncoding(name, bytes);
+        // Line ends mean nothing in HTML: unlike a line file, a page has
+        // no line-end rule.
+        const QString html = decodePage(bytes);
+        checkPageBounds(name, bytes);
+        start.bytesFindings = m_run.takeFindingsFrom(first);
+        for (const PageReference &reference : pageReferences(html)) {
+            if (reference.kind == PageReference::Kind::Link) {
+                const QString target = checkLink(name, page, reference);
+                if (!target.isEmpty())
+                    start.linked << target;
+            } else {
+                if (reference.kind == PageReference::Kind::Image && !reference.value.isEmpty())
+                    start.pictures << reference;
+                checkResource(name, page, reference);
+            }
+        }
+        start.referenceFindings = m_run.takeFindingsFrom(first);
+        return start;
     }
 
 private:
@@ -123,12 +179,10 @@ private:
 
     // What the page window changes to lay a page out in reasonable time:
     // tables nested too deep and sizes beyond bounds are warnings, since the
-    // page still shows all its text; a picture beyond the page's pixel
-    // budget, or one the window will not decode, is an error, like a missing
-    // one, since it is not shown at all. A page cut where it grows beyond
-    // what the window lays out is a warning: the window shows a note in its
+    // page still shows all its text. A page cut where it grows beyond what
+    // the window lays out is a warning too: the window shows a note in its
     // place.
-    void checkPageBounds(const QString &file, const QString &page, const QByteArray &bytes)
+    void checkPageBounds(const QString &file, const QByteArray &bytes)
     {
         PageBoundsReport bounds;
         pageHtml(bytes, &bounds);
@@ -168,27 +222,28 @@ private:
         if (bounds.cut != PageCut::None)
             warning(file, bounds.cutLine,
                 u"страница слишком велика: %1, дальше она не показана"_s.arg(pageCutReason(bounds.cut)));
+    }
 
+    // A picture beyond the page's pixel budget, or one the window will not
+    // decode, is an error, like a missing one, since it is not shown at all.
+    void checkPictures(const QString &file, const QString &page, const QList<PageReference> &pictures)
+    {
         PageImageBudget budget;
         QSet<QString> seen;
-        for (const PageReference &reference : pageReferences(decodePage(bytes))) {
-            if (reference.kind != PageReference::Kind::Image || reference.value.isEmpty())
-                continue;
+        for (const PageReference &reference : pictures) {
             const QString picture = pageResourceFile(QUrl(reference.value), page);
             if (picture.isEmpty() || seen.contains(picture) || !m_files.status(picture, MaxResourceBytes).ok())
                 continue;
             seen.insert(picture);
-            QByteArray head;
-            if (!m_files.read(picture, head, MaxResourceBytes).ok())
+            const std::optional<PagePicture> judged = judgedPicture(picture);
+            if (!judged)
                 continue;
-            // As the view judges it before decoding.
-            const PagePicture judged = pagePicture(head);
-            const QSize size = judged.size;
+            const QSize size = judged->size;
             const QString named = size.isValid()
                 ? u"картинка «%1» (%2×%3)"_s.arg(reference.value).arg(size.width()).arg(size.height())
                 : u"картинка «%1»"_s.arg(reference.value);
-            if (!judged.ok()) {
-                error(file, reference.line, u"%1 не будет показана: %2"_s.arg(named, judged.reason));
+            if (!judged->ok()) {
+                error(file, reference.line, u"%1 не будет показана: %2"_s.arg(named, judged->reason));
                 continue;
             }
             if (budget.admit(picture, size))
@@ -202,6 +257,27 @@ private:
                           .arg(named)
                           .arg(megapixels));
         }
+    }
+
+    // What the page window would make of a picture, each file read once: a
+    // file read before (on another page, as a line file, urok.ini or a page)
+    // is not read again; a page read here is started for its turn. Nothing
+    // when it cannot be read.
+    std::optional<PagePicture> judgedPicture(const QString &picture)
+    {
+        static_assert(MaxPageBytes == MaxResourceBytes, "a page read as a picture is read as a page");
+        if (const std::optional<PagePicture> *known = m_run.pictureRead(picture))
+            return *known;
+        const QString suffix = QFileInfo(picture).suffix();
+        if (suffix.compare(u"htm", Qt::CaseInsensitive) == 0 || suffix.compare(u"html", Qt::CaseInsensitive) == 0) {
+            const QString key = resolvedFilePath(picture);
+            m_started.insert(key, startPage(picture, m_listedPages.value(key, picture)));
+        } else {
+            QByteArray head;
+            m_run.read(picture, head, MaxResourceBytes);
+        }
+        const std::optional<PagePicture> *read = m_run.pictureRead(picture);
+        return read ? *read : std::nullopt;
     }
 
     // Returns the lesson page a link shows, when it is there.
@@ -277,6 +353,8 @@ private:
     LessonCheckRun &m_run;
     const QString &m_dir;
     const LessonFiles &m_files;
+    QHash<QString, QString> m_listedPages; // the seven, by resolved path
+    QHash<QString, PageStart> m_started; // pages read as pictures, waiting for their turn
 };
 
 } // namespace

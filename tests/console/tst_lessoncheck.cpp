@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,6 +94,17 @@ int insertIntoPage(const QDir &lesson, const QString &name, int after, const QBy
         return -1;
     lines.insert(after, html);
     return setLines(lesson, name, lines) ? after + 1 : -1;
+}
+
+// A picture's header alone: the check reads the size, never the pixels.
+QByteArray pngHeader(quint32 width, quint32 height)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (const quint32 side : { width, height }) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png += char((side >> shift) & 0xFF);
+    }
+    return png + QByteArray("\x08\x06\0\0\0\0\0\0\0", 9);
 }
 
 // What a check found wrong: its errors and warnings, without what it only tells.
@@ -176,6 +188,8 @@ private slots:
     void keysThatAreLinks();
     void summaryWritesOutControlCharacters();
     void readsOnlyThroughTheGivenFiles();
+    void readsEveryFileOnce_data();
+    void readsEveryFileOnce();
     void neverWritesIntoTheLesson();
 };
 
@@ -396,15 +410,6 @@ void TestLessonCheck::brokenCopiesFail_data()
     QTest::newRow("missing style sheet") << u"active voice.htm"_s << Break([](const QDir &lesson) {
         return insertIntoPage(lesson, u"active voice.htm"_s, 3, R"(<link rel="stylesheet" href="lesson&amp;1.css">)");
     });
-    // Picture headers alone: the check reads the size, never the pixels.
-    const auto pngHeader = [](quint32 width, quint32 height) {
-        QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-        for (const quint32 side : { width, height }) {
-            for (int shift = 24; shift >= 0; shift -= 8)
-                png += char((side >> shift) & 0xFF);
-        }
-        return png + QByteArray("\x08\x06\0\0\0\0\0\0\0", 9);
-    };
     QTest::newRow("picture beyond the page's pixels") << u"slovar1.htm"_s << Break([=](const QDir &lesson) {
         return setBytes(lesson, u"huge.png"_s, pngHeader(100000, 100000))
             ? insertIntoPage(lesson, u"slovar1.htm"_s, 7, R"(<p><img src="huge.png?1"></p>)")
@@ -928,6 +933,93 @@ void TestLessonCheck::readsOnlyThroughTheGivenFiles()
     QCOMPARE(failed, QStringList({ u"flag2.dll:0"_s, u"vop.dll:3"_s, u"gerund.htm:3"_s }));
     QVERIFY(findings.at(0).message.contains(u"нет доступа"));
     QVERIFY(asked.contains(u"tt.dll"_s) && asked.contains(u"active voice.htm"_s) && asked.contains(u"urok.ini"_s));
+}
+
+void TestLessonCheck::readsEveryFileOnce_data()
+{
+    // A file of the lesson named as a picture, by the pages given; the
+    // lesson otherwise as `common` makes it, in both runs of the test.
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QStringList>("pages");
+    QTest::addColumn<Break>("common");
+    const Break nothing = [](const QDir &) { return 0; };
+    QTest::newRow("a picture on two pages")
+        << u"pic.png"_s << QStringList { u"slovar1.htm"_s, u"gerund.htm"_s }
+        << Break([](const QDir &lesson) { return setBytes(lesson, u"pic.png"_s, pngHeader(9000, 9000)) ? 0 : -1; });
+    QTest::newRow("a page read later") << u"gerund.htm"_s << QStringList { u"slovar1.htm"_s } << nothing;
+    QTest::newRow("a page read before") << u"slovar1.htm"_s << QStringList { u"active voice.htm"_s } << nothing;
+    QTest::newRow("the page itself") << u"gerund.htm"_s << QStringList { u"gerund.htm"_s } << nothing;
+    QTest::newRow("urok.ini") << u"urok.ini"_s << QStringList { u"translate.htm"_s } << nothing;
+    QTest::newRow("a line file") << u"tt.dll"_s << QStringList { u"infinitive.htm"_s } << nothing;
+    // Linked from a page that comes after the one naming it as a picture,
+    // with a finding of its own that must still come at its turn.
+    QTest::newRow("a linked page") << u"more.htm"_s << QStringList { u"slovar1.htm"_s }
+                                   << Break([](const QDir &lesson) {
+                                          return setBytes(
+                                                     lesson, u"more.htm"_s, "<p>no charset</p><img src=gone.png>\r\n")
+                                              ? insertIntoPage(
+                                                  lesson, u"gerund.htm"_s, 8, "<p><a href=more.htm>more</a></p>")
+                                              : -1;
+                                      });
+#ifdef Q_OS_UNIX // Qt makes .lnk shortcuts on Windows
+    // The same page linked once more through a symbolic link to it.
+    QTest::newRow("a page linked under two names")
+        << u"more.htm"_s << QStringList { u"slovar1.htm"_s } << Break([](const QDir &lesson) {
+               return setBytes(lesson, u"more.htm"_s, "<p>no charset</p>\r\n")
+                       && QFile::link(lesson.filePath(u"more.htm"_s), lesson.filePath(u"alias.htm"_s))
+                   ? insertIntoPage(lesson, u"gerund.htm"_s, 8, "<p><a href=more.htm>1</a><a href=alias.htm>2</a></p>")
+                   : -1;
+           });
+#endif
+    QTest::newRow("a page no page links to")
+        << u"other.htm"_s << QStringList { u"gerund.htm"_s }
+        << Break([](const QDir &lesson) { return setBytes(lesson, u"other.htm"_s, "<img src=gone.png>") ? 0 : -1; });
+}
+
+void TestLessonCheck::readsEveryFileOnce()
+{
+    QFETCH(QString, picture);
+    QFETCH(QStringList, pages);
+    QFETCH(Break, common);
+    // The same lesson with and without the pages naming the picture, whose
+    // header says it is beyond the page's pixels.
+    QTemporaryDir plainDir, namingDir;
+    QVERIFY(plainDir.isValid() && namingDir.isValid());
+    for (const QString &dir : { plainDir.path(), namingDir.path() }) {
+        const QDir lesson(dir);
+        QVERIFY(copySample(dir) && common(lesson) >= 0);
+        QVERIFY(setBytes(lesson, picture, pngHeader(9000, 9000) + bytesOf(lesson, picture)));
+    }
+    const QDir naming(namingDir.path());
+    for (const QString &page : pages) {
+        // On a line of its own at the end, so that no finding moves.
+        QVERIFY(setBytes(naming, page, bytesOf(naming, page) + "<p><img src=\"./" + picture.toUtf8() + "?1\"></p>"));
+    }
+
+    QHash<QString, int> reads;
+    LessonFiles files;
+    files.read = [&](const QString &path, QByteArray &bytes, qint64 maxBytes) {
+        ++reads[QFileInfo(path).canonicalFilePath()];
+        return readWholeFile(path, bytes, maxBytes);
+    };
+    const QList<LessonFinding> plain = checkLesson(plainDir.path());
+    const QList<LessonFinding> found = checkLesson(namingDir.path(), files);
+    for (auto it = reads.cbegin(); it != reads.cend(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(u"%1 read %2 times"_s.arg(it.key()).arg(it.value())));
+    QVERIFY(reads.contains(QFileInfo(naming.filePath(picture)).canonicalFilePath()));
+
+    // Each page naming it is told that it is too big, and nothing else
+    // changes, not even the order of the findings.
+    QList<LessonFinding> rest;
+    QStringList toldOn;
+    for (const LessonFinding &finding : found) {
+        if (finding.message.contains(u"картинка «./%1?1» (9000×9000) не будет показана"_s.arg(picture)))
+            toldOn << finding.file;
+        else
+            rest << finding;
+    }
+    QCOMPARE(toldOn, pages);
+    QCOMPARE(listing(rest), listing(plain));
 }
 
 void TestLessonCheck::neverWritesIntoTheLesson()

@@ -5,6 +5,7 @@
 
 #include "pages/PageBounds.h"
 #include "pages/PageHtml.h"
+#include "pages/WordPages.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
@@ -53,8 +54,13 @@ inline int deepestTable(const QTextDocument &document)
 
 inline QString checkPageLayout(QByteArrayView bytes)
 {
+    using namespace urok;
+    const QString shown = pageHtml(bytes);
+    if (shown != boundPageLayout(browserLikeHtml(cutFarBeyondPageBounds(unwrapStyleSheets(decodePage(bytes))))))
+        return QStringLiteral(
+            "page: the view gets other text than decoding, unwrapping, cutting, rewriting and bounding give");
     PageDocument document;
-    document.setHtml(urok::pageHtml(bytes));
+    document.setHtml(shown);
     // The dictionary window's text width.
     document.setTextWidth(537);
     const QSizeF size = document.documentLayout()->documentSize();

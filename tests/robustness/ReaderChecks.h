@@ -315,8 +315,11 @@ private:
     quint64 m_count = 0;
 };
 
-// A page file's bytes, as the page view gets them, and its note.
-inline QString checkPageHtml(QByteArrayView bytes)
+// A page file's bytes through the pre-passes, as the page view gets them,
+// and its note: every promise that needs no layout, on the text alone, so
+// that thousands of pages a second go through. What only the layout shows
+// is robustness/PageLayoutCheck.h's.
+inline QString checkPagePrepass(QByteArrayView bytes)
 {
     using namespace urok;
     const QString decoded = decodePage(bytes);
@@ -327,20 +330,9 @@ inline QString checkPageHtml(QByteArrayView bytes)
         return QStringLiteral("page: unwrapping the style sheets added text");
     if (!decoded.contains(QLatin1String("<style"), Qt::CaseInsensitive) && unwrapped != decoded)
         return QStringLiteral("page: a page without style sheets was changed");
-    // Rewriting as a browser shows it adds no markup and stays bounded.
-    const QString rewritten = browserLikeHtml(unwrapped);
-    if (rewritten.count(u'<') > unwrapped.count(u'<'))
-        return QStringLiteral("page: the rewriting added a tag");
-    if (rewritten.count(QLatin1String("script"), Qt::CaseInsensitive)
-        > unwrapped.count(QLatin1String("script"), Qt::CaseInsensitive))
-        return QStringLiteral("page: the rewriting added a script");
-    if (rewritten.size() > 3 * unwrapped.size() + 256 * 1024)
-        return QStringLiteral("page: the rewriting grew without bound");
-    decodeStyleSheet(bytes);
-    PageBoundsReport report;
-    const QString shown = pageHtml(bytes, &report);
-    // The early cut keeps what it keeps as written: a prefix, end tags, the
-    // note, and what follows the page's fragment, if it has one.
+    // A page far beyond its bounds is cut before it is rewritten; the cut
+    // keeps what it keeps as written: a prefix, end tags, the note, and what
+    // follows the page's fragment, if it has one.
     const QString early = cutFarBeyondPageBounds(unwrapped);
     if (early != unwrapped) {
         const qsizetype noteAt = early.lastIndexOf(QStringLiteral("<p>Дальше страница не показана: "));
@@ -353,9 +345,19 @@ inline QString checkPageHtml(QByteArrayView bytes)
         if (!QStringView(unwrapped).startsWith(kept))
             return QStringLiteral("page: the early cut changed more than it cut");
     }
-    if (shown != boundPageLayout(early == unwrapped ? rewritten : browserLikeHtml(early)))
-        return QStringLiteral(
-            "page: the view gets other text than decoding, unwrapping, cutting, rewriting and bounding give");
+    // Rewriting as a browser shows it adds no markup and stays bounded.
+    const QString rewritten = browserLikeHtml(early);
+    if (rewritten.count(u'<') > early.count(u'<'))
+        return QStringLiteral("page: the rewriting added a tag");
+    if (rewritten.count(QLatin1String("script"), Qt::CaseInsensitive)
+        > early.count(QLatin1String("script"), Qt::CaseInsensitive))
+        return QStringLiteral("page: the rewriting added a script");
+    if (rewritten.size() > 3 * early.size() + 256 * 1024)
+        return QStringLiteral("page: the rewriting grew without bound");
+    // That pageHtml is these passes in turn is checkPageLayout's: each pass
+    // is run once here.
+    PageBoundsReport report;
+    const QString shown = boundPageLayout(rewritten, &report);
     if (!report.changed() && shown != rewritten)
         return QStringLiteral("page: a page within bounds was changed");
     if (report.flattenedTables > 0 && report.deepestTable <= MaxTableNesting)
@@ -364,9 +366,20 @@ inline QString checkPageHtml(QByteArrayView bytes)
     PageBoundsReport again;
     if (boundPageLayout(shown, &again) != shown || again.changed() || again.deepestTable > MaxTableNesting)
         return QStringLiteral("page: the bounded page is not within bounds");
+    // From the bytes to what the view gets, as a whole: no markup the page
+    // does not have, and a size within a small multiple of the page's.
+    if (shown.count(u'<') > rewritten.count(u'<'))
+        return QStringLiteral("page: bounding the layout added a tag");
+    if (shown.count(QLatin1String("script"), Qt::CaseInsensitive)
+        > decoded.count(QLatin1String("script"), Qt::CaseInsensitive))
+        return QStringLiteral("page: the view gets a script the page does not have");
+    if (shown.size() > 3 * decoded.size() + 256 * 1024)
+        return QStringLiteral("page: the view gets a page beyond a bounded multiple of its size");
     const QString sheet = pageStyleSheet(bytes);
     if (boundStyleSheet(sheet) != sheet)
         return QStringLiteral("page: the bounded style sheet is not within bounds");
+    if (sheet.size() > 3 * bytes.size() + 256 * 1024)
+        return QStringLiteral("page: the style sheet grew without bound");
 
     // A file name is outside input too; the note must show it as text.
     const QString name = decodeCp1251(bytes.first(qMin(bytes.size(), qsizetype(255)))).remove(u'/');

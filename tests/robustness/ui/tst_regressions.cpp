@@ -15,8 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList readers
-    = { u"lessontext"_s, u"answerkey"_s, u"cards"_s, u"settings"_s, u"pagehtml"_s, u"pagelinks"_s, u"lessoncheck"_s };
+const QStringList readers = { u"lessontext"_s, u"answerkey"_s, u"cards"_s, u"settings"_s, u"pageprepass"_s,
+    u"pagelayout"_s, u"pagelinks"_s, u"lessoncheck"_s };
 
 QStringList filesIn(const QString &dir, const QStringList &patterns = {})
 {
@@ -41,8 +41,11 @@ QStringList seedsOf(const QString &reader)
         return QStringList { sample + u"/vop.dll"_s, sample + u"/predloj.dll"_s } + filesIn(fixtures + u"/cards"_s);
     if (reader == u"settings")
         return QStringList { sample + u"/urok.ini"_s } + filesIn(sample + u"/../../fuzz/seeds/settings"_s);
-    if (reader == u"pagehtml")
-        return filesIn(sample, { u"*.htm"_s }) + filesIn(fixtures + u"/pages"_s, { u"*.htm"_s });
+    // Every page goes through both page checks: each page once.
+    if (reader == u"pageprepass")
+        return filesIn(sample, { u"*.htm"_s }) + filesIn(fixtures + u"/pages/lesson"_s, { u"*.htm"_s });
+    if (reader == u"pagelayout")
+        return filesIn(fixtures + u"/pages/wordprocessor"_s, { u"*.htm"_s });
     if (reader == u"lessoncheck")
         return { sample }; // packed whole: see bytesOf()
     return filesIn(sample + u"/../../fuzz/seeds/pagelinks"_s);
@@ -102,8 +105,9 @@ QString TestRegressions::check(const QString &reader, const QByteArray &bytes)
         return robustness::checkCardItems(bytes);
     if (reader == u"settings")
         return m_settings->check(bytes);
-    if (reader == u"pagehtml") {
-        const QString failure = robustness::checkPageHtml(bytes);
+    // A page kept by either page target goes through both.
+    if (reader == u"pageprepass" || reader == u"pagelayout") {
+        const QString failure = robustness::checkPagePrepass(bytes);
         return failure.isEmpty() ? robustness::checkPageLayout(bytes) : failure;
     }
     if (reader == u"lessoncheck")

@@ -1,8 +1,8 @@
-// A reference page's bytes: charset, decoding, style sheets, the note, the
-// layout's bounds; then the page laid out as the view lays it out.
+// A reference page laid out as the view lays it out, for what only the
+// layout shows (how deep its tables nest, a finite size); the pre-passes'
+// own promises are fuzz_pageprepass's.
 #include "FuzzTarget.h"
 #include "robustness/PageLayoutCheck.h"
-#include "robustness/ReaderChecks.h"
 
 #include <QGuiApplication>
 
@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     fuzz::quietQt();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
-    static char name[] = "fuzz_pagehtml";
+    static char name[] = "fuzz_pagelayout";
     static char *argv[] = { name, nullptr };
     // Lives for the whole run: text layout needs the fonts it brings.
     new QGuiApplication(argc, argv);
@@ -20,8 +20,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArrayView bytes = fuzz::bytesOf(data, size);
-    fuzz::failOn(robustness::checkPageHtml(bytes));
-    fuzz::failOn(robustness::checkPageLayout(bytes));
+    fuzz::failOn(robustness::checkPageLayout(fuzz::bytesOf(data, size)));
     return 0;
 }
