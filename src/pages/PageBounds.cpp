@@ -1890,6 +1890,8 @@ QString boundPageLayout(const QString &html, PageBoundsReport *report)
 
 QString cutFarBeyondPageBounds(const QString &html, PageBoundsReport *report)
 {
+    if (html.size() < EarlyCutFromChars)
+        return html;
     PageBoundsReport all;
     QString out = boundLayout(html, &all, 2);
     if (report) {

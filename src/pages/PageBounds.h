@@ -121,7 +121,10 @@ QString boundPageLayout(const QString &html, PageBoundsReport *report = nullptr)
 // The page cut where it goes twice beyond its bounds as a whole (the rest
 // replaced by the note), and nothing else changed: what rewrites a page
 // before boundPageLayout then has about what may be shown to do, however
-// much more the page holds. Only the cut is reported.
+// much more the page holds. Only the cut is reported. A page of fewer than
+// EarlyCutFromChars characters comes back as it is: rewriting it costs less
+// than walking it once more, and boundPageLayout cuts it after all.
+inline constexpr qsizetype EarlyCutFromChars = 1024 * 1024;
 QString cutFarBeyondPageBounds(const QString &html, PageBoundsReport *report = nullptr);
 
 // A linked style sheet's text with its lengths clamped as in style

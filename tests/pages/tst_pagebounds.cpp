@@ -406,7 +406,12 @@ void PageBoundsTest::pagesBeyondTheirBoundsAreCut()
 // else is changed, and what is kept is twice what the page shows.
 void PageBoundsTest::pagesFarBeyondTheirBoundsAreCutEarly()
 {
-    const QString head = u"<html><body><table cellpadding=40000000><tr>"_s;
+    // Only a long page: a shorter one is rewritten whole and cut after.
+    const QString shorter = u"<table><tr>"_s + u"<td>x</td>"_s.repeated(3 * MaxTableCells);
+    QCOMPARE(cutFarBeyondPageBounds(shorter), shorter);
+
+    const QString filler = u"<!--"_s + QString(EarlyCutFromChars, u'x') + u"-->"_s;
+    const QString head = u"<html><body>"_s + filler + u"<table cellpadding=40000000><tr>"_s;
     const QString twice = head + u"<td>x</td>"_s.repeated(2 * MaxTableCells);
     QCOMPARE(cutFarBeyondPageBounds(twice), twice);
 
