@@ -1,25 +1,25 @@
 #pragma once
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWindow>
-
-#include <memory>
 
 // Runs `handle` on the next modal dialog once it is up (message boxes and the
 // password dialogs run their own event loop), polling from a timer.
 template <typename Dialog = QMessageBox, typename Handle> void whenModal(Handle handle, int timeoutMs = 5000)
 {
     auto *timer = new QTimer(qApp);
-    auto elapsed = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, handle, elapsed, timeoutMs] {
-        *elapsed += 10;
+    // Real time, not ticks: on a loaded machine ticks come late, and a
+    // watcher outliving its test would hand a later test's dialog to it.
+    const QDeadlineTimer deadline(timeoutMs);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, handle, deadline] {
         if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
             handle(dialog);
-        } else if (*elapsed > timeoutMs) {
+        } else if (deadline.hasExpired()) {
             timer->stop();
             timer->deleteLater();
         }
