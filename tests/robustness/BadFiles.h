@@ -8,11 +8,11 @@
 #include "io/FileAccess.h"
 #include "support/EnforcedPermissions.h"
 
+#include "support/SampleLesson.h"
 #include "support/SpecialFiles.h"
 
 #include <QByteArray>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QMetaType>
 #include <QString>
@@ -192,13 +192,13 @@ class BadLesson
 {
 public:
     // An intact copy.
-    BadLesson() { m_ok = m_dir.isValid() && copySample(); }
+    BadLesson() { m_ok = m_dir.isValid() && copySampleLesson(m_dir.path()); }
 
     BadLesson(const QString &fileName, Damage damage)
         : m_name(fileName)
         , m_damage(damage)
     {
-        m_ok = m_dir.isValid() && copySample();
+        m_ok = m_dir.isValid() && copySampleLesson(m_dir.path());
         if (!m_ok)
             return;
         const QString path = filePath();
@@ -272,18 +272,6 @@ private:
     {
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    }
-
-    bool copySample()
-    {
-        const QString sample = QStringLiteral(UROK_SAMPLE_LESSON);
-        QDirIterator it(sample, QDir::Files);
-        while (it.hasNext()) {
-            const QString from = it.next();
-            if (!QFile::copy(from, QDir(m_dir.path()).filePath(it.fileName())))
-                return false;
-        }
-        return true;
     }
 
     QTemporaryDir m_dir;

@@ -24,6 +24,7 @@
 #include "support/Modal.h"
 #include "support/ScriptedRandom.h"
 
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
