@@ -13,6 +13,7 @@
 #include "console/LessonCheck.h"
 #include "io/LessonFileNames.h"
 
+#include "../tests/support/SampleLesson.h"
 #include "BenchUtil.h"
 
 #include <QDir>
@@ -33,14 +34,11 @@ constexpr int OtherFiles = 200000;
 
 bool makeLesson(const QString &dir, int otherFiles)
 {
-    const QDir sample(QStringLiteral(UROK_SAMPLE_LESSON));
     const QStringList missing = { QStringLiteral("urok.ini"), QStringLiteral("flag1.dll"), QStringLiteral("flag2.dll"),
         QStringLiteral("flag3.dll"), QStringLiteral("flag4.dll"), QStringLiteral("flag5.dll"),
         QStringLiteral("gerund.htm"), QStringLiteral("participle.htm") };
-    for (const QString &name : sample.entryList(QDir::Files)) {
-        if (!missing.contains(name) && !QFile::copy(sample.filePath(name), QDir(dir).filePath(name)))
-            return false;
-    }
+    if (!copySampleLesson(dir, missing))
+        return false;
     for (int i = 0; i < otherFiles; ++i) {
         const QByteArray path = QFile::encodeName(QDir(dir).filePath(QStringLiteral("picture%1.jpg").arg(i)));
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);

@@ -30,13 +30,8 @@ using Break = std::function<int(const QDir &lesson)>;
 
 bool copySample(const QString &to)
 {
-    const QDir sample(QStringLiteral(UROK_SAMPLE_LESSON));
-    for (const QString &name : sample.entryList(QDir::Files)) {
-        if (!QFile::copy(sample.filePath(name), QDir(to).filePath(name)))
-            return false;
-    }
     // As a teacher's lesson made from the sample, with passwords of its own.
-    return dropDemoMark(to);
+    return copySampleLesson(to) && dropDemoMark(to);
 }
 
 QByteArray bytesOf(const QDir &lesson, const QString &name)
@@ -271,9 +266,7 @@ void TestLessonCheck::demoPasswordsOutsideTheSampleWarn()
     QFETCH(QString, said);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QDir from(QStringLiteral(UROK_SAMPLE_LESSON));
-    for (const QString &name : from.entryList(QDir::Files))
-        QVERIFY(QFile::copy(from.filePath(name), QDir(dir.path()).filePath(name)));
+    QVERIFY(copySampleLesson(dir.path()));
     if (!marked)
         QVERIFY(dropDemoMark(dir.path()));
     LessonFiles files;

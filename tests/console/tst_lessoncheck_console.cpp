@@ -43,11 +43,7 @@ void TestLessonCheckConsole::initTestCase()
 {
     // A copy of the sample lesson without one answer key.
     QVERIFY(m_broken.isValid());
-    const QDir sample(QStringLiteral(UROK_SAMPLE_LESSON));
-    for (const QString &name : sample.entryList(QDir::Files)) {
-        if (name != u"flag3.dll")
-            QVERIFY(QFile::copy(sample.filePath(name), QDir(m_broken.path()).filePath(name)));
-    }
+    QVERIFY(copySampleLesson(m_broken.path(), { u"flag3.dll"_s }));
     QVERIFY(dropDemoMark(m_broken.path()));
 }
 
@@ -158,9 +154,7 @@ void TestLessonCheckConsole::cyrillicFolderWithSpaces()
     QVERIFY(root.isValid());
     const QString lesson = QDir(root.path()).filePath(u"Мои уроки/урок 7"_s);
     QVERIFY(QDir().mkpath(lesson));
-    const QDir sample(QStringLiteral(UROK_SAMPLE_LESSON));
-    for (const QString &name : sample.entryList(QDir::Files))
-        QVERIFY(QFile::copy(sample.filePath(name), QDir(lesson).filePath(name)));
+    QVERIFY(copySampleLesson(lesson));
     QVERIFY(dropDemoMark(lesson));
 
     const ProcessRun run = runExecutable({ u"--check-lesson"_s, QDir::toNativeSeparators(lesson) });

@@ -98,11 +98,9 @@ void tst_LessonFileNames::keyIsSavedUnderTheFoldersName()
 void tst_LessonFileNames::checkWarnsAboutTheCase()
 {
     LessonFixture lesson;
-    for (const QString &name : QDir(QStringLiteral(UROK_SAMPLE_LESSON)).entryList(QDir::Files)) {
-        const QString target = name == QStringLiteral("vop.dll") ? QStringLiteral("VOP.DLL") : name;
-        QVERIFY(
-            QFile::copy(QDir(QStringLiteral(UROK_SAMPLE_LESSON)).filePath(name), QDir(lesson.path()).filePath(target)));
-    }
+    QVERIFY(copySampleLesson(lesson.path(), { QStringLiteral("vop.dll") }));
+    QVERIFY(QFile::copy(QDir(QStringLiteral(UROK_SAMPLE_LESSON)).filePath(QStringLiteral("vop.dll")),
+        QDir(lesson.path()).filePath(QStringLiteral("VOP.DLL"))));
 #ifdef Q_OS_UNIX
     // Two spellings of one page beside each other: one file on Windows.
     QVERIFY(QFile::copy(QDir(QStringLiteral(UROK_SAMPLE_LESSON)).filePath(QStringLiteral("gerund.htm")),
@@ -137,9 +135,7 @@ void tst_LessonFileNames::programWarnsAboutSeveralSpellings()
     QSKIP("names that differ in case only are one file on Windows");
 #endif
     LessonFixture lesson;
-    for (const QString &name : QDir(QStringLiteral(UROK_SAMPLE_LESSON)).entryList(QDir::Files))
-        QVERIFY(
-            QFile::copy(QDir(QStringLiteral(UROK_SAMPLE_LESSON)).filePath(name), QDir(lesson.path()).filePath(name)));
+    QVERIFY(copySampleLesson(lesson.path()));
     QVERIFY(QFile::rename(QDir(lesson.path()).filePath(QStringLiteral("predloj.dll")),
         QDir(lesson.path()).filePath(QStringLiteral("PREDLOJ.DLL"))));
     QVERIFY(lesson.writeBytes(QStringLiteral("Predloj.dll"), "x\r\n"));

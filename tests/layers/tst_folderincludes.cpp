@@ -1,6 +1,9 @@
-// The folders of src/ include one another in one direction only: io/ nothing
-// above it; widgets/ none of the windows that use it; the task and page
-// windows not the main window's shell/. A back edge fails here, not in review.
+// The folders of src/ stand on floors, and a file includes its own folder
+// and the floors below it, never its own floor or one above: io/ and state/
+// nothing; the core none of the windows; widgets/ none of the windows that
+// use it; the task and page windows not the main window's shell/. Every
+// folder of src/ must have a floor, so a new folder fails here until it is
+// given one, and a back edge fails here, not in review.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -8,11 +11,59 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
+
+// The floors, from the ground up: one row a folder. The numbers leave room,
+// so that a folder between two floors is one row too.
+const struct
+{
+    const char *folder;
+    int floor;
+} floors[] = {
+    { "io", 0 },
+    { "state", 0 },
+    { "reading", 10 },
+    { "pages", 10 },
+    { "exercises", 10 },
+    { "console", 20 }, // the console commands, the last of the core
+    { "widgets", 30 }, // the floor of the windows
+    { "exercises/ui", 40 },
+    { "pages/ui", 40 },
+    { "shell", 50 },
+};
+
+// Headers the build writes, at the top of its tree; they include nothing.
+const char *const generatedHeaders[] = { "Version.h" };
 
 QString sourceRoot()
 {
     return QDir::cleanPath(QStringLiteral(UROK_FIXTURES "/../../src"));
+}
+
+std::optional<int> floorOf(const QString &folder)
+{
+    for (const auto &row : floors) {
+        if (folder == QLatin1String(row.folder))
+            return row.floor;
+    }
+    return std::nullopt;
+}
+
+// Every folder of src/ that holds a source file, relative to src/.
+QStringList sourceFolders()
+{
+    QStringList found;
+    QDirIterator it(
+        sourceRoot(), { QStringLiteral("*.h"), QStringLiteral("*.cpp") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString folder = QDir(sourceRoot()).relativeFilePath(QFileInfo(it.next()).path());
+        if (folder != u'.' && !found.contains(folder))
+            found << folder;
+    }
+    return found;
 }
 
 // Every `#include "..."` of every file in `folder` (not its subfolders), as
@@ -54,29 +105,41 @@ private slots:
 void TestFolderIncludes::noBackEdges_data()
 {
     QTest::addColumn<QString>("folder");
-    // What an include of this folder may name; anything else is a back edge.
-    QTest::addColumn<QString>("allowed");
-    QTest::newRow("io") << "io"
-                        << R"(^io/)";
-    QTest::newRow("widgets") << "widgets"
-                             << R"(^(?!shell/|[a-z]+/ui/)[a-z]+/)";
-    QTest::newRow("exercises/ui") << "exercises/ui"
-                                  << R"(^(?!shell/)[a-z]+/)";
-    QTest::newRow("pages/ui") << "pages/ui"
-                              << R"(^(?!shell/)[a-z]+/)";
+    // Every folder found and every folder given a floor: a folder without a
+    // floor fails its row, and so does a floor whose folder is gone.
+    QStringList folders = sourceFolders();
+    QVERIFY2(!folders.isEmpty(), qPrintable(sourceRoot() + QStringLiteral(" holds no sources")));
+    for (const auto &row : floors) {
+        if (!folders.contains(QLatin1String(row.folder)))
+            folders << QLatin1String(row.folder);
+    }
+    std::sort(folders.begin(), folders.end());
+    for (const QString &folder : folders)
+        QTest::newRow(qPrintable(folder)) << folder;
 }
 
 void TestFolderIncludes::noBackEdges()
 {
     QFETCH(QString, folder);
-    QFETCH(QString, allowed);
+    const std::optional<int> floor = floorOf(folder);
+    QVERIFY2(floor, qPrintable(QStringLiteral("src/%1 stands on no floor: give it a row in `floors`").arg(folder)));
     const QStringList includes = includesOf(folder);
     QVERIFY2(!includes.isEmpty(), qPrintable(sourceRoot() + u'/' + folder + QStringLiteral(" includes nothing")));
-    const QRegularExpression rule(allowed);
     QStringList backEdges;
     for (const QString &line : includes) {
         const QString included = line.section(QStringLiteral(": "), 1);
-        if (!rule.match(included).hasMatch())
+        const qsizetype slash = included.lastIndexOf(u'/');
+        if (slash < 0) {
+            if (std::find(std::begin(generatedHeaders), std::end(generatedHeaders), included)
+                == std::end(generatedHeaders))
+                backEdges << line + QStringLiteral(" (not in a folder)");
+            continue;
+        }
+        const QString target = included.left(slash);
+        const std::optional<int> targetFloor = floorOf(target);
+        if (!targetFloor)
+            backEdges << line + QStringLiteral(" (a folder on no floor)");
+        else if (target != folder && *targetFloor >= *floor)
             backEdges << line;
     }
     QVERIFY2(backEdges.isEmpty(), qPrintable(backEdges.join(u'\n')));

@@ -70,29 +70,33 @@ private slots:
 void TestWordFlow::wrapBoundary_data()
 {
     QTest::addColumn<float>("outerWidth");
-    QTest::addColumn<bool>("wraps");
+    QTest::addColumn<float>("titleLeft");
+    QTest::addColumn<QPointF>("second"); // where label 2 stands
     QTest::addColumn<float>("rightEdge");
-    // Title "T" (100) centred in the width; label 2 "ab" (200) follows it.
-    // Its right edge: (W/2 - 50) + 100 + 80 + 200 = W/2 + 330; limit W - 1000.
-    // Equal at W = 2660.
-    QTest::newRow("right edge equals the limit") << 2660.0f << false << 1660.0f;
-    QTest::newRow("one twip past the limit") << 2659.0f << true << 600.0f;
-    QTest::newRow("well inside") << 5000.0f << false << 2830.0f;
+    // Title "T", 100 wide, centred in the width; label 2 "ab", 200 wide,
+    // follows it after a gap of 80 on the title's line (top 960) while its
+    // right edge stays within the limit, the width less 1000; else it starts
+    // the next line, 400 lower, at the margin of 400.
+    // 2660: the title at (2660 - 100) / 2 = 1280, "ab" at 1280 + 100 + 80 =
+    // 1460, its right edge at 1660, the limit exactly.
+    QTest::newRow("right edge equals the limit") << 2660.0f << 1280.0f << QPointF(1460, 960) << 1660.0f;
+    // 2659: the title at 1279.5, rounded to 1280; "ab" would end at 1660,
+    // past the limit 1659, so it wraps and ends at 400 + 200.
+    QTest::newRow("one twip past the limit") << 2659.0f << 1280.0f << QPointF(400, 1360) << 600.0f;
+    // 5000: the title at 2450, "ab" at 2450 + 180 = 2630, ending at 2830.
+    QTest::newRow("well inside") << 5000.0f << 2450.0f << QPointF(2630, 960) << 2830.0f;
 }
 
 void TestWordFlow::wrapBoundary()
 {
     QFETCH(float, outerWidth);
-    QFETCH(bool, wraps);
+    QFETCH(float, titleLeft);
+    QFETCH(QPointF, second);
     QFETCH(float, rightEdge);
     Flow flow(words(1));
     flow.layOut(outerWidth);
-    QCOMPARE(flow.labels.left(1), std::round(std::fabs(50 - outerWidth / 2)));
-    if (wraps) {
-        QCOMPARE(flow.at(2), QPointF(400, 1360));
-    } else {
-        QCOMPARE(flow.at(2), QPointF(flow.labels.left(1) + 100 + 80, 960));
-    }
+    QCOMPARE(flow.labels.left(1), titleLeft);
+    QCOMPARE(flow.at(2), second);
     QCOMPARE(flow.labels.left(2) + flow.labels.width(2), rightEdge);
 }
 
@@ -117,9 +121,13 @@ void TestWordFlow::emptyLineTakesPartInTheFlow()
 {
     Flow flow({ "T", "a", "", "b" });
     flow.layOut(10000);
-    const float rightOfA = flow.labels.left(2) + flow.labels.width(2);
+    // The title "T" centred at 4950, 100 wide; "a" 80 after it, at 5130, 100
+    // wide; the empty line 80 after that, at 5310, no width; "b" another 80
+    // on: two gaps where a word of no width stands.
+    QCOMPARE(flow.labels.left(2), 5130.0f);
+    QCOMPARE(flow.labels.left(3), 5310.0f);
     QCOMPARE(flow.labels.width(3), 0.0f);
-    QCOMPARE(flow.labels.left(4), rightOfA + 160);
+    QCOMPARE(flow.labels.left(4), 5390.0f);
     QCOMPARE(flow.labels.top(4), 960.0f);
 }
 
@@ -157,8 +165,11 @@ void TestWordFlow::narrowWindow()
 {
     Flow flow(words(4));
     flow.layOut(1500); // limit 500: no two words fit
+    // Each word on a line of its own at the margin, the first one line (400)
+    // below the title's 960, each next one 400 lower.
+    const QPointF expected[] = { { 400, 1360 }, { 400, 1760 }, { 400, 2160 }, { 400, 2560 } };
     for (int i = 2; i <= 5; ++i)
-        QCOMPARE(flow.at(i), QPointF(400, 960 + 400 * (i - 1)));
+        QCOMPARE(flow.at(i), expected[i - 2]);
 }
 
 void TestWordFlow::tooWideWord()
@@ -235,7 +246,7 @@ void TestWordFlow::scrollButtons()
     QCOMPARE(flow.labels.top(1), 960.0f);
 
     // Down moves every label, label 0 included, by one line.
-    const float label0 = flow.labels.top(0);
+    QCOMPARE(flow.labels.top(0), 960.0f);
     int presses = 0;
     while (scrollTextUp(flow.labels, 10, H))
         ++presses;
@@ -243,13 +254,16 @@ void TestWordFlow::scrollButtons()
     // band (bottom 2300) after ceil((4560 - 2300) / 400) = 6 presses; the
     // seventh press finds it shown and stops without moving.
     QCOMPARE(presses, 6);
-    QCOMPARE(flow.labels.top(10), 4560.0f - 2400);
-    QCOMPARE(flow.labels.top(0), label0 - 2400);
+    // Six lines of 400 up: the last line from 4560 to 2160, label 0 and the
+    // title from 960 to -1440.
+    QCOMPARE(flow.labels.top(10), 2160.0f);
+    QCOMPARE(flow.labels.top(0), -1440.0f);
     QVERIFY(flow.labels.visible(10));
     QVERIFY(!flow.labels.visible(1));
 
+    // Up one line: the title at -1440 + 400.
     QVERIFY(scrollTextDown(flow.labels, 10, H));
-    QCOMPARE(flow.labels.top(1), 960.0f - 2000);
+    QCOMPARE(flow.labels.top(1), -1040.0f);
 }
 
 void TestWordFlow::textThatFits()

@@ -8,11 +8,11 @@
 #include "io/FileAccess.h"
 #include "support/EnforcedPermissions.h"
 
+#include "support/SampleLesson.h"
 #include "support/SpecialFiles.h"
 
 #include <QByteArray>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QMetaType>
 #include <QString>
@@ -185,6 +185,37 @@ inline const Damage specialDamages[] = { Damage::Fifo, Damage::DeviceLink, Damag
 inline const Damage specialDamages[] = { Damage::Huge };
 #endif
 
+// The lesson text spoilt each way, and what a run makes of it: the text is
+// refused with `refusal` and the run ends, or (no refusal) it is read as far
+// as it goes. The reader's suite and the windows' suite both take their rows
+// from here, so the two cannot drift apart; `readAs` is what the reader's row
+// adds to the name, where the name alone does not say what is read.
+struct SpoiltText
+{
+    Damage damage;
+    const char *name;
+    const char *readAs;
+    const char *refusal;
+};
+
+inline const SpoiltText spoiltTexts[] = {
+    { Damage::Missing, "missing", nullptr, "файл не найден" },
+    { Damage::Empty, "empty", nullptr, nullptr },
+    { Damage::Unreadable, "unreadable", nullptr, "файл не открывается" },
+    { Damage::Folder, "a folder in its place", nullptr, "это папка" },
+    { Damage::TooLong, "1001 lines", nullptr, "в файле больше 1000 строк" },
+    { Damage::OutsideCp1251, "byte 0x98", nullptr, nullptr },
+    { Damage::LfEnds, "LF line ends", nullptr, nullptr },
+    { Damage::CrEnds, "CR line ends", "one line", nullptr },
+    { Damage::NulBytes, "NUL bytes", nullptr, nullptr },
+    { Damage::MegabyteLine, "a 1 MB line", nullptr, nullptr },
+#ifdef Q_OS_UNIX
+    { Damage::Fifo, "a FIFO", nullptr, "не обычный файл" },
+    { Damage::DeviceLink, "a link to /dev/zero", nullptr, "не обычный файл" },
+#endif
+    { Damage::Huge, "2 GB", nullptr, "файл больше 4 МБ" },
+};
+
 // A copy of the sample lesson with one file spoilt. While an unreadable
 // copy lives, the thread that made it cannot read past file permissions
 // (root included); `unreadableAsIntended` tells whether that worked.
@@ -192,13 +223,13 @@ class BadLesson
 {
 public:
     // An intact copy.
-    BadLesson() { m_ok = m_dir.isValid() && copySample(); }
+    BadLesson() { m_ok = m_dir.isValid() && copySampleLesson(m_dir.path()); }
 
     BadLesson(const QString &fileName, Damage damage)
         : m_name(fileName)
         , m_damage(damage)
     {
-        m_ok = m_dir.isValid() && copySample();
+        m_ok = m_dir.isValid() && copySampleLesson(m_dir.path());
         if (!m_ok)
             return;
         const QString path = filePath();
@@ -272,18 +303,6 @@ private:
     {
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    }
-
-    bool copySample()
-    {
-        const QString sample = QStringLiteral(UROK_SAMPLE_LESSON);
-        QDirIterator it(sample, QDir::Files);
-        while (it.hasNext()) {
-            const QString from = it.next();
-            if (!QFile::copy(from, QDir(m_dir.path()).filePath(it.fileName())))
-                return false;
-        }
-        return true;
     }
 
     QTemporaryDir m_dir;

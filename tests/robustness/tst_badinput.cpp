@@ -103,22 +103,30 @@ void TestBadInput::lessonText_data()
     megabyte[1] = QString(robustness::Megabyte, u'x');
     const QString oneLine = trimSpaces(decodeCp1251(sampleBytes(u"tt.dll"_s).replace("\r\n", "\r")));
 
-    QTest::newRow("missing") << Damage::Missing << u"файл не найден"_s << QStringList();
-    QTest::newRow("empty") << Damage::Empty << QString() << QStringList();
-    QTest::newRow("unreadable") << Damage::Unreadable << u"файл не открывается"_s << QStringList();
-    QTest::newRow("a folder in its place") << Damage::Folder << u"это папка"_s << QStringList();
-    QTest::newRow("1001 lines") << Damage::TooLong << u"в файле больше 1000 строк"_s << QStringList();
-    QTest::newRow("byte 0x98") << Damage::OutsideCp1251 << QString() << withEnding(sample, undefined);
-    QTest::newRow("LF line ends") << Damage::LfEnds << QString() << sample;
-    QTest::newRow("CR line ends: one line") << Damage::CrEnds << QString() << QStringList { oneLine };
-    QTest::newRow("NUL bytes") << Damage::NulBytes << QString()
-                               << withEnding(sample, nul) + QStringList { QString(1024, QChar(0)) };
-    QTest::newRow("a 1 MB line") << Damage::MegabyteLine << QString() << megabyte;
-#ifdef Q_OS_UNIX
-    QTest::newRow("a FIFO") << Damage::Fifo << u"не обычный файл"_s << QStringList();
-    QTest::newRow("a link to /dev/zero") << Damage::DeviceLink << u"не обычный файл"_s << QStringList();
-#endif
-    QTest::newRow("2 GB") << Damage::Huge << u"файл больше 4 МБ"_s << QStringList();
+    for (const robustness::SpoiltText &text : robustness::spoiltTexts) {
+        QStringList words; // refused or empty: none
+        switch (text.damage) {
+        case Damage::OutsideCp1251:
+            words = withEnding(sample, undefined);
+            break;
+        case Damage::LfEnds:
+            words = sample;
+            break;
+        case Damage::CrEnds:
+            words = QStringList { oneLine };
+            break;
+        case Damage::NulBytes:
+            words = withEnding(sample, nul) + QStringList { QString(1024, QChar(0)) };
+            break;
+        case Damage::MegabyteLine:
+            words = megabyte;
+            break;
+        default:
+            break;
+        }
+        const QByteArray name = text.readAs ? text.name + QByteArray(": ") + text.readAs : QByteArray(text.name);
+        QTest::newRow(name.constData()) << text.damage << QString::fromUtf8(text.refusal) << words;
+    }
 }
 
 void TestBadInput::lessonText()

@@ -34,13 +34,6 @@ namespace {
 
 enum class Spoil { Remove, Empty, Folder };
 
-void copySample(const QString &to)
-{
-    const QDir sample(QStringLiteral(UROK_SAMPLE_LESSON));
-    for (const QString &name : sample.entryList(QDir::Files))
-        QVERIFY(QFile::copy(sample.filePath(name), QDir(to).filePath(name)));
-}
-
 void spoil(const QString &path, Spoil how)
 {
     QVERIFY(!QFileInfo::exists(path) || QFile::remove(path));
@@ -81,7 +74,7 @@ void TestTeacherWarnings::toldOnScreenOncePerCause()
 
     QTemporaryDir lesson;
     QVERIFY(lesson.isValid());
-    copySample(lesson.path());
+    QVERIFY(copySampleLesson(lesson.path()));
     for (const QString &file : files)
         spoil(lesson.filePath(file), Spoil(how));
 
@@ -166,7 +159,7 @@ void TestTeacherWarnings::passwordProblemsToldAtOk()
     // A copy of the sample: its demo passwords do not count here.
     QTemporaryDir lesson;
     QVERIFY(lesson.isValid());
-    copySample(lesson.path());
+    QVERIFY(copySampleLesson(lesson.path()));
     CommandLine options;
     options.lessonDir = lesson.path();
     options.settingsFile = lesson.filePath(QStringLiteral("teacher.ini"));

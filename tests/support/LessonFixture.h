@@ -9,24 +9,7 @@
 #include "io/TextCodec.h"
 
 #include "support/Files.h"
-
-// Turns a copy of the sample lesson's urok.ini into a teacher's own: the
-// sample marks its passwords as the published demo ones, which count only in
-// the sample itself, and a copy keeps them only without that mark.
-inline bool dropDemoMark(const QString &lessonDir)
-{
-    QFile file(lessonDir + QStringLiteral("/urok.ini"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray bytes = file.readAll();
-    file.close();
-    // The entry, not the comment that explains it.
-    const qsizetype mark = bytes.indexOf("\ndemo=true");
-    if (mark < 0)
-        return false;
-    bytes.remove(mark + 1, qstrlen("demo=true"));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
+#include "support/SampleLesson.h"
 
 // A lesson directory in a temporary folder, written as the program expects:
 // Windows-1251 with CR LF.

@@ -24,6 +24,7 @@
 #include "support/Modal.h"
 #include "support/ScriptedRandom.h"
 
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -114,9 +115,11 @@ void TestBadWindows::cleanup()
 void TestBadWindows::mainWindowOnSpoiltText_data()
 {
     QTest::addColumn<Damage>("damage");
-    for (const Damage damage : { Damage::Empty, Damage::OutsideCp1251, Damage::LfEnds, Damage::CrEnds, Damage::NulBytes,
-             Damage::MegabyteLine })
-        QTest::newRow(robustness::damageName(damage)) << damage;
+    // The texts that are read: the window shows what was read of them.
+    for (const robustness::SpoiltText &text : robustness::spoiltTexts) {
+        if (!text.refusal)
+            QTest::newRow(text.name) << text.damage;
+    }
 }
 
 void TestBadWindows::mainWindowOnSpoiltText()
@@ -174,15 +177,10 @@ void TestBadWindows::unusableTextEndsTheRun_data()
 {
     QTest::addColumn<Damage>("damage");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing") << Damage::Missing << u"файл не найден"_s;
-    QTest::newRow("unreadable") << Damage::Unreadable << u"файл не открывается"_s;
-    QTest::newRow("a folder in its place") << Damage::Folder << u"это папка"_s;
-    QTest::newRow("1001 lines") << Damage::TooLong << u"больше 1000 строк"_s;
-#ifdef Q_OS_UNIX
-    QTest::newRow("a FIFO") << Damage::Fifo << u"не обычный файл"_s;
-    QTest::newRow("a link to /dev/zero") << Damage::DeviceLink << u"не обычный файл"_s;
-#endif
-    QTest::newRow("2 GB") << Damage::Huge << u"файл больше 4 МБ"_s;
+    for (const robustness::SpoiltText &text : robustness::spoiltTexts) {
+        if (text.refusal)
+            QTest::newRow(text.name) << text.damage << QString::fromUtf8(text.refusal);
+    }
 }
 
 void TestBadWindows::unusableTextEndsTheRun()
