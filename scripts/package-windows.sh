@@ -2,9 +2,9 @@
 # Makes urok-<version>-windows-x64.zip in the work tree from the Windows build
 # (scripts/build-windows.sh): urok.exe, the DLLs it loads (found from the
 # executable's and the plugins' import tables, so no more than it needs), the
-# platform, style and picture plugins, Qt's Russian texts, the sample lesson
-# and a README for the school. Then, under Wine in a fresh prefix, the zip's
-# unpacked copy passes --check-lesson on its sample and starts on it.
+# platform, style and picture plugins, Qt's Russian texts, the sample lesson,
+# a README for the school and the teacher's guide. Then, under Wine in a fresh
+# prefix, the zip's unpacked copy passes --check-lesson on its sample and starts on it.
 #
 #   scripts/package-windows.sh [--no-check]
 set -euo pipefail
@@ -23,7 +23,7 @@ rm -rf "$stage"
 mkdir -p "$stage/platforms" "$stage/styles" "$stage/imageformats" "$stage/translations" "$stage/sample"
 
 # urok.exe opens no console window; urok.com, its console twin, is what cmd.exe
-# runs for "urok" and waits for (README.txt).
+# runs for "urok" and waits for (teacher-guide.txt).
 cp "$build/bin/urok.exe" "$build/bin/urok.com" "$stage/"
 # The plugins the program loads: the Windows platform, the native style, and
 # the picture formats of lesson pages beyond PNG (built into Qt Gui).
@@ -54,8 +54,10 @@ done
 
 cp "$root"/lessons/sample/* "$stage/sample/"
 cp "$root/packaging/windows/README.txt" "$stage/README.txt"
+# The teacher's guide as text, which Notepad opens with a double click.
+cp "$root/docs/ru/teacher-guide.md" "$stage/teacher-guide.txt"
 # Notepad on older Windows wants CRLF.
-sed -i 's/$/\r/' "$stage/README.txt"
+sed -i 's/$/\r/' "$stage/README.txt" "$stage/teacher-guide.txt"
 
 zip=$root/$name.zip
 rm -f "$zip"

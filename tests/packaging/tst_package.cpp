@@ -60,6 +60,7 @@ void TestPackage::holdsTheFile_data()
     QTest::newRow("metainfo") << "./usr/share/metainfo/io.github.urok.urok.metainfo.xml";
     QTest::newRow("scalable icon") << "./usr/share/icons/hicolor/scalable/apps/urok.svg";
     QTest::newRow("64 px icon") << "./usr/share/icons/hicolor/64x64/apps/urok.png";
+    QTest::newRow("teacher's guide") << "./usr/share/doc/urok/ru/teacher-guide.md";
 }
 
 void TestPackage::holdsTheFile()
