@@ -1,5 +1,5 @@
 // page_shot: a page as the page view shows it, as a PNG, for comparing with
-// a browser's rendering (scripts/compare-pages.sh).
+// a browser's rendering (scripts/checks/compare-pages.sh).
 //
 //   page_shot PAGE OUT.png [WIDTH HEIGHT]   the view's text area WIDTH x HEIGHT
 //   page_shot --html PAGE                   the HTML the view is given

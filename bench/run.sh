@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Builds Release and runs every benchmark: first one line per figure,
 # NAME VALUE UNIT, then a table of each figure against its baseline or budget.
-#   bench/run.sh [--jobs N] [--runs N]
+#   bench/run.sh [--jobs N] [--runs N] [--report FILE]
 # --jobs: build jobs (default: all cores); --runs: run every benchmark N times
-# and show each figure as the median of the runs with their range.
+# and show each figure as the median of the runs with their range; --report:
+# also write the table to FILE in Markdown, with the date, machine and commit,
+# so that no figure in the docs is copied by hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 runs=1
+report=
 while [ $# -gt 0 ]; do
   case "$1" in
     --jobs) jobs=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
-    *) echo "usage: bench/run.sh [--jobs N] [--runs N]" >&2; exit 2 ;;
+    --report) report=$2; shift 2 ;;
+    *) echo "usage: bench/run.sh [--jobs N] [--runs N] [--report FILE]" >&2; exit 2 ;;
   esac
 done
 scripts/install-deps.sh
@@ -49,7 +53,7 @@ for ((run = 1; run <= runs; run++)); do
 done
 
 echo
-awk -v runs="$runs" '
+table=$(awk -v runs="$runs" '
   { n[$1]++; all[$1, n[$1]] = $2 + 0; u[$1] = $3 }
   function median(name,   k, i, j, t, a, m) {
     m = n[name]
@@ -109,5 +113,24 @@ awk -v runs="$runs" '
     # The stalling pages: a close click handled within a second.
     for (name in v) if (name ~ /^open_page_.*_ms$/ && name != "open_page_ms" && name !~ /^open_page_(dense_table|paragraphs|corpus)_ms$/) stall[name] = 1
     for (name in stall) budget(name, 1000)
-  }' "$results"
+  }' "$results")
 rm -f "$results"
+printf '%s\n' "$table"
+
+if [ -n "$report" ]; then
+  cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+  commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
+  [ -n "$(git status --porcelain 2>/dev/null)" ] && commit="$commit (tree with uncommitted changes)"
+  mkdir -p "$(dirname "$report")"
+  {
+    echo "# Benchmarks of $(date -u +%Y-%m-%d)"
+    echo
+    echo "- date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+    echo "- machine: ${cpu:-unknown CPU}, $(grep -c "^processor" /proc/cpuinfo) cores, $(uname -sr)"
+    echo "- commit: $commit"
+    echo "- command: \`bench/run.sh --jobs $jobs --runs $runs\`"
+    echo
+    printf '%s\n' "$table"
+  } >"$report"
+  echo "report written to $report"
+fi

@@ -1,7 +1,7 @@
 # Cross-compiling for 64-bit Windows with Debian's MinGW-w64, posix threads
 # (std::thread and std::mutex need them; the win32 flavour has neither).
 # UROK_WIN_PREFIX (a cache variable or the environment) names the folder with
-# Qt and libsodium built for Windows (scripts/build-windows.sh).
+# Qt and libsodium built for Windows (scripts/windows/build-windows.sh).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(mingw_host x86_64-w64-mingw32)

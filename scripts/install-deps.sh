@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing urok need,
 # skipping those already present.
 #
-#   scripts/install-deps.sh [PACKAGE...]   those packages instead (scripts/fuzz.sh)
+#   scripts/install-deps.sh [PACKAGE...]   those packages instead (scripts/ci/fuzz.sh)
 set -euo pipefail
 
 packages=(

@@ -274,7 +274,8 @@ void TestWindowsConsole::parentConsole_data()
 void TestWindowsConsole::parentConsole()
 {
     if (!m_haveConsole)
-        QSKIP("no console here (Wine draws its consoles in windows: run under Xvfb, as scripts/test-windows.sh does)");
+        QSKIP("no console here (Wine draws its consoles in windows: run under Xvfb, as scripts/windows/test-windows.sh "
+              "does)");
     QFETCH(QString, program);
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
@@ -290,7 +291,8 @@ void TestWindowsConsole::parentConsole()
 void TestWindowsConsole::keptRedirection()
 {
     if (!m_haveConsole)
-        QSKIP("no console here (Wine draws its consoles in windows: run under Xvfb, as scripts/test-windows.sh does)");
+        QSKIP("no console here (Wine draws its consoles in windows: run under Xvfb, as scripts/windows/test-windows.sh "
+              "does)");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"report.txt"_s);
@@ -319,7 +321,8 @@ void TestWindowsConsole::passwordWithoutEcho_data()
 void TestWindowsConsole::passwordWithoutEcho()
 {
     if (!m_haveConsole)
-        QSKIP("no console here (Wine draws its consoles in windows: run under Xvfb, as scripts/test-windows.sh does)");
+        QSKIP("no console here (Wine draws its consoles in windows: run under Xvfb, as scripts/windows/test-windows.sh "
+              "does)");
     QFETCH(QString, program);
     // A settings file of our own, in front of no lesson that holds a password.
     QTemporaryDir settings;

@@ -60,6 +60,15 @@ void TestInstall::installsTheFiles_data()
                                    << "packaging/urok.svg";
     QTest::newRow("64 px icon") << "share/icons/hicolor/64x64/apps/urok.png"
                                 << "packaging/urok.png";
+    QTest::newRow("readme") << "share/doc/urok/README.md"
+                            << "README.md";
+
+    // Every page of the teacher's guide, in Russian.
+    const QStringList guide
+        = QDir(m_source + QStringLiteral("/docs/ru")).entryList({ QStringLiteral("*.md") }, QDir::Files);
+    QVERIFY(guide.contains(QStringLiteral("teacher-guide.md")));
+    for (const QString &name : guide)
+        QTest::newRow(qPrintable(QStringLiteral("guide: ") + name)) << "share/doc/urok/ru/" + name << "docs/ru/" + name;
 
     // Every file of the sample lesson, the Windows-1251 bytes and the names
     // with spaces ("passive voice.htm") included.

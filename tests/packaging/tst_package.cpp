@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// Builds the .deb from this build tree with scripts/package.sh and reads it
+// Builds the .deb from this build tree with scripts/ci/package.sh and reads it
 // back with dpkg-deb.
 class TestPackage : public QObject
 {
@@ -31,7 +31,7 @@ void TestPackage::initTestCase()
         QSKIP("dpkg-deb is not installed: the .deb can be neither built nor read");
     QVERIFY(m_out.isValid());
 
-    const ProcessRun build = runProcess(buildtree::sourceDirectory() + QStringLiteral("/scripts/package.sh"),
+    const ProcessRun build = runProcess(buildtree::sourceDirectory() + QStringLiteral("/scripts/ci/package.sh"),
         { buildtree::directory(), m_out.path() }, QProcessEnvironment::systemEnvironment(), 120000);
     QVERIFY2(build.status == 0, qPrintable(build.out + build.err));
     m_deb = build.out.trimmed().section(u'\n', -1);
@@ -60,6 +60,7 @@ void TestPackage::holdsTheFile_data()
     QTest::newRow("metainfo") << "./usr/share/metainfo/io.github.urok.urok.metainfo.xml";
     QTest::newRow("scalable icon") << "./usr/share/icons/hicolor/scalable/apps/urok.svg";
     QTest::newRow("64 px icon") << "./usr/share/icons/hicolor/64x64/apps/urok.png";
+    QTest::newRow("teacher's guide") << "./usr/share/doc/urok/ru/teacher-guide.md";
 }
 
 void TestPackage::holdsTheFile()

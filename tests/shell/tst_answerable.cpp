@@ -1,7 +1,7 @@
 // Every box that must be answered comes up above the windows that stay on top
 // and blocks the program until answered: the exit confirmation, the key-save
 // failure, the start failure and the two password dialogs. (Under a real
-// window manager scripts/check-stacking.sh checks the stacking itself.)
+// window manager scripts/checks/check-stacking.sh checks the stacking itself.)
 #include "exercises/TeacherPasswords.h"
 #include "pages/ui/frmSLOVAR.h"
 #include "shell/Application.h"

@@ -1,5 +1,5 @@
 // Word and Writer pages in the page view, against what a browser shows of
-// them (scripts/compare-pages.sh sets the two side by side).
+// them (scripts/checks/compare-pages.sh sets the two side by side).
 #include "pages/ui/PageView.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -9,14 +9,14 @@
 # window manager (openbox) gives the main window back its focus after a
 # dialog, as a desktop does.
 #
-#   scripts/check-accessibility.sh [UROK] [LESSON]
+#   scripts/checks/check-accessibility.sh [UROK] [LESSON]
 #
 # UROK defaults to build/bin/urok, LESSON to lessons/sample. Exits 0 when all
 # checks pass, 1 when one fails, 77 when Xvfb, openbox, the session bus,
 # at-spi2-core or python3-pyatspi is missing or the accessibility bus cannot start (ctest
 # counts that as skipped; scripts/install-deps.sh installs them).
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 urok=$(realpath "${1:-build/bin/urok}")
 lesson=$(realpath "${2:-lessons/sample}")
 launcher=/usr/libexec/at-spi-bus-launcher
@@ -73,7 +73,7 @@ dbus-run-session -- bash -c '
   "$7" "$3" "$4" "$5" "$6"
   status=$?
   kill "$launcher" 2>/dev/null
-  exit $status' check "$launcher" "$work" scripts/check-accessibility.py "$urok" "$lesson" "$settings" "$python" \
+  exit $status' check "$launcher" "$work" scripts/checks/check-accessibility.py "$urok" "$lesson" "$settings" "$python" \
   2>"$work/session.log"
 status=$?
 [ $status -eq 77 ] && { echo "check-accessibility: the accessibility bus did not start; skipped"; grep -v 'fd limit' "$work/session.log" | tail -5; }

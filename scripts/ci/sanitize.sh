@@ -2,7 +2,7 @@
 # Builds the whole test suite with AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer into build-asan/ and runs it. Any report fails.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 scripts/install-deps.sh
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUROK_SANITIZE=ON -DUROK_BUILD_BENCH=OFF \
   >build-asan.log 2>&1 || { cat build-asan.log; exit 1; }

@@ -19,7 +19,7 @@ import argparse
 import pathlib
 import sys
 
-LESSON_DIR = pathlib.Path(__file__).resolve().parent.parent / "lessons" / "sample"
+LESSON_DIR = pathlib.Path(__file__).resolve().parent.parent.parent / "lessons" / "sample"
 
 # Key file number, tag letter, name as the grammar hunt shows it (the key's header).
 CATEGORIES = [
@@ -76,7 +76,7 @@ repainted|S every seven years, and millions of tourists come|A to Paris to|I
 enjoy|I the view from the top.
 """
 
-README_BEGIN = "<!-- marked words: written by scripts/make-sample-lesson.py -->"
+README_BEGIN = "<!-- marked words: written by scripts/lesson/make-sample-lesson.py -->"
 README_END = "<!-- end of marked words -->"
 
 

@@ -4,7 +4,7 @@
 # home of its own in the build tree, and the account's own urok settings and
 # last lesson are no test's to touch.
 #
-#   scripts/check-home-untouched.sh COMMAND [ARG...]
+#   scripts/checks/check-home-untouched.sh COMMAND [ARG...]
 #
 # Exits with the command's status if it failed, else 1 when the home changed
 # (the paths are listed), else 0. What is outside $HOME (apt's caches, /tmp)
@@ -13,7 +13,7 @@
 # home meanwhile shows up as well: run it where nothing else does, as CI is.
 set -uo pipefail
 [ $# -gt 0 ] || { echo "usage: $0 COMMAND [ARG...]" >&2; exit 2; }
-clone=$(cd "$(dirname "$0")/.." && pwd -P)
+clone=$(cd "$(dirname "$0")/../.." && pwd -P)
 home=$(cd "${HOME:-/nonexistent}" 2>/dev/null && pwd -P) || home=
 case $clone/ in
   "$home"/) home= ;; # the clone is the home: nothing outside it to look at

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the Windows build's test suite under Wine (wine64, the offscreen
 # platform) and starts urok.exe on the sample lesson under Xvfb for a
-# screenshot. Needs scripts/build-windows.sh first; not part of ./test.sh.
+# screenshot. Needs scripts/windows/build-windows.sh first; not part of ./test.sh.
 #
-#   scripts/test-windows.sh [-R REGEX] [--no-shot] [--no-start]
+#   scripts/windows/test-windows.sh [-R REGEX] [--no-shot] [--no-start]
 #
 # Prints "N passed, N failed" and names the suites that do not run under Wine.
 # Screenshot: windows-shot.png in the work tree (ignored by git). Start
@@ -13,7 +13,7 @@
 # and their ratio. Wine's server is kept running, so a start is the program's
 # own, not Wine's boot.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 cache=${UROK_WIN_CACHE:-$HOME/.cache/urok/windows}
 build=${UROK_WIN_BUILD:-$cache/build/urok-$(basename "$root")}
 jobs=${UROK_WIN_JOBS:-6}
@@ -28,10 +28,10 @@ while [ $# -gt 0 ]; do
     *) echo "test-windows: unknown option $1" >&2; exit 2 ;;
   esac
 done
-[ -e "$build/bin/urok.exe" ] || { echo "test-windows: no $build/bin/urok.exe; run scripts/build-windows.sh" >&2; exit 1; }
+[ -e "$build/bin/urok.exe" ] || { echo "test-windows: no $build/bin/urok.exe; run scripts/windows/build-windows.sh" >&2; exit 1; }
 
-# shellcheck source=scripts/wine-env.sh
-. "$root/scripts/wine-env.sh"
+# shellcheck source=scripts/windows/wine-env.sh
+. "$root/scripts/windows/wine-env.sh"
 wine_env "$cache/wine-tests" "$cache/prefix/bin"
 # Every program of this prefix starts offscreen, but for the screenshot.
 wine_setenv QT_QPA_PLATFORM offscreen

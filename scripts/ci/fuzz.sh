@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer into build-fuzz/, runs each target for a bounded
 # time and prints its executions and crashes.
 #
-#   scripts/fuzz.sh [SECONDS]     time per target, default 60
+#   scripts/ci/fuzz.sh [SECONDS]     time per target, default 60
 #
 # FUZZ_JOBS      processes in all (default 6, at most 6: the machine is shared)
 # FUZZ_TARGETS   the targets to run, e.g. "fuzz_cards fuzz_settings" (default all)
@@ -16,11 +16,11 @@
 # target's name without "fuzz_"), where tests/robustness/ui/tst_regressions feeds
 # it to the reader again.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 seconds=${1:-60}
 if ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
-  echo "usage: scripts/fuzz.sh [SECONDS]   (time per target, default 60)" >&2
+  echo "usage: scripts/ci/fuzz.sh [SECONDS]   (time per target, default 60)" >&2
   exit 2
 fi
 jobs=${FUZZ_JOBS:-6}

@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
 # Makes urok-<version>-windows-x64.zip in the work tree from the Windows build
-# (scripts/build-windows.sh): urok.exe, the DLLs it loads (found from the
+# (scripts/windows/build-windows.sh): urok.exe, the DLLs it loads (found from the
 # executable's and the plugins' import tables, so no more than it needs), the
-# platform, style and picture plugins, Qt's Russian texts, the sample lesson
-# and a README for the school. Then, under Wine in a fresh prefix, the zip's
-# unpacked copy passes --check-lesson on its sample and starts on it.
+# platform, style and picture plugins, Qt's Russian texts, the sample lesson,
+# a README for the school and the teacher's guide. Then, under Wine in a fresh
+# prefix, the zip's unpacked copy passes --check-lesson on its sample and starts on it.
 #
-#   scripts/package-windows.sh [--no-check]
+#   scripts/windows/package-windows.sh [--no-check]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 cache=${UROK_WIN_CACHE:-$HOME/.cache/urok/windows}
 build=${UROK_WIN_BUILD:-$cache/build/urok-$(basename "$root")}
 prefix=$cache/prefix
 check=yes
 [ "${1:-}" = --no-check ] && check=no
-[ -e "$build/bin/urok.exe" ] || { echo "package-windows: no $build/bin/urok.exe; run scripts/build-windows.sh" >&2; exit 1; }
+[ -e "$build/bin/urok.exe" ] || { echo "package-windows: no $build/bin/urok.exe; run scripts/windows/build-windows.sh" >&2; exit 1; }
 
 version=$(sed -n 's/^project(urok VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 name=urok-$version-windows-x64
@@ -23,7 +23,7 @@ rm -rf "$stage"
 mkdir -p "$stage/platforms" "$stage/styles" "$stage/imageformats" "$stage/translations" "$stage/sample"
 
 # urok.exe opens no console window; urok.com, its console twin, is what cmd.exe
-# runs for "urok" and waits for (README.txt).
+# runs for "urok" and waits for (teacher-guide.txt).
 cp "$build/bin/urok.exe" "$build/bin/urok.com" "$stage/"
 # The plugins the program loads: the Windows platform, the native style, and
 # the picture formats of lesson pages beyond PNG (built into Qt Gui).
@@ -54,8 +54,10 @@ done
 
 cp "$root"/lessons/sample/* "$stage/sample/"
 cp "$root/packaging/windows/README.txt" "$stage/README.txt"
+# The teacher's guide as text, which Notepad opens with a double click.
+cp "$root/docs/ru/teacher-guide.md" "$stage/teacher-guide.txt"
 # Notepad on older Windows wants CRLF.
-sed -i 's/$/\r/' "$stage/README.txt"
+sed -i 's/$/\r/' "$stage/README.txt" "$stage/teacher-guide.txt"
 
 zip=$root/$name.zip
 rm -f "$zip"
@@ -65,8 +67,8 @@ echo "package-windows: $zip ($(du -h "$zip" | cut -f1)); contents:"
 
 [ "$check" = yes ] || exit 0
 # A fresh prefix with nothing on WINEPATH: the zip alone must do.
-# shellcheck source=scripts/wine-env.sh
-. "$root/scripts/wine-env.sh"
+# shellcheck source=scripts/windows/wine-env.sh
+. "$root/scripts/windows/wine-env.sh"
 fresh=$(mktemp -d "$cache/fresh.XXXXXX")
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$fresh"' EXIT
 wine_env "$fresh/prefix"

@@ -6,12 +6,12 @@
 # its output is already there, so a second run (or a later session) picks up
 # where the last one stopped.
 #
-#   scripts/build-windows.sh [STAGE...]   stages: deps sources qt sodium urok (default: all)
+#   scripts/windows/build-windows.sh [STAGE...]   stages: deps sources qt sodium urok (default: all)
 #
 # Environment: UROK_WIN_CACHE (default ~/.cache/urok/windows), UROK_WIN_JOBS (default 6).
 # Each stage's time goes to $cache/times.log; its output to $cache/logs/STAGE.log.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 cache=${UROK_WIN_CACHE:-$HOME/.cache/urok/windows}
 jobs=${UROK_WIN_JOBS:-6}
 host=x86_64-w64-mingw32
@@ -139,7 +139,7 @@ stage_sodium() {
 
 # urok's own build: never skipped, since ninja rebuilds only what changed.
 # CMAKE_CROSSCOMPILING_EMULATOR makes ctest run each test through Wine
-# (scripts/test-windows.sh). The benchmarks are left out: they time processes
+# (scripts/windows/test-windows.sh). The benchmarks are left out: they time processes
 # with posix_spawn; test-windows.sh has the start figures under Wine instead.
 build=${UROK_WIN_BUILD:-$cache/build/urok-$(basename "$root")}
 stage_urok() {

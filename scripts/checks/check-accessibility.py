@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The AT-SPI side of scripts/check-accessibility.sh (run it through that).
+"""The AT-SPI side of scripts/checks/check-accessibility.sh (run it through that).
 
 Starts urok on LESSON with the Task 4 password of SETTINGS ("kniga"), then,
 as a screen reader would, finds the text's words, presses its buttons

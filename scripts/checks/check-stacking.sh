@@ -5,14 +5,14 @@
 #   the exit confirmation over the dictionary and the task-2 card,
 #   the translation password dialog over the same two.
 #
-#   scripts/check-stacking.sh [UROK] [LESSON]
+#   scripts/checks/check-stacking.sh [UROK] [LESSON]
 #
 # UROK defaults to build/bin/urok, LESSON to lessons/sample. Exits 0 when all
 # checks pass, 1 when one fails, 77 when Xvfb, openbox, xdotool or xprop is
 # missing (ctest counts that as skipped). With SHOTS=DIR it leaves a screen
 # shot of each checked moment there (needs ImageMagick's import).
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 urok=$(realpath "${1:-build/bin/urok}")
 lesson=$(realpath "${2:-lessons/sample}")
 

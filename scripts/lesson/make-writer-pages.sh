@@ -9,7 +9,7 @@
 # Needs LibreOffice Writer (Debian: libreoffice-writer-nogui), which urok
 # itself does not need; it is therefore not in install-deps.sh.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 corpus=tests/fixtures/pages/wordprocessor
 command -v soffice >/dev/null 2>&1 || {

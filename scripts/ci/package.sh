@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package of urok: scripts/package.sh [BUILD_DIR [OUT_DIR]].
+# Builds the Debian package of urok: scripts/ci/package.sh [BUILD_DIR [OUT_DIR]].
 # BUILD_DIR (default build-package/) is configured as a Release build when it
 # is not configured yet; the .deb goes to OUT_DIR (default BUILD_DIR) and its path
 # is the last line printed.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(realpath -m "${1:-$root/build-package}")"
 out="$(realpath -m "${2:-$build}")"
 

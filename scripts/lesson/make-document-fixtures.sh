@@ -8,7 +8,7 @@
 # Needs LibreOffice Writer (Debian: libreoffice-writer-nogui), which urok
 # itself does not need; it is therefore not in install-deps.sh.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 fixtures=tests/fixtures/documents
 command -v soffice >/dev/null 2>&1 || {

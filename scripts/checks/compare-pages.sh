@@ -3,7 +3,7 @@
 # the same size and writes the two side by side (page view left, Chromium
 # right) as one PNG per page, for review by eye.
 #
-#   scripts/compare-pages.sh [PAGE...]   default: the corpus in
+#   scripts/checks/compare-pages.sh [PAGE...]   default: the corpus in
 #                                        tests/fixtures/pages/wordprocessor/
 #
 # PAGE_SIZE   the text area, WIDTHxHEIGHT (default 585x700: the width of the
@@ -13,7 +13,7 @@
 # Needs a build (scripts/build.sh), Debian's chromium and ImageMagick; neither
 # is needed by urok itself, so install-deps.sh does not install them.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 size=${PAGE_SIZE:-585x700}
 if ! [[ $size =~ ^([1-9][0-9]*)x([1-9][0-9]*)$ ]]; then
