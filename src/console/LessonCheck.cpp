@@ -7,7 +7,6 @@
 #include "exercises/AnswerKey.h"
 #include "exercises/Cards.h"
 #include "exercises/GrammarHunt.h"
-#include "exercises/TeacherPasswords.h"
 #include "io/LessonFileNames.h"
 #include "io/LineFile.h"
 #include "io/TextEncoding.h"
@@ -15,6 +14,7 @@
 #include "pages/PageHtml.h"
 #include "pages/PageLinks.h"
 #include "reading/LessonText.h"
+#include "teacher/TeacherPasswords.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "console/SetPasswordCommand.h"
 
 #include "console/StandardStreams.h"
-#include "exercises/SettingsFile.h"
 #include "io/LessonLocation.h"
 #include "io/LineFile.h"
+#include "teacher/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "console/CommandLine.h"
-#include "exercises/SettingsFile.h"
-#include "exercises/TeacherPasswords.h"
+#include "teacher/SettingsFile.h"
+#include "teacher/TeacherPasswords.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,8 @@
 // The folders of src/ include one another in one direction only: io/ nothing
-// above it; widgets/ none of the windows that use it; the task and page
-// windows not the main window's shell/. A back edge fails here, not in review.
+// above it; teacher/ (passwords and settings) io/ and state/ alone, so the
+// tasks may ask it and it never asks them; widgets/ none of the windows that
+// use it; the task, password and page windows not the main window's shell/.
+// A back edge fails here, not in review.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -58,10 +60,14 @@ void TestFolderIncludes::noBackEdges_data()
     QTest::addColumn<QString>("allowed");
     QTest::newRow("io") << "io"
                         << R"(^io/)";
+    QTest::newRow("teacher") << "teacher"
+                             << R"(^(io/|state/|teacher/(?!ui/)))";
     QTest::newRow("widgets") << "widgets"
                              << R"(^(?!shell/|[a-z]+/ui/)[a-z]+/)";
     QTest::newRow("exercises/ui") << "exercises/ui"
                                   << R"(^(?!shell/)[a-z]+/)";
+    QTest::newRow("teacher/ui") << "teacher/ui"
+                                << R"(^(?!shell/|exercises/)[a-z]+/)";
     QTest::newRow("pages/ui") << "pages/ui"
                               << R"(^(?!shell/)[a-z]+/)";
 }

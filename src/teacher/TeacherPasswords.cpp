@@ -1,10 +1,10 @@
-#include "exercises/TeacherPasswords.h"
+#include "teacher/TeacherPasswords.h"
 
-#include "exercises/IniText.h"
 #include "io/FileAccess.h"
 #include "io/LessonFileNames.h"
 #include "io/LessonLocation.h"
 #include "io/LineFile.h"
+#include "teacher/IniText.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "exercises/TeacherWarning.h"
 #include "io/FileAccess.h"
+#include "teacher/TeacherWarning.h"
 
 #include <QByteArray>
 #include <QString>
