@@ -1,8 +1,8 @@
 // Task 4 figures: one evaluation of the grammar hunt over a full text, and
 // one check of a right task-4 password (Argon2id, interactive limits).
 #include "exercises/GrammarHunt.h"
-#include "exercises/TeacherPasswords.h"
 #include "state/SharedState.h"
+#include "teacher/TeacherPasswords.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "exercises/TeacherPasswords.h"
 #include "io/FileAccess.h"
+#include "teacher/TeacherPasswords.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,7 @@
 #include "console/LessonCheckRun.h"
 
 #include "console/ConsoleText.h"
+#include "io/LineFile.h"
 #include "io/TextCodec.h"
 #include "io/TextEncoding.h"
 #include "pages/PageBounds.h"
@@ -133,6 +134,20 @@ void LessonCheckRun::addFindings(const QList<LessonFinding> &findings, const QSt
         finding.file = printable(file);
         m_findings.append(finding);
     }
+}
+
+int lineCount(QByteArrayView bytes)
+{
+    int n = 0;
+    for (LineReader reader(bytes); !reader.atEnd(); reader.nextRaw())
+        ++n;
+    return n;
+}
+
+void LessonCheckRun::checkLineFile(const QString &file, QByteArrayView bytes)
+{
+    checkLineFileEncoding(file, bytes);
+    checkLineEnds(file, decodeTextFile(bytes));
 }
 
 void LessonCheckRun::checkLineEnds(const QString &file, QStringView text)

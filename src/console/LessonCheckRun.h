@@ -19,6 +19,9 @@ QString andMore(qsizetype count, QStringView what);
 int lineAt(QStringView text, qsizetype at);
 int lineAtByte(QByteArrayView bytes, qsizetype at);
 
+// The lines of a line file, as its reader counts them.
+int lineCount(QByteArrayView bytes);
+
 // What the parts of one lesson check share: the lesson folder, the files as
 // the check may ask for them, and the findings so far; and the checks every
 // lesson file gets.
@@ -63,6 +66,9 @@ public:
     QList<LessonFinding> takeFindingsFrom(qsizetype index);
     void addFindings(const QList<LessonFinding> &findings, const QString &file);
 
+    // What every line file (tt.dll, the keys, the lists) gets: its encoding
+    // and its line ends.
+    void checkLineFile(const QString &file, QByteArrayView bytes);
     // Every line of a line file ended by CR LF.
     void checkLineEnds(const QString &file, QStringView text);
     // A line file: the encoding it is read in, as information, and what in

@@ -24,6 +24,17 @@
 #include <unistd.h>
 #endif
 
+// Q_INIT_RESOURCE must be used outside any namespace; the templates live in
+// a static library, whose resources are linked only when asked for.
+static void loadNewLessonTemplates()
+{
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(newlesson);
+        return true;
+    }();
+    Q_UNUSED(loaded);
+}
+
 namespace urok {
 
 namespace {
@@ -174,15 +185,23 @@ QByteArray cp1251Lines(const QStringList &lines)
     return bytes;
 }
 
+// The two pages' templates, built into the program (console/templates/,
+// UTF-8 with LF). A page's %1 is the lesson's title, %2 the mark of a part
+// left to fill in, %3 its rows; a row's %1 is its number, %2 (translation)
+// the paragraph's first words. Each is filled in one pass, so a title that
+// holds "%2" stays as typed.
+QString pageTemplate(const char *name)
+{
+    loadNewLessonTemplates();
+    QFile file(u":/urok/new-lesson/"_s + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
 QString escapeHtml(const QString &text)
 {
     return text.toHtmlEscaped();
-}
-
-QString pageHead(const QString &title)
-{
-    return u"<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">\n"
-           u"<title>%1</title>\n</head>\n<body bgcolor=\"#FFFFFF\">\n"_s.arg(escapeHtml(title));
 }
 
 QByteArray pageBytes(const QString &html)
@@ -195,38 +214,22 @@ QByteArray pageBytes(const QString &html)
 
 QByteArray dictionaryTemplate(const QString &title)
 {
-    QString html = pageHead(u"Словарь новых слов"_s);
-    html += u"<h3 align=\"center\"><font color=\"#000080\">Новые слова текста «%1»</font></h3>\n"_s.arg(
-        escapeHtml(title));
-    html += u"<p>%1 впишите в таблицу новые слова текста, по одному в строке, лишние строки удалите, а потом удалите "
-            u"этот абзац. Страницу можно править в текстовом процессоре и сохранить как веб-страницу в кодировке "
-            u"Windows-1251 (кириллица).</p>\n"_s.arg(unfilledTemplateMarker());
-    html += u"<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\" width=\"100%\">\n"
-            u"<tr bgcolor=\"#D8E4F4\"><th>№</th><th>Слово</th><th>Транскрипция</th><th>Часть речи</th>"
-            u"<th>Перевод</th></tr>\n"_s;
-    for (int row = 1; row <= DictionaryRows; ++row)
-        html += u"<tr><td align=\"right\">%1</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr>\n"_s
-                    .arg(row);
-    html += u"</table>\n</body>\n</html>\n"_s;
-    return pageBytes(html);
+    const QString row = pageTemplate("dictionary-row.htm");
+    QString rows;
+    for (int n = 1; n <= DictionaryRows; ++n)
+        rows += row.arg(n);
+    return pageBytes(pageTemplate("dictionary.htm").arg(escapeHtml(title), unfilledTemplateMarker(), rows));
 }
 
 // One row per paragraph, beginning with its first words, so that the author
 // sees which translation goes where.
 QByteArray translationTemplate(const QString &title, const QList<QStringList> &paragraphs)
 {
-    QString html = pageHead(u"Перевод текста"_s);
-    html += u"<h3 align=\"center\"><font color=\"#000080\">Перевод текста «%1»</font></h3>\n"_s.arg(escapeHtml(title));
-    html += u"<p>%1 впишите перевод каждого абзаца в его строку таблицы, а потом удалите этот абзац. Страницу можно "
-            u"править в текстовом процессоре и сохранить как веб-страницу в кодировке Windows-1251 (кириллица).</p>\n"_s
-                .arg(unfilledTemplateMarker());
-    html += u"<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\" width=\"100%\">\n"
-            u"<tr bgcolor=\"#D8E4F4\"><th>№</th><th>Абзац начинается словами</th><th>Перевод абзаца</th></tr>\n"_s;
+    const QString row = pageTemplate("translation-row.htm");
+    QString rows;
     for (qsizetype i = 0; i < paragraphs.size(); ++i)
-        html += u"<tr><td align=\"right\">%1</td><td>%2</td><td>&nbsp;</td></tr>\n"_s.arg(i + 1).arg(
-            escapeHtml(startOf(paragraphs.at(i))));
-    html += u"</table>\n</body>\n</html>\n"_s;
-    return pageBytes(html);
+        rows += row.arg(QString::number(i + 1), escapeHtml(startOf(paragraphs.at(i))));
+    return pageBytes(pageTemplate("translation.htm").arg(escapeHtml(title), unfilledTemplateMarker(), rows));
 }
 
 QByteArray questionsTemplate(const QString &title)

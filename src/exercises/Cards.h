@@ -1,10 +1,10 @@
 #pragma once
 
-#include "exercises/TeacherWarning.h"
 #include "io/FileAccess.h"
 #include "io/LessonFileNames.h"
 #include "state/RandomSource.h"
 #include "state/SharedState.h"
+#include "teacher/TeacherWarning.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "exercises/TeacherWarning.h"
 #include "state/RandomSource.h"
 #include "state/SharedState.h"
+#include "teacher/TeacherWarning.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "exercises/SettingsFile.h"
-#include "exercises/TeacherPasswords.h"
-#include "exercises/TeacherWarning.h"
 #include "state/RandomSource.h"
 #include "state/SharedState.h"
+#include "teacher/SettingsFile.h"
+#include "teacher/TeacherPasswords.h"
+#include "teacher/TeacherWarning.h"
 
 #include <QString>
 

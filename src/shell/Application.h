@@ -2,8 +2,8 @@
 
 #include "console/CommandLine.h"
 #include "console/SetPasswordCommand.h"
-#include "exercises/TeacherWarning.h"
-#include "exercises/ui/TeacherSettingsDialog.h"
+#include "teacher/TeacherWarning.h"
+#include "teacher/ui/TeacherSettingsDialog.h"
 
 #include <QCoreApplication>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "shell/LastLesson.h"
 
-#include "exercises/IniText.h"
+#include "teacher/IniText.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -29,7 +29,7 @@ struct SharedState
     QString HuntCategoryName;
     qint16 CorrectCount = 0;
 
-    // Teacher passwords, written only by exercises/PasswordState.h.
+    // Teacher passwords, written only by teacher/PasswordState.h.
     // Task4Password holds what the task-4 dialog checks against: the stored
     // hash of the password, never the password itself.
     bool TranslationUnlocked = false;

@@ -1,11 +1,11 @@
 #include "console/LessonCheck.h"
 
-#include "exercises/TeacherPasswords.h"
 #include "io/TextCodec.h"
 #include "pages/PageBounds.h"
 #include "support/Files.h"
 #include "support/LessonFixture.h"
 #include "support/PictureFiles.h"
+#include "teacher/TeacherPasswords.h"
 
 #include "support/SpecialFiles.h"
 

@@ -2,7 +2,7 @@
 // and its console twin urok.com. Built for Windows alone.
 
 #include "Version.h"
-#include "exercises/TeacherPasswords.h"
+#include "teacher/TeacherPasswords.h"
 
 #include "support/Files.h"
 #include "support/RunProcess.h"

@@ -25,11 +25,13 @@ const struct
 } floors[] = {
     { "io", 0 },
     { "state", 0 },
+    { "teacher", 5 }, // the passwords and settings, which the tasks ask
     { "reading", 10 },
     { "pages", 10 },
     { "exercises", 10 },
     { "console", 20 }, // the console commands, the last of the core
     { "widgets", 30 }, // the floor of the windows
+    { "teacher/ui", 40 }, // the password dialogs, the teacher's settings
     { "exercises/ui", 40 },
     { "pages/ui", 40 },
     { "shell", 50 },

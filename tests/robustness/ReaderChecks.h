@@ -11,7 +11,6 @@
 #include "exercises/AnswerKey.h"
 #include "exercises/Cards.h"
 #include "exercises/GrammarHunt.h"
-#include "exercises/TeacherPasswords.h"
 #include "io/FileAccess.h"
 #include "io/TextCodec.h"
 #include "pages/PageHtml.h"
@@ -20,6 +19,7 @@
 #include "reading/LessonText.h"
 #include "reading/WordFlow.h"
 #include "state/SharedState.h"
+#include "teacher/TeacherPasswords.h"
 
 #include <QByteArray>
 #include <QByteArrayList>

@@ -6,10 +6,10 @@
 #include "exercises/AnswerKey.h"
 #include "exercises/Cards.h"
 #include "exercises/GrammarHunt.h"
-#include "exercises/TeacherPasswords.h"
 #include "io/LineFile.h"
 #include "io/TextCodec.h"
 #include "reading/LessonText.h"
+#include "teacher/TeacherPasswords.h"
 
 #include "support/RunProcess.h"
 

@@ -2,10 +2,10 @@
 // and blocks the program until answered: the exit confirmation, the key-save
 // failure, the start failure and the two password dialogs. (Under a real
 // window manager scripts/checks/check-stacking.sh checks the stacking itself.)
-#include "exercises/TeacherPasswords.h"
 #include "pages/ui/frmSLOVAR.h"
 #include "shell/Application.h"
 #include "shell/frmTranslate.h"
+#include "teacher/TeacherPasswords.h"
 #include "widgets/WrapButton.h"
 
 #include "support/LessonFixture.h"

@@ -1,12 +1,12 @@
 // The command bar's windows through the main window: opened at most once,
 // the translation only after the teacher's password, and "Выход".
-#include "exercises/TeacherPasswords.h"
 #include "exercises/ui/frm2.h"
 #include "pages/ui/PageView.h"
 #include "pages/ui/frmGOODtrans.h"
 #include "pages/ui/frmSLOVAR.h"
 #include "pages/ui/frmTAB.h"
 #include "shell/frmTranslate.h"
+#include "teacher/TeacherPasswords.h"
 #include "widgets/WrapButton.h"
 
 #include "support/LessonFixture.h"

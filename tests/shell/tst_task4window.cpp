@@ -1,9 +1,9 @@
 // Task 4 through the main window: start, marking, the teacher's password,
 // the evaluation and the authoring buttons.
-#include "exercises/TeacherPasswords.h"
 #include "exercises/ui/frmNastroy.h"
-#include "exercises/ui/frmPASS4.h"
 #include "shell/frmTranslate.h"
+#include "teacher/TeacherPasswords.h"
+#include "teacher/ui/frmPASS4.h"
 #include "widgets/WordLabel.h"
 #include "widgets/WrapButton.h"
 

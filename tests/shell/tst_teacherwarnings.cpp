@@ -1,9 +1,9 @@
 // What the teacher must know is said on screen as well as on standard error:
 // through the program's real start, a row per cause, with a box once per run
 // and cause, and every line on standard error with the program's prefix once.
-#include "exercises/ui/PasswordDialog.h"
 #include "shell/Application.h"
 #include "shell/frmTranslate.h"
+#include "teacher/ui/PasswordDialog.h"
 #include "widgets/WrapButton.h"
 
 #include "support/LessonFixture.h"

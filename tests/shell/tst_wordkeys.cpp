@@ -1,7 +1,7 @@
 // Marking words from the keyboard, what a screen reader is told of them, and
 // marks drawn by more than colour.
-#include "exercises/TeacherPasswords.h"
 #include "shell/frmTranslate.h"
+#include "teacher/TeacherPasswords.h"
 #include "widgets/WordLabel.h"
 #include "widgets/WrapButton.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exercises/TeacherPasswords.h"
+#include "teacher/TeacherPasswords.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "exercises/ui/PasswordDialog.h"
+#include "teacher/ui/PasswordDialog.h"
 
 #include "widgets/AboveAll.h"
 #include "widgets/Fonts.h"

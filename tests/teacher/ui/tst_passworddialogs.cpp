@@ -1,10 +1,10 @@
-#include "exercises/TeacherPasswords.h"
-#include "exercises/ui/frmPASS4.h"
-#include "exercises/ui/frmPass.h"
 #include "shell/Application.h"
 #include "state/SharedState.h"
 #include "support/LessonFixture.h"
 #include "support/Modal.h"
+#include "teacher/TeacherPasswords.h"
+#include "teacher/ui/frmPASS4.h"
+#include "teacher/ui/frmPass.h"
 #include "widgets/Twips.h"
 
 #include <QAccessible>

@@ -1,4 +1,4 @@
-#include "exercises/SettingsFile.h"
+#include "teacher/SettingsFile.h"
 
 #include "support/Files.h"
 #include "support/LinkSwapper.h"

@@ -1,9 +1,9 @@
 // The teacher-password fields of the shared state, as the dialogs' buttons
 // change them: what each step writes, what a refused entry leaves alone, and
 // the order of grant, hidden finish button and lock.
-#include "exercises/PasswordState.h"
-#include "exercises/TeacherPasswords.h"
 #include "state/SharedState.h"
+#include "teacher/PasswordState.h"
+#include "teacher/TeacherPasswords.h"
 
 #include <QTest>
 

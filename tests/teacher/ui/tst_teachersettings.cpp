@@ -1,8 +1,8 @@
 // The window «Настройки учителя» against the settings files it writes.
-#include "exercises/SettingsFile.h"
-#include "exercises/TeacherPasswords.h"
-#include "exercises/ui/TeacherSettingsDialog.h"
 #include "shell/Application.h"
+#include "teacher/SettingsFile.h"
+#include "teacher/TeacherPasswords.h"
+#include "teacher/ui/TeacherSettingsDialog.h"
 
 #include "support/EnforcedPermissions.h"
 #include "support/Files.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "exercises/SettingsFile.h"
-#include "exercises/TeacherPasswords.h"
+#include "teacher/SettingsFile.h"
+#include "teacher/TeacherPasswords.h"
 
 #include <QDialog>
 #include <QList>

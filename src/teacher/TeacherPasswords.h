@@ -1,7 +1,8 @@
 #pragma once
 
-#include "exercises/TeacherWarning.h"
 #include "io/FileAccess.h"
+#include "teacher/PasswordHash.h"
+#include "teacher/TeacherWarning.h"
 
 #include <QByteArray>
 #include <QString>
@@ -176,38 +177,6 @@ inline constexpr const char *MarksSettingName = "marks_not_only_colour";
 // else kept byte for byte (an existing entry replaced in place, duplicates
 // dropped, a missing section added at the end).
 QByteArray withPasswordHash(const QByteArray &ini, PasswordKind kind, const QString &hash);
-
-// The Argon2id parameters this program writes and accepts: memory and time
-// cost within libsodium's interactive to moderate limits, one lane. Outside
-// them a hash could make every check take minutes or gigabytes.
-struct HashCost
-{
-    quint64 memoryKiB = 0;
-    quint64 passes = 0;
-    quint64 lanes = 0;
-};
-// libsodium's interactive and moderate limits (checked against the library
-// where the hashes are made).
-struct HashCostLimits
-{
-    static constexpr quint64 MinMemoryKiB = 64 * 1024;
-    static constexpr quint64 MaxMemoryKiB = 256 * 1024;
-    static constexpr quint64 MinPasses = 2;
-    static constexpr quint64 MaxPasses = 3;
-};
-std::optional<HashCost> argon2idCost(const QString &hash);
-bool isAcceptedHashCost(const HashCost &cost);
-
-// True for a string of the form crypto_pwhash_str writes for Argon2id, with
-// accepted costs.
-bool isWellFormedPasswordHash(const QString &hash);
-
-// The Argon2id hash of `password` (interactive limits, fresh salt); empty
-// only if the library fails.
-QString hashPassword(const QString &password);
-
-// Whether `candidate`, exactly as given, is the password of `hash`.
-bool passwordMatches(const QString &hash, const QString &candidate);
 
 // The checks of the two dialogs' "ок": spaces around the entry are dropped;
 // an empty entry is wrong. The translation password is also accepted in

@@ -1,6 +1,6 @@
-#include "exercises/TeacherPasswords.h"
 #include "io/FileAccess.h"
 #include "io/LessonLocation.h"
+#include "teacher/TeacherPasswords.h"
 
 #include "support/EnforcedPermissions.h"
 

@@ -1,4 +1,4 @@
-#include "exercises/IniText.h"
+#include "teacher/IniText.h"
 
 #include <QStringDecoder>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "exercises/ui/TeacherSettingsDialog.h"
+#include "teacher/ui/TeacherSettingsDialog.h"
 
 #include "io/FileAccess.h"
 #include "io/LessonFileNames.h"

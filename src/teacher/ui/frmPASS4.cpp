@@ -1,7 +1,7 @@
-#include "exercises/ui/frmPASS4.h"
+#include "teacher/ui/frmPASS4.h"
 
-#include "exercises/PasswordState.h"
 #include "state/SharedState.h"
+#include "teacher/PasswordState.h"
 
 #include <memory>
 

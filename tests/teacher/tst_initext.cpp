@@ -1,5 +1,5 @@
-#include "exercises/IniText.h"
-#include "exercises/TeacherPasswords.h"
+#include "teacher/IniText.h"
+#include "teacher/TeacherPasswords.h"
 
 #include <QFile>
 #include <QSettings>

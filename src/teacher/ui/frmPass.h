@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exercises/ui/PasswordDialog.h"
+#include "teacher/ui/PasswordDialog.h"
 
 namespace urok {
 

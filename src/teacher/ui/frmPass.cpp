@@ -1,7 +1,7 @@
-#include "exercises/ui/frmPass.h"
+#include "teacher/ui/frmPass.h"
 
-#include "exercises/PasswordState.h"
 #include "state/SharedState.h"
+#include "teacher/PasswordState.h"
 
 namespace urok {
 

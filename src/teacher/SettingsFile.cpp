@@ -1,7 +1,7 @@
-#include "exercises/SettingsFile.h"
+#include "teacher/SettingsFile.h"
 
-#include "exercises/IniText.h"
 #include "io/FileAccess.h"
+#include "teacher/IniText.h"
 
 #include <QDir>
 #include <QFile>

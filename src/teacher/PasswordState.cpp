@@ -1,7 +1,7 @@
-#include "exercises/PasswordState.h"
+#include "teacher/PasswordState.h"
 
-#include "exercises/TeacherPasswords.h"
 #include "state/SharedState.h"
+#include "teacher/TeacherPasswords.h"
 
 namespace urok {
 
