@@ -96,17 +96,6 @@ int insertIntoPage(const QDir &lesson, const QString &name, int after, const QBy
     return setLines(lesson, name, lines) ? after + 1 : -1;
 }
 
-// A picture's header alone: the check reads the size, never the pixels.
-QByteArray pngHeader(quint32 width, quint32 height)
-{
-    QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-    for (const quint32 side : { width, height }) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            png += char((side >> shift) & 0xFF);
-    }
-    return png + QByteArray("\x08\x06\0\0\0\0\0\0\0", 9);
-}
-
 // What a check found wrong: its errors and warnings, without what it only tells.
 QList<LessonFinding> problemsOf(const QList<LessonFinding> &findings)
 {
