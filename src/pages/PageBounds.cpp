@@ -1266,7 +1266,12 @@ private:
                 return;
             const double clamped = std::isnan(pixels) ? 0 : qBound(low, pixels, high);
             out += value.sliced(copied, begin - copied);
-            out += numberText(clamped) + (percent ? u"%"_s : multiple ? QString() : u"px"_s);
+            // A signed number is a token of its own even right after another
+            // ("8+5000" is 8 and +5000): its sign keeps it apart.
+            QString written = numberText(clamped);
+            if ((value.at(begin) == u'+' || value.at(begin) == u'-') && !written.startsWith(u'-'))
+                written.prepend(u'+');
+            out += written + (percent ? u"%"_s : multiple ? QString() : u"px"_s);
             copied = end;
             changed = true;
         });
@@ -1313,12 +1318,18 @@ private:
     {
         if (m_cutOnly && !m_cut)
             return;
+        if (m_held) {
+            m_held->push_back({ begin, end, with });
+            return;
+        }
         m_out += m_html.sliced(m_copied, begin - m_copied);
         m_out += with;
         m_copied = end;
     }
 
     void tag(qsizetype begin, qsizetype &pos);
+    void takeSheetTag(qsizetype begin, qsizetype &pos);
+    void finishSheet(qsizetype end);
     bool startTag(qsizetype begin, qsizetype end, const QString &name, bool closedAtOnce);
     void endTag(qsizetype begin, qsizetype end, const QString &name);
     void text(QStringView chunk);
@@ -1327,6 +1338,29 @@ private:
     void moved();
 
     bool flattening() const { return !m_flattened.empty(); }
+
+    struct Replacement
+    {
+        qsizetype begin;
+        qsizetype end;
+        QString with;
+    };
+    // A style element's sheet as the parser reads it: its text runs on over
+    // comments, over end tags that close nothing and over the tags left out
+    // here, since those are gone when the view reads the page. It is bounded
+    // as one when it ends.
+    struct SheetPart
+    {
+        qsizetype from;
+        qsizetype to;
+        bool css; // else a comment or an end tag kept as written
+    };
+    struct Sheet
+    {
+        qsizetype begin;
+        std::vector<SheetPart> parts;
+        bool tagsLeftOut = false;
+    };
 
     // A table shown flattened, as the parser would nest it.
     struct FlattenedTable
@@ -1379,6 +1413,8 @@ private:
     qsizetype m_noteAt = std::numeric_limits<qsizetype>::max(); // an earlier cut's note
     QString m_out;
     qsizetype m_copied = 0;
+    std::optional<Sheet> m_sheet; // the style element's sheet being read
+    std::vector<Replacement> *m_held = nullptr; // a tag's replacements, while a sheet may run on over it
     ParserTree m_tree;
     // The tables shown flattened, innermost last, and the element that
     // holds them: when the parser leaves it, they are closed too.
@@ -1509,16 +1545,58 @@ void Bounder::tag(qsizetype begin, qsizetype &pos)
     for (const Edit &edit : edits)
         replace(edit.begin, edit.end, edit.with);
 
-    // A style element's sheet is its text up to the next tag.
-    if (name == u"style" && pos < n) {
-        qsizetype sheetEnd = html.indexOf(u'<', pos);
-        if (sheetEnd < 0)
-            sheetEnd = n;
-        const QStringView sheet = html.sliced(pos, sheetEnd - pos);
-        if (const std::optional<QString> bound = boundCss(resolvedText(sheet), pos))
-            replace(pos, sheetEnd, escaped(*bound, false));
-        pos = sheetEnd;
+    if (name == u"style" && pos < n)
+        m_sheet = Sheet { pos, {} };
+}
+
+// A tag within a style element's sheet: the sheet ends at it, unless the
+// parser would read on over it.
+void Bounder::takeSheetTag(qsizetype begin, qsizetype &pos)
+{
+    Sheet sheet = std::move(*m_sheet);
+    m_sheet.reset();
+    std::vector<Replacement> held;
+    m_held = &held;
+    const quint64 before = m_tree.current();
+    tag(begin, pos);
+    m_held = nullptr;
+    const bool leftOut
+        = held.size() == 1 && held.front().begin == begin && held.front().end == pos && held.front().with.isEmpty();
+    const bool endTag = begin + 1 < m_html.size() && m_html.at(begin + 1) == u'/';
+    const bool keptOver = held.empty() && !m_sheet
+        && (m_html.at(begin + 1 < m_html.size() ? begin + 1 : begin) == u'!' || (endTag && m_tree.current() == before));
+    if (!m_cut && (leftOut || keptOver)) {
+        if (leftOut)
+            sheet.tagsLeftOut = true;
+        else
+            sheet.parts.push_back({ begin, pos, false });
+        m_sheet = std::move(sheet);
+        return;
     }
+    std::optional<Sheet> next = std::move(m_sheet);
+    m_sheet = std::move(sheet);
+    finishSheet(begin);
+    m_sheet = std::move(next);
+    for (const Replacement &r : held)
+        replace(r.begin, r.end, r.with);
+}
+
+void Bounder::finishSheet(qsizetype end)
+{
+    const Sheet sheet = std::move(*m_sheet);
+    m_sheet.reset();
+    QString css;
+    QString written;
+    for (const SheetPart &part : sheet.parts) {
+        const QStringView text = m_html.sliced(part.from, part.to - part.from);
+        written += text;
+        if (part.css)
+            css += text;
+    }
+    if (const std::optional<QString> bound = boundCss(resolvedText(css), sheet.begin))
+        replace(sheet.begin, end, escaped(*bound, false));
+    else if (sheet.tagsLeftOut)
+        replace(sheet.begin, end, written);
 }
 
 // Whether the start tag is written out as it is; if not, it is left out or
@@ -1832,16 +1910,26 @@ QString Bounder::run()
     qsizetype pos = 0;
     qsizetype textFrom = 0;
     while ((pos = m_html.indexOf(u'<', pos)) >= 0) {
-        if (!takeText(textFrom, pos))
+        if (m_sheet)
+            m_sheet->parts.push_back({ textFrom, pos, true });
+        else if (!takeText(textFrom, pos))
             break;
         const qsizetype begin = pos++;
-        tag(begin, pos);
+        if (m_sheet)
+            takeSheetTag(begin, pos);
+        else
+            tag(begin, pos);
         textFrom = pos;
         if (m_cut || pos >= n)
             break;
     }
-    if (!m_cut && pos < 0)
+    if (m_sheet) {
+        if (pos < 0)
+            m_sheet->parts.push_back({ textFrom, n, true });
+        finishSheet(pos < 0 ? n : pos);
+    } else if (!m_cut && pos < 0) {
         takeText(textFrom, n);
+    }
     if (m_copied == 0)
         return m_html.toString();
     m_out += m_html.sliced(m_copied);
