@@ -464,15 +464,22 @@ double pixelsPer(QStringView unit)
     return 1;
 }
 
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
 // Calls `found(number, unit, begin, end)` for each number of a CSS value,
 // its unit following it ("12pt", "150%", "3"); names ("solid", "#fff",
-// "h1-2") are skipped whole.
+// "h1-2") are skipped whole. Numbers are split where the view's parser
+// splits them: at a second point ("1.5.5e9px" is 1.5 and .5e9px).
 template <typename Found> void forEachNumber(QStringView value, Found found)
 {
     const qsizetype n = value.size();
+    const auto digitAt = [&](qsizetype at) { return at < n && isAsciiDigit(value.at(at)); };
     for (qsizetype i = 0; i < n;) {
         const QChar c = value.at(i);
-        const bool digitNext = i + 1 < n && (value.at(i + 1).isDigit() || value.at(i + 1) == u'.');
+        const bool digitNext = digitAt(i + 1) || (i + 1 < n && value.at(i + 1) == u'.' && digitAt(i + 2));
         if (c.isLetter() || c == u'_' || c == u'#' || (c == u'-' && !digitNext)) {
             while (i < n
                 && (value.at(i).isLetterOrNumber() || value.at(i) == u'-' || value.at(i) == u'_'
@@ -480,22 +487,29 @@ template <typename Found> void forEachNumber(QStringView value, Found found)
                 ++i;
             continue;
         }
-        if (!c.isDigit() && !(c == u'.' && digitNext) && !((c == u'+' || c == u'-') && digitNext)) {
+        if (!isAsciiDigit(c) && !(c == u'.' && digitAt(i + 1)) && !((c == u'+' || c == u'-') && digitNext)) {
             ++i;
             continue;
         }
         const qsizetype begin = i;
         if (c == u'+' || c == u'-')
             ++i;
-        while (i < n && (value.at(i).isDigit() || value.at(i) == u'.'))
+        while (digitAt(i))
             ++i;
+        if (i < n && value.at(i) == u'.' && digitAt(i + 1)) {
+            ++i;
+            while (digitAt(i))
+                ++i;
+        }
+        // The parser reads "5e3" and "5e-3" as one number, but "5e+3" as
+        // 5e and +3.
         if (i < n && (value.at(i) == u'e' || value.at(i) == u'E')) {
             qsizetype e = i + 1;
-            if (e < n && (value.at(e) == u'+' || value.at(e) == u'-'))
+            if (e < n && value.at(e) == u'-')
                 ++e;
-            if (e < n && value.at(e).isDigit()) {
+            if (digitAt(e)) {
                 i = e;
-                while (i < n && value.at(i).isDigit())
+                while (digitAt(i))
                     ++i;
             }
         }
@@ -1266,12 +1280,18 @@ private:
                 return;
             const double clamped = std::isnan(pixels) ? 0 : qBound(low, pixels, high);
             out += value.sliced(copied, begin - copied);
-            // A signed number is a token of its own even right after another
-            // ("8+5000" is 8 and +5000): its sign keeps it apart.
+            // A number right after another is a token of its own ("8+5000" is
+            // 8 and +5000, "1.5.5e9" 1.5 and .5e9): a sign keeps it apart.
             QString written = numberText(clamped);
-            if ((value.at(begin) == u'+' || value.at(begin) == u'-') && !written.startsWith(u'-'))
+            const QChar before = begin > 0 ? value.at(begin - 1) : QChar(u' ');
+            const bool apart = isBlank(before) || before == u':' || before == u',';
+            if ((value.at(begin) == u'+' || value.at(begin) == u'-' || !apart) && !written.startsWith(u'-'))
                 written.prepend(u'+');
             out += written + (percent ? u"%"_s : multiple ? QString() : u"px"_s);
+            // Nor may a number without a unit take the point after it
+            // ("111e11.69in" is 111e11 and .69in).
+            if (multiple && end < value.size() && value.at(end) == u'.')
+                out += u' ';
             copied = end;
             changed = true;
         });
@@ -1347,19 +1367,18 @@ private:
     };
     // A style element's sheet as the parser reads it: its text runs on over
     // comments, over end tags that close nothing and over the tags left out
-    // here, since those are gone when the view reads the page. It is bounded
-    // as one when it ends.
+    // here or written as text, since those are gone when the view reads the
+    // page. It is bounded as one when it ends.
     struct SheetPart
     {
-        qsizetype from;
-        qsizetype to;
+        QString text;
         bool css; // else a comment or an end tag kept as written
     };
     struct Sheet
     {
         qsizetype begin;
         std::vector<SheetPart> parts;
-        bool tagsLeftOut = false;
+        bool rewritten = false; // a tag in it left out or written as text
     };
 
     // A table shown flattened, as the parser would nest it.
@@ -1560,16 +1579,18 @@ void Bounder::takeSheetTag(qsizetype begin, qsizetype &pos)
     const quint64 before = m_tree.current();
     tag(begin, pos);
     m_held = nullptr;
-    const bool leftOut
-        = held.size() == 1 && held.front().begin == begin && held.front().end == pos && held.front().with.isEmpty();
+    const bool asText = held.size() == 1 && held.front().begin == begin && held.front().end == pos
+        && !held.front().with.contains(u'<');
     const bool endTag = begin + 1 < m_html.size() && m_html.at(begin + 1) == u'/';
     const bool keptOver = held.empty() && !m_sheet
         && (m_html.at(begin + 1 < m_html.size() ? begin + 1 : begin) == u'!' || (endTag && m_tree.current() == before));
-    if (!m_cut && (leftOut || keptOver)) {
-        if (leftOut)
-            sheet.tagsLeftOut = true;
-        else
-            sheet.parts.push_back({ begin, pos, false });
+    if (!m_cut && (asText || keptOver)) {
+        if (asText) {
+            sheet.rewritten = true;
+            sheet.parts.push_back({ held.front().with, true });
+        } else {
+            sheet.parts.push_back({ m_html.sliced(begin, pos - begin).toString(), false });
+        }
         m_sheet = std::move(sheet);
         return;
     }
@@ -1588,14 +1609,13 @@ void Bounder::finishSheet(qsizetype end)
     QString css;
     QString written;
     for (const SheetPart &part : sheet.parts) {
-        const QStringView text = m_html.sliced(part.from, part.to - part.from);
-        written += text;
+        written += part.text;
         if (part.css)
-            css += text;
+            css += part.text;
     }
     if (const std::optional<QString> bound = boundCss(resolvedText(css), sheet.begin))
         replace(sheet.begin, end, escaped(*bound, false));
-    else if (sheet.tagsLeftOut)
+    else if (sheet.rewritten)
         replace(sheet.begin, end, written);
 }
 
@@ -1911,7 +1931,7 @@ QString Bounder::run()
     qsizetype textFrom = 0;
     while ((pos = m_html.indexOf(u'<', pos)) >= 0) {
         if (m_sheet)
-            m_sheet->parts.push_back({ textFrom, pos, true });
+            m_sheet->parts.push_back({ m_html.sliced(textFrom, pos - textFrom).toString(), true });
         else if (!takeText(textFrom, pos))
             break;
         const qsizetype begin = pos++;
@@ -1925,7 +1945,7 @@ QString Bounder::run()
     }
     if (m_sheet) {
         if (pos < 0)
-            m_sheet->parts.push_back({ textFrom, n, true });
+            m_sheet->parts.push_back({ m_html.sliced(textFrom).toString(), true });
         finishSheet(pos < 0 ? n : pos);
     } else if (!m_cut && pos < 0) {
         takeText(textFrom, n);

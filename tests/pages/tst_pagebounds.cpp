@@ -266,6 +266,10 @@ void PageBoundsTest::valuesAreClamped_data()
     row("a signed length right after a number", u"<p style=\"margin:8+5000\">"_s, u"<p style=\"margin:8+4000px\">"_s);
     row("a negative length right after a number", u"<p style=\"border:3-1\">"_s, u"<p style=\"border:3+0px\">"_s);
     row("a sign before a signed length", u"<p style=\"BORDER:-+61\">"_s, u"<p style=\"BORDER:-+20px\">"_s);
+    // A second point ends a number: the view reads 1.5 and .5e9px.
+    row("a length after a second point", u"<p style=\"margin:1.5.5e9px\">"_s, u"<p style=\"margin:1.5+4000px\">"_s);
+    row("a length after a digit of another script", u"<p style=\"margin:0 \u0660.5e9px\">"_s,
+        u"<p style=\"margin:0 \u0660+4000px\">"_s);
     // The view reads a style element's sheet on over what is left out
     // here, over comments and over end tags that close nothing.
     row("a table left out of a style element", u"<style><table>{margin:8030}</style>"_s,
@@ -275,6 +279,8 @@ void PageBoundsTest::valuesAreClamped_data()
     row("a length parted by a comment", u"<style>p{margin:80<!x>30}</style>"_s, u"<style>p{margin:4000px}</style>"_s);
     row("a length parted by an end tag that closes nothing", u"<style>p{margin:80</b>30}</style>"_s,
         u"<style>p{margin:4000px}</style>"_s);
+    row("a rule after a cell written as a space", u"<style><table><tr><td>p{margin:8030}</style>"_s,
+        u"<style> p{margin:4000px}</style>"_s);
 }
 
 void PageBoundsTest::valuesAreClamped()
@@ -332,6 +338,10 @@ void PageBoundsTest::linkedStyleSheetsAreClamped()
     const QString fine = u"/* sheet */ td { padding: 5.4pt }"_s;
     QCOMPARE(boundStyleSheet(fine), fine);
     QCOMPARE(boundStyleSheet(u"p{margin:8+5000}"_s), u"p{margin:8+100px}"_s);
+    // "5e+3" is 5e and +3 to the parser: no exponent that a sign could make.
+    QCOMPARE(boundStyleSheet(u"p{line-height:055e.8821e13}"_s), u"p{line-height:055e+3}"_s);
+    QCOMPARE(boundStyleSheet(u"p{line-height:055e+3}"_s), u"p{line-height:055e+3}"_s);
+    QCOMPARE(boundStyleSheet(u"p{line-height:111e11.69in}"_s), u"p{line-height:3 .69in}"_s);
     // pageStyleSheet is what the view gets: decoded, then bounded.
     QCOMPARE(
         pageStyleSheet("@charset \"utf-8\"; td{border-width:1e9px}"), u"@charset \"utf-8\"; td{border-width:20px}"_s);
