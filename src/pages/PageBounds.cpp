@@ -464,15 +464,22 @@ double pixelsPer(QStringView unit)
     return 1;
 }
 
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
 // Calls `found(number, unit, begin, end)` for each number of a CSS value,
 // its unit following it ("12pt", "150%", "3"); names ("solid", "#fff",
-// "h1-2") are skipped whole.
+// "h1-2") are skipped whole. Numbers are split where the view's parser
+// splits them: at a second point ("1.5.5e9px" is 1.5 and .5e9px).
 template <typename Found> void forEachNumber(QStringView value, Found found)
 {
     const qsizetype n = value.size();
+    const auto digitAt = [&](qsizetype at) { return at < n && isAsciiDigit(value.at(at)); };
     for (qsizetype i = 0; i < n;) {
         const QChar c = value.at(i);
-        const bool digitNext = i + 1 < n && (value.at(i + 1).isDigit() || value.at(i + 1) == u'.');
+        const bool digitNext = digitAt(i + 1) || (i + 1 < n && value.at(i + 1) == u'.' && digitAt(i + 2));
         if (c.isLetter() || c == u'_' || c == u'#' || (c == u'-' && !digitNext)) {
             while (i < n
                 && (value.at(i).isLetterOrNumber() || value.at(i) == u'-' || value.at(i) == u'_'
@@ -480,22 +487,29 @@ template <typename Found> void forEachNumber(QStringView value, Found found)
                 ++i;
             continue;
         }
-        if (!c.isDigit() && !(c == u'.' && digitNext) && !((c == u'+' || c == u'-') && digitNext)) {
+        if (!isAsciiDigit(c) && !(c == u'.' && digitAt(i + 1)) && !((c == u'+' || c == u'-') && digitNext)) {
             ++i;
             continue;
         }
         const qsizetype begin = i;
         if (c == u'+' || c == u'-')
             ++i;
-        while (i < n && (value.at(i).isDigit() || value.at(i) == u'.'))
+        while (digitAt(i))
             ++i;
+        if (i < n && value.at(i) == u'.' && digitAt(i + 1)) {
+            ++i;
+            while (digitAt(i))
+                ++i;
+        }
+        // The parser reads "5e3" and "5e-3" as one number, but "5e+3" as
+        // 5e and +3.
         if (i < n && (value.at(i) == u'e' || value.at(i) == u'E')) {
             qsizetype e = i + 1;
-            if (e < n && (value.at(e) == u'+' || value.at(e) == u'-'))
+            if (e < n && value.at(e) == u'-')
                 ++e;
-            if (e < n && value.at(e).isDigit()) {
+            if (digitAt(e)) {
                 i = e;
-                while (i < n && value.at(i).isDigit())
+                while (digitAt(i))
                     ++i;
             }
         }
@@ -1266,7 +1280,18 @@ private:
                 return;
             const double clamped = std::isnan(pixels) ? 0 : qBound(low, pixels, high);
             out += value.sliced(copied, begin - copied);
-            out += numberText(clamped) + (percent ? u"%"_s : multiple ? QString() : u"px"_s);
+            // A number right after another is a token of its own ("8+5000" is
+            // 8 and +5000, "1.5.5e9" 1.5 and .5e9): a sign keeps it apart.
+            QString written = numberText(clamped);
+            const QChar before = begin > 0 ? value.at(begin - 1) : QChar(u' ');
+            const bool apart = isBlank(before) || before == u':' || before == u',';
+            if ((value.at(begin) == u'+' || value.at(begin) == u'-' || !apart) && !written.startsWith(u'-'))
+                written.prepend(u'+');
+            out += written + (percent ? u"%"_s : multiple ? QString() : u"px"_s);
+            // Nor may a number without a unit take the point after it
+            // ("111e11.69in" is 111e11 and .69in).
+            if (multiple && end < value.size() && value.at(end) == u'.')
+                out += u' ';
             copied = end;
             changed = true;
         });
@@ -1313,12 +1338,18 @@ private:
     {
         if (m_cutOnly && !m_cut)
             return;
+        if (m_held) {
+            m_held->push_back({ begin, end, with });
+            return;
+        }
         m_out += m_html.sliced(m_copied, begin - m_copied);
         m_out += with;
         m_copied = end;
     }
 
     void tag(qsizetype begin, qsizetype &pos);
+    void takeSheetTag(qsizetype begin, qsizetype &pos);
+    void finishSheet(qsizetype end);
     bool startTag(qsizetype begin, qsizetype end, const QString &name, bool closedAtOnce);
     void endTag(qsizetype begin, qsizetype end, const QString &name);
     void text(QStringView chunk);
@@ -1327,6 +1358,28 @@ private:
     void moved();
 
     bool flattening() const { return !m_flattened.empty(); }
+
+    struct Replacement
+    {
+        qsizetype begin;
+        qsizetype end;
+        QString with;
+    };
+    // A style element's sheet as the parser reads it: its text runs on over
+    // comments, over end tags that close nothing and over the tags left out
+    // here or written as text, since those are gone when the view reads the
+    // page. It is bounded as one when it ends.
+    struct SheetPart
+    {
+        QString text;
+        bool css; // else a comment or an end tag kept as written
+    };
+    struct Sheet
+    {
+        qsizetype begin;
+        std::vector<SheetPart> parts;
+        bool rewritten = false; // a tag in it left out or written as text
+    };
 
     // A table shown flattened, as the parser would nest it.
     struct FlattenedTable
@@ -1379,6 +1432,8 @@ private:
     qsizetype m_noteAt = std::numeric_limits<qsizetype>::max(); // an earlier cut's note
     QString m_out;
     qsizetype m_copied = 0;
+    std::optional<Sheet> m_sheet; // the style element's sheet being read
+    std::vector<Replacement> *m_held = nullptr; // a tag's replacements, while a sheet may run on over it
     ParserTree m_tree;
     // The tables shown flattened, innermost last, and the element that
     // holds them: when the parser leaves it, they are closed too.
@@ -1509,16 +1564,59 @@ void Bounder::tag(qsizetype begin, qsizetype &pos)
     for (const Edit &edit : edits)
         replace(edit.begin, edit.end, edit.with);
 
-    // A style element's sheet is its text up to the next tag.
-    if (name == u"style" && pos < n) {
-        qsizetype sheetEnd = html.indexOf(u'<', pos);
-        if (sheetEnd < 0)
-            sheetEnd = n;
-        const QStringView sheet = html.sliced(pos, sheetEnd - pos);
-        if (const std::optional<QString> bound = boundCss(resolvedText(sheet), pos))
-            replace(pos, sheetEnd, escaped(*bound, false));
-        pos = sheetEnd;
+    if (name == u"style" && pos < n)
+        m_sheet = Sheet { pos, {} };
+}
+
+// A tag within a style element's sheet: the sheet ends at it, unless the
+// parser would read on over it.
+void Bounder::takeSheetTag(qsizetype begin, qsizetype &pos)
+{
+    Sheet sheet = std::move(*m_sheet);
+    m_sheet.reset();
+    std::vector<Replacement> held;
+    m_held = &held;
+    const quint64 before = m_tree.current();
+    tag(begin, pos);
+    m_held = nullptr;
+    const bool asText = held.size() == 1 && held.front().begin == begin && held.front().end == pos
+        && !held.front().with.contains(u'<');
+    const bool endTag = begin + 1 < m_html.size() && m_html.at(begin + 1) == u'/';
+    const bool keptOver = held.empty() && !m_sheet
+        && (m_html.at(begin + 1 < m_html.size() ? begin + 1 : begin) == u'!' || (endTag && m_tree.current() == before));
+    if (!m_cut && (asText || keptOver)) {
+        if (asText) {
+            sheet.rewritten = true;
+            sheet.parts.push_back({ held.front().with, true });
+        } else {
+            sheet.parts.push_back({ m_html.sliced(begin, pos - begin).toString(), false });
+        }
+        m_sheet = std::move(sheet);
+        return;
     }
+    std::optional<Sheet> next = std::move(m_sheet);
+    m_sheet = std::move(sheet);
+    finishSheet(begin);
+    m_sheet = std::move(next);
+    for (const Replacement &r : held)
+        replace(r.begin, r.end, r.with);
+}
+
+void Bounder::finishSheet(qsizetype end)
+{
+    const Sheet sheet = std::move(*m_sheet);
+    m_sheet.reset();
+    QString css;
+    QString written;
+    for (const SheetPart &part : sheet.parts) {
+        written += part.text;
+        if (part.css)
+            css += part.text;
+    }
+    if (const std::optional<QString> bound = boundCss(resolvedText(css), sheet.begin))
+        replace(sheet.begin, end, escaped(*bound, false));
+    else if (sheet.rewritten)
+        replace(sheet.begin, end, written);
 }
 
 // Whether the start tag is written out as it is; if not, it is left out or
@@ -1832,16 +1930,26 @@ QString Bounder::run()
     qsizetype pos = 0;
     qsizetype textFrom = 0;
     while ((pos = m_html.indexOf(u'<', pos)) >= 0) {
-        if (!takeText(textFrom, pos))
+        if (m_sheet)
+            m_sheet->parts.push_back({ m_html.sliced(textFrom, pos - textFrom).toString(), true });
+        else if (!takeText(textFrom, pos))
             break;
         const qsizetype begin = pos++;
-        tag(begin, pos);
+        if (m_sheet)
+            takeSheetTag(begin, pos);
+        else
+            tag(begin, pos);
         textFrom = pos;
         if (m_cut || pos >= n)
             break;
     }
-    if (!m_cut && pos < 0)
+    if (m_sheet) {
+        if (pos < 0)
+            m_sheet->parts.push_back({ m_html.sliced(textFrom).toString(), true });
+        finishSheet(pos < 0 ? n : pos);
+    } else if (!m_cut && pos < 0) {
         takeText(textFrom, n);
+    }
     if (m_copied == 0)
         return m_html.toString();
     m_out += m_html.sliced(m_copied);

@@ -1,5 +1,7 @@
 #include "pages/WordPages.h"
 
+#include "pages/PageBounds.h"
+
 #include <QHash>
 #include <QList>
 #include <QRegularExpression>
@@ -585,7 +587,10 @@ double pointSize(const Declarations &decls)
     if (!m.hasMatch())
         return 0;
     const double value = m.captured(1).toDouble();
-    return m.captured(2).compare(u"px", Qt::CaseInsensitive) == 0 ? value * 0.75 : value;
+    const double points = m.captured(2).compare(u"px", Qt::CaseInsensitive) == 0 ? value * 0.75 : value;
+    // The view shows no larger text; beyond it the margins made of it would
+    // not fit an int.
+    return std::isfinite(points) ? qMin(points, MaxFontPx * 0.75) : MaxFontPx * 0.75;
 }
 
 bool declaresFontSize(const Declarations &decls)

@@ -260,6 +260,27 @@ void PageBoundsTest::valuesAreClamped_data()
     row("line-height as a percentage", u"<style>p{line-height:400000%}</style>"_s,
         u"<style>p{line-height:1000%}</style>"_s);
     row("line-height as a multiple", u"<p style=\"line-height:4000\">"_s, u"<p style=\"line-height:10\">"_s);
+    // A signed number right after another is a token of its own; clamped,
+    // it keeps its sign, or it would glue to the one before (8 and 4000px
+    // read as 84000px).
+    row("a signed length right after a number", u"<p style=\"margin:8+5000\">"_s, u"<p style=\"margin:8+4000px\">"_s);
+    row("a negative length right after a number", u"<p style=\"border:3-1\">"_s, u"<p style=\"border:3+0px\">"_s);
+    row("a sign before a signed length", u"<p style=\"BORDER:-+61\">"_s, u"<p style=\"BORDER:-+20px\">"_s);
+    // A second point ends a number: the view reads 1.5 and .5e9px.
+    row("a length after a second point", u"<p style=\"margin:1.5.5e9px\">"_s, u"<p style=\"margin:1.5+4000px\">"_s);
+    row("a length after a digit of another script", u"<p style=\"margin:0 \u0660.5e9px\">"_s,
+        u"<p style=\"margin:0 \u0660+4000px\">"_s);
+    // The view reads a style element's sheet on over what is left out
+    // here, over comments and over end tags that close nothing.
+    row("a table left out of a style element", u"<style><table>{margin:8030}</style>"_s,
+        u"<style>{margin:4000px}</style>"_s);
+    row("a length parted by a tag left out", u"<style>p{margin:80<table><tr>30}</style>"_s,
+        u"<style>p{margin:4000px}</style>"_s);
+    row("a length parted by a comment", u"<style>p{margin:80<!x>30}</style>"_s, u"<style>p{margin:4000px}</style>"_s);
+    row("a length parted by an end tag that closes nothing", u"<style>p{margin:80</b>30}</style>"_s,
+        u"<style>p{margin:4000px}</style>"_s);
+    row("a rule after a cell written as a space", u"<style><table><tr><td>p{margin:8030}</style>"_s,
+        u"<style> p{margin:4000px}</style>"_s);
 }
 
 void PageBoundsTest::valuesAreClamped()
@@ -268,10 +289,15 @@ void PageBoundsTest::valuesAreClamped()
     QFETCH(QString, expected);
     const QString page = u"<html><body>\n"_s + html + u"x</body></html>"_s;
     PageBoundsReport report;
-    QCOMPARE(boundPageLayout(page, &report), u"<html><body>\n"_s + expected + u"x</body></html>"_s);
+    const QString bounded = boundPageLayout(page, &report);
+    QCOMPARE(bounded, u"<html><body>\n"_s + expected + u"x</body></html>"_s);
     QVERIFY(report.clampedValues >= 1);
     QCOMPARE(report.firstClampedLine, 2);
     QVERIFY(!report.firstClamped.isEmpty());
+    // Within bounds after one pass.
+    PageBoundsReport again;
+    QCOMPARE(boundPageLayout(bounded, &again), bounded);
+    QVERIFY(!again.changed());
 }
 
 void PageBoundsTest::valuesWithinBoundsAreLeftAsWritten_data()
@@ -292,6 +318,8 @@ void PageBoundsTest::valuesWithinBoundsAreLeftAsWritten_data()
     QTest::newRow("in a comment") << u"<!-- <table cellpadding=40000000> -->"_s;
     QTest::newRow("in text") << u"<p>cellpadding=40000000 padding:40000000px</p>"_s;
     QTest::newRow("not a number to the parser") << u"<table cellpadding=40000000px>"_s;
+    // A tag the view keeps ends a style element's sheet.
+    QTest::newRow("a length parted by a tag kept") << u"<style>p{margin:80<b>30}</style>"_s;
     QTest::newRow("text sizes and line-heights")
         << u"<p style=\"font-size:72pt;line-height:150%\"><span style='font:bold 10.0pt/12pt Arial'>x</span>"_s;
 }
@@ -309,6 +337,11 @@ void PageBoundsTest::linkedStyleSheetsAreClamped()
     QCOMPARE(boundStyleSheet(u"td { padding: 40000000px; color: red }"_s), u"td { padding: 40px; color: red }"_s);
     const QString fine = u"/* sheet */ td { padding: 5.4pt }"_s;
     QCOMPARE(boundStyleSheet(fine), fine);
+    QCOMPARE(boundStyleSheet(u"p{margin:8+5000}"_s), u"p{margin:8+100px}"_s);
+    // "5e+3" is 5e and +3 to the parser: no exponent that a sign could make.
+    QCOMPARE(boundStyleSheet(u"p{line-height:055e.8821e13}"_s), u"p{line-height:055e+3}"_s);
+    QCOMPARE(boundStyleSheet(u"p{line-height:055e+3}"_s), u"p{line-height:055e+3}"_s);
+    QCOMPARE(boundStyleSheet(u"p{line-height:111e11.69in}"_s), u"p{line-height:3 .69in}"_s);
     // pageStyleSheet is what the view gets: decoded, then bounded.
     QCOMPARE(
         pageStyleSheet("@charset \"utf-8\"; td{border-width:1e9px}"), u"@charset \"utf-8\"; td{border-width:20px}"_s);

@@ -83,6 +83,11 @@ void WordPagesTest::rewrites_data()
     QTest::newRow("a heading's own margins scale with its size")
         << u"<h2 style='font-size:12pt'>b</h2>"_s
         << u"<p style=\"font-weight:bold;margin-top:13px;margin-bottom:13px;font-size:12pt\">b</p>"_s << QString();
+    // Shown as the largest text the view shows; its margins fit an int.
+    QTest::newRow("a heading's margins beyond the largest text")
+        << u"<style>h1{font-size:4000000000pt</style><h1>b</h1>"_s
+        << u"<p style=\"font-weight:bold;margin-top:268px;margin-bottom:268px;font-size:4000000000pt\">b</p>"_s
+        << QString();
     QTest::newRow("Word's marks for its own view go")
         << u"<p><![if !supportEmptyParas]>&nbsp;<![endif]><o:p></o:p></p><![if !vml]><img src=a.png><![endif]>"_s
         << u"<p>&nbsp;<o:p></o:p></p><img src=a.png>"_s << u"<![if"_s;
