@@ -71,7 +71,7 @@ struct PageCase
     std::function<Files()> files;
 };
 
-// The pages; a later change adds its case here.
+// The pages, each made to stall the window in its own way.
 const std::vector<PageCase> &pageCases()
 {
     static const std::vector<PageCase> cases = {
