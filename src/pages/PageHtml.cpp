@@ -1,6 +1,7 @@
 #include "pages/PageHtml.h"
 
 #include "io/TextCodec.h"
+#include "pages/HtmlTokens.h"
 #include "pages/WordPages.h"
 
 #include <QFileInfo>
@@ -68,39 +69,21 @@ QString decodePage(QByteArrayView page)
 
 QString unwrapStyleSheets(const QString &html)
 {
-    static const QLatin1String open("<!--");
-    static const QLatin1String close("-->");
     QString out;
     qsizetype pos = 0; // copied up to here
-    qsizetype at = 0;
-    while ((at = html.indexOf(u'<', at)) >= 0) {
-        if (QStringView(html).sliced(at).startsWith(open)) {
-            const qsizetype end = html.indexOf(close, at + open.size());
-            if (end < 0)
-                break;
-            at = end + close.size();
+    html::TagScanner scanner(html);
+    for (html::Tag tag; scanner.next(tag);) {
+        if (tag.kind != html::Tag::Kind::Start || tag.lowerName != u"style")
             continue;
-        }
-        const QStringView rest = QStringView(html).sliced(at);
-        const bool style = rest.startsWith(QLatin1String("<style"), Qt::CaseInsensitive)
-            && (rest.size() == 6 || rest.at(6) == u'>' || rest.at(6).isSpace() || rest.at(6) == u'/');
-        if (!style) {
-            ++at;
-            continue;
-        }
-        const qsizetype tagEnd = html.indexOf(u'>', at);
-        if (tagEnd < 0)
+        if (tag.end < 0)
             break;
-        qsizetype styleEnd = html.indexOf(QLatin1String("</style"), tagEnd + 1, Qt::CaseInsensitive);
-        if (styleEnd < 0)
-            styleEnd = html.size();
-        out += QStringView(html).sliced(pos, tagEnd + 1 - pos);
+        out += QStringView(html).sliced(pos, tag.end - pos);
         // In CSS the comment marks carry no meaning of their own.
-        QString css = html.sliced(tagEnd + 1, styleEnd - tagEnd - 1);
-        css.remove(open);
-        css.remove(close);
+        QString css = html.sliced(tag.end, tag.rawTextEnd - tag.end);
+        css.remove(QLatin1String("<!--"));
+        css.remove(QLatin1String("-->"));
         out += css;
-        pos = at = styleEnd;
+        pos = tag.rawTextEnd;
     }
     if (pos == 0)
         return html; // shared, not copied

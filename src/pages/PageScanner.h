@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/HtmlEntities.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -25,16 +27,11 @@ struct PageTag
     std::optional<QString> attribute(QStringView attributeName) const;
 };
 
-// Calls `visit` for every start tag of `html` in reading order: tags inside
-// comments and inside the text of <script> and <style> are not tags; end
-// tags, "<!DOCTYPE ...>" and a bare "<" are passed over. One pass, however
-// long the page.
+// Calls `visit` for every start tag of `html` in reading order, as a
+// browser reads them (pages/HtmlTokens.h): tags inside comments and inside
+// the text of <script> and <style> are not tags; end tags, "<!DOCTYPE ...>"
+// and a bare "<" are passed over. One pass, however long the page.
 void scanPageTags(const QString &html, const std::function<void(const PageTag &)> &visit);
-
-// `value` with the entities a page's attributes use decoded: &amp; &quot;
-// &apos; &lt; &gt; and numeric ones (&#233; &#xE9;). Unknown names stay as
-// written; a number beyond Unicode or 0 is dropped.
-QString decodeAttributeEntities(const QString &value);
 
 // A page's link, or the file of an image or style sheet it shows.
 struct PageReference

@@ -1,6 +1,8 @@
 #include "pages/WordPages.h"
 
+#include "pages/HtmlTokens.h"
 #include "pages/PageBounds.h"
+#include "pages/PageCss.h"
 
 #include <QHash>
 #include <QList>
@@ -216,42 +218,19 @@ bool normalise(Declaration &decl)
 Declarations parseDeclarations(QStringView css)
 {
     Declarations out;
-    qsizetype start = 0;
-    QChar quote;
-    int parens = 0;
-    for (qsizetype i = 0; i <= css.size(); ++i) {
-        if (i < css.size()) {
-            const QChar c = css.at(i);
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
-                continue;
-            }
-            if (c == u'"' || c == u'\'') {
-                quote = c;
-                continue;
-            }
-            if (c == u'(')
-                ++parens;
-            else if (c == u')' && parens > 0)
-                --parens;
-            if (c != u';' || parens > 0)
-                continue;
-        }
-        const QStringView part = css.sliced(start, i - start);
-        start = i + 1;
-        const qsizetype colon = part.indexOf(u':');
+    css::forEachDeclaration(css, css::Parting::AsBrowser, [&out](QStringView part, qsizetype) {
+        qsizetype colon = 0;
+        QString name = css::declarationName(part, colon);
         if (colon <= 0 || part.size() - colon > MaxValueLength)
-            continue;
-        Declaration decl { part.first(colon).trimmed().toString().toLower(),
-            part.sliced(colon + 1).trimmed().toString() };
+            return;
+        Declaration decl { std::move(name), part.sliced(colon + 1).trimmed().toString() };
         // One of each name, as the cascade keeps it: a rule repeating one
         // declaration costs no more than the declaration.
         if (normalise(decl)) {
             out.removeIf([&](const Declaration &d) { return d.name == decl.name; });
             out.append(decl);
         }
-    }
+    });
     return out;
 }
 
@@ -305,24 +284,6 @@ const Declaration *find(const Declarations &decls, QLatin1String name)
     return nullptr;
 }
 
-QString withoutCssComments(QStringView css)
-{
-    QString out;
-    out.reserve(css.size());
-    qsizetype pos = 0;
-    while (pos < css.size()) {
-        const qsizetype open = css.indexOf(u"/*", pos);
-        if (open < 0) {
-            out += css.sliced(pos);
-            break;
-        }
-        out += css.sliced(pos, open - pos);
-        const qsizetype close = css.indexOf(u"*/", open + 2);
-        pos = close < 0 ? css.size() : close + 2;
-    }
-    return out;
-}
-
 // The first `c` in `text` at or after a position, for positions that only
 // grow: the text is searched once, however many times it is asked.
 class NextOf
@@ -358,7 +319,7 @@ struct Sheet
     QString add(QStringView css)
     {
         static const QRegularExpression simple(QStringLiteral("^([a-z][a-z0-9]*)?(\\.[a-z0-9_-]+)?$"));
-        const QString text = withoutCssComments(css);
+        const QString text = css::withoutComments(css, {});
         QString kept;
         qsizetype pos = 0;
         // Each search goes on from where the last one found its character,
@@ -465,71 +426,22 @@ struct StartTag
     qsizetype written = 0; // attributes as written: those beyond MaxTagAttributes are not kept
 };
 
-bool isNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'-' || c == u':' || c == u'_' || c == u'.';
-}
-
-// The start tag at `at` ('<' then a letter); end stays -1 when it never ends.
-StartTag parseStartTag(const QString &html, qsizetype at)
+// A start tag as read, to be rewritten.
+StartTag startTagOf(const QString &html, const html::Tag &read)
 {
     StartTag tag;
-    qsizetype i = at + 1;
-    while (i < html.size() && isNameChar(html.at(i)))
-        ++i;
-    tag.name = html.sliced(at + 1, i - at - 1);
-    while (i < html.size()) {
-        while (i < html.size() && (html.at(i).isSpace() || html.at(i) == u'/'))
-            ++i;
-        if (i >= html.size())
-            return tag;
-        if (html.at(i) == u'>') {
-            tag.selfClosing = html.at(i - 1) == u'/';
-            tag.end = i + 1;
-            return tag;
-        }
-        const qsizetype nameStart = i;
-        while (i < html.size() && !html.at(i).isSpace() && html.at(i) != u'>' && html.at(i) != u'='
-            && !(html.at(i) == u'/' && i + 1 < html.size() && html.at(i + 1) == u'>'))
-            ++i;
-        const qsizetype nameEnd = i;
-        qsizetype valueStart = -1; // none: no "="
-        qsizetype valueEnd = -1;
-        qsizetype j = i;
-        while (j < html.size() && html.at(j).isSpace())
-            ++j;
-        if (j < html.size() && html.at(j) == u'=') {
-            ++j;
-            while (j < html.size() && html.at(j).isSpace())
-                ++j;
-            if (j < html.size() && (html.at(j) == u'"' || html.at(j) == u'\'')) {
-                const qsizetype close = html.indexOf(html.at(j), j + 1);
-                if (close < 0)
-                    return tag;
-                valueStart = j + 1;
-                valueEnd = close;
-                j = close + 1;
-            } else {
-                valueStart = j;
-                while (j < html.size() && !html.at(j).isSpace() && html.at(j) != u'>')
-                    ++j;
-                valueEnd = j;
-            }
-            i = j;
-        }
-        if (nameEnd == nameStart) {
-            ++i;
-            continue;
-        }
-        // Those beyond the bound are passed over, and cost no strings.
-        if (++tag.written > MaxTagAttributes)
-            continue;
+    tag.name = read.name.toString();
+    tag.selfClosing = read.selfClosing;
+    tag.end = read.end;
+    tag.written = read.written;
+    tag.attributes.reserve(qsizetype(read.attributes.size()));
+    for (const html::Attribute &each : read.attributes) {
         Attribute attribute;
-        attribute.name = html.sliced(nameStart, nameEnd - nameStart).toLower();
-        attribute.hasValue = valueStart >= 0;
+        attribute.name = each.name;
+        attribute.hasValue = each.hasValue();
         if (attribute.hasValue)
-            attribute.value = html.sliced(valueStart, valueEnd - valueStart);
-        attribute.raw = html.sliced(nameStart, i - nameStart);
+            attribute.value = html.sliced(each.valueBegin, each.valueEnd - each.valueBegin);
+        attribute.raw = html.sliced(each.begin, each.end - each.begin);
         tag.attributes.append(attribute);
     }
     return tag;
@@ -617,13 +529,6 @@ bool startsWithAt(const QString &html, qsizetype at, QLatin1String what)
     return QStringView(html).sliced(at).startsWith(what, Qt::CaseInsensitive);
 }
 
-// The end of the element whose content runs raw to "</name" (style, script).
-qsizetype rawEnd(const QString &html, qsizetype from, QLatin1String closeTag)
-{
-    const qsizetype end = html.indexOf(closeTag, from, Qt::CaseInsensitive);
-    return end < 0 ? html.size() : end;
-}
-
 // The first tag of too many attributes places the finding; the scan to its
 // line is made once.
 void noteLeftOutAttributes(PageBoundsReport *report, const QString &html, qsizetype at, const StartTag &tag)
@@ -648,47 +553,15 @@ bool rewritePage(const QString &html, const Sheet &sheet, const QList<QString> &
 
 QString browserLikeHtml(const QString &html, PageBoundsReport *report)
 {
-    static const QLatin1String commentOpen("<!--");
-    static const QLatin1String commentClose("-->");
-
     // The page's style sheets, wherever they stand, apply to all of it. The
-    // scan steps as the rewriting below does, so that both see the same
-    // <style> elements (not one inside an attribute or a comment).
+    // scan reads the tags as the rewriting below does, so that both see the
+    // same <style> elements (not one inside an attribute or a comment).
     Sheet sheet;
     QList<QString> keptSheets;
-    for (qsizetype at = 0; (at = html.indexOf(u'<', at)) >= 0;) {
-        if (startsWithAt(html, at, commentOpen)) {
-            const qsizetype end = html.indexOf(commentClose, at + 4);
-            if (end < 0)
-                break;
-            at = end + 3;
-            continue;
-        }
-        if (startsWithAt(html, at, QLatin1String("<![if")) || startsWithAt(html, at, QLatin1String("<![endif"))
-            || startsWithAt(html, at, QLatin1String("</"))) {
-            const qsizetype end = html.indexOf(u'>', at);
-            if (end < 0)
-                break;
-            at = end + 1;
-            continue;
-        }
-        if (at + 1 >= html.size() || !html.at(at + 1).isLetter()) {
-            ++at;
-            continue;
-        }
-        const StartTag tag = parseStartTag(html, at);
-        if (tag.end < 0)
-            break;
-        const QString lower = tag.name.toLower();
-        if (lower == u"style" || lower == u"script") {
-            const qsizetype end
-                = rawEnd(html, tag.end, lower == u"style" ? QLatin1String("</style") : QLatin1String("</script"));
-            if (lower == u"style")
-                keptSheets.append(sheet.add(QStringView(html).sliced(tag.end, end - tag.end)));
-            at = end;
-            continue;
-        }
-        at = tag.end;
+    html::TagScanner scanner(html);
+    for (html::Tag tag; scanner.next(tag);) {
+        if (tag.kind == html::Tag::Kind::Start && tag.lowerName == u"style" && tag.end >= 0)
+            keptSheets.append(sheet.add(QStringView(html).sliced(tag.end, tag.rawTextEnd - tag.end)));
     }
 
     const qsizetype budget = outputBudget(html.size());
@@ -711,46 +584,33 @@ namespace {
 bool rewritePage(const QString &html, const Sheet &sheet, const QList<QString> &keptSheets, bool restyle,
     qsizetype budget, QString &out, PageBoundsReport *report)
 {
-    static const QLatin1String commentOpen("<!--");
-    static const QLatin1String commentClose("-->");
-
     QList<TableState> tables;
     DeclarationCache styles;
     QHash<QString, Declarations> matches; // by element and classes
     bool renamedHeading[6] = {};
     qsizetype sheetIndex = 0;
     qsizetype pos = 0; // copied up to here
-    for (qsizetype at = 0; (at = html.indexOf(u'<', at)) >= 0;) {
+    html::TagScanner scanner(html);
+    for (html::Tag read; scanner.next(read);) {
         if (out.size() > budget)
             return false;
-        if (startsWithAt(html, at, commentOpen)) {
-            const qsizetype end = html.indexOf(commentClose, at + 4);
-            if (end < 0)
-                break;
-            at = end + 3;
+        const qsizetype at = read.begin;
+        if (read.kind == html::Tag::Kind::Comment)
             continue;
-        }
-        // Word's marks for what only Word shows differently; browsers ignore them.
-        if (startsWithAt(html, at, QLatin1String("<![if")) || startsWithAt(html, at, QLatin1String("<![endif"))) {
-            const qsizetype end = html.indexOf(u'>', at);
-            if (end < 0)
-                break;
-            if (restyle) {
+        if (read.kind == html::Tag::Kind::Markup) {
+            // Word's marks for what only Word shows differently; browsers ignore them.
+            if (restyle
+                && (startsWithAt(html, at, QLatin1String("<![if"))
+                    || startsWithAt(html, at, QLatin1String("<![endif")))) {
                 out += QStringView(html).sliced(pos, at - pos);
-                pos = end + 1;
+                pos = read.end;
             }
-            at = end + 1;
             continue;
         }
-        if (startsWithAt(html, at, QLatin1String("</"))) {
-            const qsizetype end = html.indexOf(u'>', at);
-            if (end < 0)
-                break;
-            if (!restyle) {
-                at = end + 1;
+        if (read.kind == html::Tag::Kind::End) {
+            if (!restyle)
                 continue;
-            }
-            const QString name = html.sliced(at + 2, end - at - 2).trimmed().toLower();
+            const QString &name = read.lowerName;
             if (name == u"table" && !tables.isEmpty())
                 tables.removeLast();
             if (name.size() == 2 && name.at(0) == u'h' && name.at(1) >= u'1' && name.at(1) <= u'6'
@@ -758,16 +618,11 @@ bool rewritePage(const QString &html, const Sheet &sheet, const QList<QString> &
                 renamedHeading[name.at(1).unicode() - u'1'] = false;
                 out += QStringView(html).sliced(pos, at - pos);
                 out += u"</p>"_qs;
-                pos = end + 1;
+                pos = read.end;
             }
-            at = end + 1;
             continue;
         }
-        if (at + 1 >= html.size() || !html.at(at + 1).isLetter()) {
-            ++at;
-            continue;
-        }
-        StartTag tag = parseStartTag(html, at);
+        StartTag tag = startTagOf(html, read);
         const bool tooManyAttributes = tag.written > MaxTagAttributes;
         if (tooManyAttributes)
             noteLeftOutAttributes(report, html, at, tag);
@@ -786,20 +641,16 @@ bool rewritePage(const QString &html, const Sheet &sheet, const QList<QString> &
         }
         const QString lower = tag.name.toLower();
         if (lower == u"style" || lower == u"script") {
-            const qsizetype end
-                = rawEnd(html, tag.end, lower == u"style" ? QLatin1String("</style") : QLatin1String("</script"));
             writeTag();
             if (lower == u"style" && restyle) {
                 out += QStringView(html).sliced(pos, tag.end - pos);
                 out += keptSheets.value(sheetIndex++);
-                pos = end;
+                pos = read.rawTextEnd;
             }
-            at = end;
             continue;
         }
         if (!restyle || isHeadElement(lower)) {
             writeTag();
-            at = tag.end;
             continue;
         }
 
@@ -868,17 +719,15 @@ bool rewritePage(const QString &html, const Sheet &sheet, const QList<QString> &
             decls.append({ u"border"_qs, u"1px inset gray"_qs });
             changed = true;
         }
-        if (!changed) {
-            at = tag.end;
+        if (!changed)
             continue;
-        }
         if (decls.isEmpty())
             removeAttribute(tag, QLatin1String("style"));
         else
             setAttribute(tag, u"style"_qs, styleText(decls));
         out += QStringView(html).sliced(pos, at - pos);
         out += tagText(tag);
-        pos = at = tag.end;
+        pos = tag.end;
     }
     if (pos == 0) {
         out = html; // shared, not copied

@@ -144,7 +144,11 @@ void PageScannerTest::entities_data()
     QTest::newRow("decimal") << u"&#1087;&#1088;"_s << u"пр"_s;
     QTest::newRow("hexadecimal, either case") << u"&#x43F;&#X440;"_s << u"пр"_s;
     QTest::newRow("beyond the basic plane") << u"&#x1F600;"_s << QString::fromUcs4(U"\U0001F600", 1);
-    QTest::newRow("unknown names stay") << u"&nbsp;&copy;"_s << u"&nbsp;&copy;"_s;
+    // The view's parser knows these names, and follows such a link to the
+    // file they spell.
+    QTest::newRow("names the view knows") << u"&nbsp;&copy;&eacute;"_s << u"\u00a0\u00a9\u00e9"_s;
+    QTest::newRow("unknown names stay") << u"&nosuch;&Nbsp;"_s << u"&nosuch;&Nbsp;"_s;
+    QTest::newRow("0x80 to 0x9f as Windows-1252") << u"a&#150;b&#x99;"_s << u"a\u2013b\u2122"_s;
     QTest::newRow("no semicolon stays") << u"a&amp b"_s << u"a&amp b"_s;
     QTest::newRow("zero and beyond Unicode dropped") << u"a&#0;b&#x110000;c"_s << u"abc"_s;
     QTest::newRow("decoded once") << u"&amp;lt;"_s << u"&lt;"_s;
