@@ -28,7 +28,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -160,8 +159,7 @@ double medianOpening(const QByteArray &page, const QString &besides = QString())
         if (run > 0) // the first opening warms caches and fonts
             times.push_back(ms);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::median(times);
 }
 
 } // namespace
