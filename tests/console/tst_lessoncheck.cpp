@@ -8,6 +8,7 @@
 #include "teacher/TeacherPasswords.h"
 
 #include "support/SpecialFiles.h"
+#include "support/Utf16.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -309,11 +310,8 @@ void TestLessonCheck::brokenCopiesFail_data()
             if (!file.open(QIODevice::ReadOnly))
                 return -1;
             const QString text = decodeCp1251(file.readAll());
-            QByteArray bytes = bom ? QByteArray(bigEndian ? "\xFE\xFF" : "\xFF\xFE") : QByteArray();
-            for (const QChar c : text) {
-                const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
-                bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
-            }
+            const QByteArray bytes
+                = (bom ? QByteArray(bigEndian ? "\xFE\xFF" : "\xFF\xFE") : QByteArray()) + utf16(text, bigEndian);
             return setBytes(lesson, name, bytes) ? 0 : -1;
         });
     };
