@@ -17,6 +17,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -316,3 +317,9 @@ private:
 } // namespace robustness
 
 Q_DECLARE_METATYPE(robustness::Damage)
+
+// In a test function: skips the row of an unreadable copy where this machine
+// reads the file all the same, as it then tests nothing.
+#define SKIP_UNLESS_UNREADABLE(lesson, damage)                                                                         \
+    if ((damage) == Damage::Unreadable && !(lesson).unreadableAsIntended())                                            \
+        QSKIP("this machine lets the test read a file without read permission");
