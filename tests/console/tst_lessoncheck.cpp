@@ -42,8 +42,7 @@ QByteArray bytesOf(const QDir &lesson, const QString &name)
 
 bool setBytes(const QDir &lesson, const QString &name, const QByteArray &bytes)
 {
-    QFile file(lesson.filePath(name));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return writeBytes(lesson.filePath(name), bytes);
 }
 
 // The lines of a CR LF file, without their ends; the final CR LF opens none.
