@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QTextStream>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +29,14 @@ template <typename Run> double medianMs(int count, Run run)
         samples.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     return median(samples);
+}
+
+// Without a display a benchmark runs on Qt's offscreen platform; a platform
+// named in QT_QPA_PLATFORM, or an X display, is used as it is.
+inline void offscreenWithoutDisplay()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 inline void report(const char *name, double value, const char *unit)

@@ -286,8 +286,7 @@ bool runChild(const QString &program, const QString &kind, const QString &name, 
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenWithoutDisplay();
     QApplication app(argc, argv);
 
     const QStringList args = QCoreApplication::arguments();

@@ -196,8 +196,7 @@ int main(int argc, char *argv[])
     // later would count this one's peak memory as its own.
     if (app.arguments().size() == 3 && app.arguments().at(1) == QStringLiteral("--make-state"))
         return fillStateWithPictures(app.arguments().at(2)) ? 0 : 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenWithoutDisplay();
     const QString binDir = QCoreApplication::applicationDirPath();
     const QStringList urok = { QStringLiteral(UROK_EXECUTABLE), QStringLiteral("--exit-when-shown") };
     const QStringList baseline

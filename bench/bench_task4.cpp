@@ -4,31 +4,14 @@
 #include "state/SharedState.h"
 #include "teacher/TeacherPasswords.h"
 
-#include <QElapsedTimer>
+#include "BenchUtil.h"
+
 #include <QRandomGenerator>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 using namespace urok;
-
-namespace {
-template <typename Step> double medianMs(int runs, Step step)
-{
-    std::vector<double> times;
-    times.reserve(size_t(runs));
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-    return times[size_t(runs / 2)];
-}
-} // namespace
 
 int main()
 {
@@ -43,11 +26,13 @@ int main()
         state->AnswerKey[size_t(k)] = generator.bounded(5) == 0 ? QStringLiteral("1") : QStringLiteral("0");
     }
     int sink = 0;
-    const double evaluate = medianMs(1001, [&] { sink += int(evaluateGrammarHunt(*state)->colours.size()); });
+    const double evaluate
+        = bench::medianMs(1001, [&](int) { sink += int(evaluateGrammarHunt(*state)->colours.size()); });
 
     const QString hash = hashPassword(QStringLiteral("otvet"));
     bool accepted = true;
-    const double check = medianMs(7, [&] { accepted = accepted && acceptsTask4Entry(hash, QStringLiteral("otvet")); });
+    const double check
+        = bench::medianMs(7, [&](int) { accepted = accepted && acceptsTask4Entry(hash, QStringLiteral("otvet")); });
     if (!accepted || sink == 0) {
         std::fprintf(stderr, "bench_task4: the measured work went wrong\n");
         return 1;

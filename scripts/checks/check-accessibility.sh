@@ -34,30 +34,11 @@ done
 "$python" -c 'import pyatspi' 2>/dev/null || { echo "check-accessibility: python3-pyatspi is not installed; skipped"; exit 77; }
 [ -x "$urok" ] || { echo "check-accessibility: no executable $urok" >&2; exit 1; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
+# shellcheck source=scripts/checks/x-session.sh
+. scripts/checks/x-session.sh
 export XDG_CONFIG_HOME="$work/config" XDG_CONFIG_DIRS="$work/no-system" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "check-accessibility: Xvfb did not start; skipped"; exit 77; }
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
-for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+start_x_session || { echo "check-accessibility: Xvfb did not start; skipped"; exit 77; }
 
 # A Task 4 password of the check's own, in a settings file that comes first.
 settings="$work/teacher.ini"

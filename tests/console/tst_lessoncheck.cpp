@@ -8,6 +8,7 @@
 #include "teacher/TeacherPasswords.h"
 
 #include "support/SpecialFiles.h"
+#include "support/Utf16.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -41,8 +42,7 @@ QByteArray bytesOf(const QDir &lesson, const QString &name)
 
 bool setBytes(const QDir &lesson, const QString &name, const QByteArray &bytes)
 {
-    QFile file(lesson.filePath(name));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return writeBytes(lesson.filePath(name), bytes);
 }
 
 // The lines of a CR LF file, without their ends; the final CR LF opens none.
@@ -135,6 +135,37 @@ QStringList snapshot(const QString &dir)
         QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
         entries << describe(info);
     return entries;
+}
+
+// Breaks a copy of the sample with `breakIt` and checks what the check
+// blames: `file` alone, at the line `breakIt` returned (0: the file as a
+// whole). A failing break gives errors, warnings beside them aside; any
+// other gives warnings and not one error.
+void checkBrokenCopy(const QString &file, const Break &breakIt, bool failing)
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid() && copySample(dir.path()));
+    const int line = breakIt(QDir(dir.path()));
+    QVERIFY(line >= 0);
+
+    const QList<LessonFinding> findings = problemsOf(checkLesson(dir.path()));
+    QList<LessonFinding> blamed;
+    for (const LessonFinding &finding : findings) {
+        if (failing && !finding.isError())
+            continue;
+        QVERIFY2(!finding.isError() || failing, qPrintable(listing(findings)));
+        blamed << finding;
+    }
+    QVERIFY2(!blamed.isEmpty(), qPrintable(listing(findings)));
+    const QString kind = failing ? u"ошибка"_s : u"предупреждение"_s;
+    const QString prefix = line > 0 ? u"%1:%2: %3: "_s.arg(file).arg(line).arg(kind) : u"%1: %2: "_s.arg(file, kind);
+    bool named = false;
+    for (const LessonFinding &finding : blamed) {
+        // One fault, one file: nothing else of the lesson is blamed for it.
+        QVERIFY2(finding.file == file, qPrintable(listing(findings)));
+        named |= findingLine(finding).startsWith(prefix);
+    }
+    QVERIFY2(named, qPrintable(prefix + u"\n"_s + listing(findings)));
 }
 
 } // namespace
@@ -309,11 +340,8 @@ void TestLessonCheck::brokenCopiesFail_data()
             if (!file.open(QIODevice::ReadOnly))
                 return -1;
             const QString text = decodeCp1251(file.readAll());
-            QByteArray bytes = bom ? QByteArray(bigEndian ? "\xFE\xFF" : "\xFF\xFE") : QByteArray();
-            for (const QChar c : text) {
-                const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
-                bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
-            }
+            const QByteArray bytes
+                = (bom ? QByteArray(bigEndian ? "\xFE\xFF" : "\xFF\xFE") : QByteArray()) + utf16(text, bigEndian);
             return setBytes(lesson, name, bytes) ? 0 : -1;
         });
     };
@@ -410,26 +438,7 @@ void TestLessonCheck::brokenCopiesFail()
 {
     QFETCH(QString, file);
     QFETCH(Break, breakIt);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid() && copySample(dir.path()));
-    const int line = breakIt(QDir(dir.path()));
-    QVERIFY(line >= 0);
-
-    const QList<LessonFinding> findings = problemsOf(checkLesson(dir.path()));
-    QList<LessonFinding> errors;
-    for (const LessonFinding &finding : findings) {
-        if (finding.isError())
-            errors << finding;
-    }
-    QVERIFY2(!errors.isEmpty(), qPrintable(listing(findings)));
-    const QString prefix = line > 0 ? u"%1:%2: ошибка: "_s.arg(file).arg(line) : file + u": ошибка: "_s;
-    bool named = false;
-    for (const LessonFinding &error : errors) {
-        // One fault, one file: nothing else of the lesson is blamed for it.
-        QVERIFY2(error.file == file, qPrintable(listing(findings)));
-        named |= findingLine(error).startsWith(prefix);
-    }
-    QVERIFY2(named, qPrintable(prefix + u"\n"_s + listing(findings)));
+    checkBrokenCopy(file, breakIt, true);
 }
 
 void TestLessonCheck::picturesTheViewWillNotShow_data()
@@ -731,21 +740,7 @@ void TestLessonCheck::warningsDoNotFail()
 {
     QFETCH(QString, file);
     QFETCH(Break, breakIt);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid() && copySample(dir.path()));
-    const int line = breakIt(QDir(dir.path()));
-    QVERIFY(line >= 0);
-
-    const QList<LessonFinding> findings = problemsOf(checkLesson(dir.path()));
-    QVERIFY2(!findings.isEmpty(), "no warning");
-    const QString prefix = line > 0 ? u"%1:%2: предупреждение: "_s.arg(file).arg(line) : file + u": предупреждение: "_s;
-    bool named = false;
-    for (const LessonFinding &finding : findings) {
-        QVERIFY2(!finding.isError(), qPrintable(listing(findings)));
-        QCOMPARE(finding.file, file);
-        named |= findingLine(finding).startsWith(prefix);
-    }
-    QVERIFY2(named, qPrintable(prefix + u"\n"_s + listing(findings)));
+    checkBrokenCopy(file, breakIt, false);
 }
 
 void TestLessonCheck::namesTheEncodingOfEveryLineFile_data()

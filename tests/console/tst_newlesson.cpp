@@ -8,6 +8,7 @@
 #include "support/Files.h"
 #include "support/LessonFixture.h"
 #include "support/RunProcess.h"
+#include "support/Utf16.h"
 #include "support/ZipBuilder.h"
 
 #include <QDir>
@@ -94,17 +95,6 @@ QString words(int count)
     for (int i = 0; i < count; ++i)
         list << u"w%1"_s.arg(i);
     return list.join(u' ');
-}
-
-// Notepad's "Unicode".
-QByteArray utf16(const QString &text, bool bigEndian)
-{
-    QByteArray bytes;
-    for (const QChar c : text) {
-        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
-        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
-    }
-    return bytes;
 }
 
 const char *const GrammarPages[]

@@ -3,6 +3,7 @@
 #include "io/TextEncoding.h"
 
 #include "support/Files.h"
+#include "support/Utf16.h"
 
 #include <QDir>
 #include <QTest>
@@ -144,20 +145,6 @@ void TestTextEncoding::rewritesAFileInItsOwnFormat()
         lines << reader.next();
     QCOMPARE(lines, QStringList({ u"герундий"_s, u"0"_s, u"1"_s }));
 }
-
-namespace {
-
-QByteArray utf16(const QString &text, bool bigEndian)
-{
-    QByteArray bytes;
-    for (const QChar c : text) {
-        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
-        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
-    }
-    return bytes;
-}
-
-} // namespace
 
 // Notepad's "Unicode": read with its BOM, told apart from other bytes with
 // zeros without one.

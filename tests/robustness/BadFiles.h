@@ -7,6 +7,7 @@
 
 #include "io/FileAccess.h"
 #include "support/EnforcedPermissions.h"
+#include "support/Files.h"
 
 #include "support/SampleLesson.h"
 #include "support/SpecialFiles.h"
@@ -17,6 +18,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -244,7 +246,7 @@ public:
             break;
 #ifdef Q_OS_UNIX
         case Damage::Unreadable:
-            m_ok = write(path, bytes) && QFile::setPermissions(path, QFileDevice::WriteOwner);
+            m_ok = writeBytes(path, bytes) && QFile::setPermissions(path, QFileDevice::WriteOwner);
             m_enforced = std::make_unique<EnforcedPermissions>();
             break;
         case Damage::Fifo:
@@ -263,7 +265,7 @@ public:
             m_ok = makeSpecialFile(path, SpecialFile::Huge, m_feeder);
             break;
         default:
-            m_ok = write(path, damagedBytes(fileName, bytes, damage));
+            m_ok = writeBytes(path, damagedBytes(fileName, bytes, damage));
         }
     }
 
@@ -299,12 +301,6 @@ public:
     }
 
 private:
-    static bool write(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    }
-
     QTemporaryDir m_dir;
     QString m_name;
     Damage m_damage = Damage::Missing;
@@ -316,3 +312,9 @@ private:
 } // namespace robustness
 
 Q_DECLARE_METATYPE(robustness::Damage)
+
+// In a test function: skips the row of an unreadable copy where this machine
+// reads the file all the same, as it then tests nothing.
+#define SKIP_UNLESS_UNREADABLE(lesson, damage)                                                                         \
+    if ((damage) == Damage::Unreadable && !(lesson).unreadableAsIntended())                                            \
+        QSKIP("this machine lets the test read a file without read permission");

@@ -52,10 +52,6 @@ QStringList withEnding(QStringList entries, const QString &ending)
 const QString nul(1, QChar(0));
 const QString undefined(1, QChar(0x98));
 
-#define SKIP_UNLESS_UNREADABLE(lesson, damage)                                                                         \
-    if ((damage) == Damage::Unreadable && !(lesson).unreadableAsIntended())                                            \
-        QSKIP("this machine lets the test read a file without read permission");
-
 } // namespace
 
 class TestBadInput : public QObject

@@ -15,6 +15,14 @@ inline QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Writes `bytes` to `path` in place of what it held; false when that failed,
+// for helpers that leave the verdict to their caller.
+inline bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // Writes `bytes` to `path`; a failure fails the running test.
 inline void writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -2,6 +2,8 @@
 
 #include "io/LessonLocation.h"
 
+#include "support/Files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -22,16 +24,9 @@ struct InstalledTree
         if (!prefix.isValid() || !QDir().mkpath(bin) || !QDir().mkpath(sampleDir))
             return false;
         for (const QString &name : besideTheProgram) {
-            if (!write(QDir(bin).filePath(name), "x\r\n"))
+            if (!writeBytes(QDir(bin).filePath(name), "x\r\n"))
                 return false;
         }
-        return write(QDir(sampleDir).filePath(QStringLiteral("tt.dll")), "Sample\r\nword\r\n");
-    }
-
-private:
-    static bool write(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        return writeBytes(QDir(sampleDir).filePath(QStringLiteral("tt.dll")), "Sample\r\nword\r\n");
     }
 };

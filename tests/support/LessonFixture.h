@@ -23,8 +23,7 @@ public:
 
     bool writeBytes(const QString &name, const QByteArray &bytes) const
     {
-        QFile file(m_dir.filePath(name));
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        return ::writeBytes(m_dir.filePath(name), bytes);
     }
 
     bool writeLines(const QString &name, const QStringList &lines) const

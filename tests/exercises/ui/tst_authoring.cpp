@@ -417,19 +417,15 @@ void TestAuthoring::saveFailureChangesNothing()
     const QString key = QDir(lessonDir).filePath(u"flag3.dll"_s);
     const QString elsewhere = QDir(outside).filePath(u"flag3.dll"_s);
     const QByteArray old("old\r\n0\r\n1\r\n");
-    const auto write = [](const QString &path, const QByteArray &bytes) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    };
     std::unique_ptr<SpecialFileHold> feeder;
     switch (trap) {
 #ifdef Q_OS_UNIX
     case SaveTrap::FileSizeLimit:
     case SaveTrap::FullDisk:
-        QVERIFY(write(key, old));
+        QVERIFY(writeBytes(key, old));
         break;
     case SaveTrap::LinkOutside:
-        QVERIFY(write(elsewhere, old) && QFile::link(elsewhere, key));
+        QVERIFY(writeBytes(elsewhere, old) && QFile::link(elsewhere, key));
         break;
     case SaveTrap::DanglingLinkOutside:
         QVERIFY(QFile::link(elsewhere, key));
@@ -452,7 +448,7 @@ void TestAuthoring::saveFailureChangesNothing()
         QVERIFY(makeSpecialFile(key, SpecialFile::Locked, feeder));
         break;
     case SaveTrap::ReadOnly:
-        QVERIFY(write(key, old) && QFile::setPermissions(key, QFileDevice::ReadOwner));
+        QVERIFY(writeBytes(key, old) && QFile::setPermissions(key, QFileDevice::ReadOwner));
         break;
 #endif
     case SaveTrap::Folder:

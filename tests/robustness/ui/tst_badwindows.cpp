@@ -75,10 +75,6 @@ QMap<QString, QByteArray> filesOf(const QString &dir)
     return files;
 }
 
-#define SKIP_UNLESS_UNREADABLE(lesson, damage)                                                                         \
-    if ((damage) == Damage::Unreadable && !(lesson).unreadableAsIntended())                                            \
-        QSKIP("this machine lets the test read a file without read permission");
-
 } // namespace
 
 class TestBadWindows : public QObject
