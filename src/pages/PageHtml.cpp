@@ -42,20 +42,35 @@ QByteArray declaredCharset(QByteArrayView page)
     if (!bom.isEmpty())
         return bom;
 
-    QString head = QString::fromLatin1(page.first(qMin(page.size(), CharsetScanLimit)));
-    const qsizetype body = head.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive);
-    if (body >= 0)
-        head.truncate(body);
-    static const QRegularExpression comment(
-        QStringLiteral("<!--.*?(-->|$)"), QRegularExpression::DotMatchesEverythingOption);
-    head.remove(comment);
-    static const QRegularExpression meta(
-        QStringLiteral("<meta\\b[^>]*?\\bcharset\\s*=\\s*[\"']?\\s*([A-Za-z0-9._:-]+)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = meta.match(head);
-    if (!match.hasMatch())
+    const QString head = QString::fromLatin1(page.first(qMin(page.size(), CharsetScanLimit)));
+    // <meta charset=...>, or the charset of a value (content="text/html;
+    // charset=...").
+    static const QRegularExpression ownValue(QStringLiteral("^\\s*([A-Za-z0-9._:-]+)"));
+    static const QRegularExpression inValue(
+        QStringLiteral("\\bcharset\\s*=\\s*[\"']?\\s*([A-Za-z0-9._:-]+)"), QRegularExpression::CaseInsensitiveOption);
+    QByteArray charset;
+    html::TagScanner scanner(head);
+    for (html::Tag tag; charset.isEmpty() && scanner.next(tag);) {
+        if (tag.kind != html::Tag::Kind::Start)
+            continue;
+        if (tag.lowerName == u"body")
+            break;
+        if (tag.lowerName != u"meta")
+            continue;
+        for (const html::Attribute &attribute : tag.attributes) {
+            if (!attribute.hasValue())
+                continue;
+            const QStringView value
+                = QStringView(head).sliced(attribute.valueBegin, attribute.valueEnd - attribute.valueBegin);
+            const QRegularExpressionMatch match = (attribute.name == u"charset" ? ownValue : inValue).match(value);
+            if (match.hasMatch()) {
+                charset = match.captured(1).toLatin1();
+                break;
+            }
+        }
+    }
+    if (charset.isEmpty())
         return {};
-    QByteArray charset = match.captured(1).toLatin1();
     // An 8-bit file cannot be UTF-16; browsers read such a page as UTF-8.
     if (charset.toLower().startsWith("utf-16"))
         charset = "UTF-8";
