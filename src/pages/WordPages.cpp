@@ -424,6 +424,7 @@ struct StartTag
     bool selfClosing = false;
     qsizetype end = -1; // just past '>'
     qsizetype written = 0; // attributes as written: those beyond MaxTagAttributes are not kept
+    qsizetype lineEnds = 0; // in the tag as written
 };
 
 // A start tag as read, to be rewritten.
@@ -434,6 +435,8 @@ StartTag startTagOf(const QString &html, const html::Tag &read)
     tag.selfClosing = read.selfClosing;
     tag.end = read.end;
     tag.written = read.written;
+    tag.lineEnds
+        = QStringView(html).sliced(read.begin, (read.end < 0 ? html.size() : read.end) - read.begin).count(u'\n');
     tag.attributes.reserve(qsizetype(read.attributes.size()));
     for (const html::Attribute &each : read.attributes) {
         Attribute attribute;
@@ -469,11 +472,32 @@ void removeAttribute(StartTag &tag, QLatin1String name)
     tag.attributes.removeIf([&](const Attribute &a) { return a.name == name; });
 }
 
+// The line ends of what is written in place of a tag or a sheet: as many
+// as it had, so that the lines of what follows, which the lesson check
+// names, stay the file's.
+QString lineEnds(qsizetype count)
+{
+    return QString(count, u'\n');
+}
+
+QString withLineEndsOf(QString text, QStringView original)
+{
+    qsizetype extra = text.count(u'\n') - original.count(u'\n');
+    for (qsizetype i = text.size() - 1; extra > 0 && i >= 0; --i) {
+        if (text.at(i) == u'\n') {
+            text[i] = u' ';
+            --extra;
+        }
+    }
+    return text + lineEnds(-extra);
+}
+
 QString tagText(const StartTag &tag)
 {
     QString out = u'<' + tag.name;
     for (const Attribute &a : tag.attributes)
         out += u' ' + a.raw;
+    out += lineEnds(tag.lineEnds);
     out += tag.selfClosing ? u"/>"_qs : u">"_qs;
     return out;
 }
@@ -603,6 +627,7 @@ bool rewritePage(const QString &html, const Sheet &sheet, const QList<QString> &
                 && (startsWithAt(html, at, QLatin1String("<![if"))
                     || startsWithAt(html, at, QLatin1String("<![endif")))) {
                 out += QStringView(html).sliced(pos, at - pos);
+                out += lineEnds(QStringView(html).sliced(at, read.end - at).count(u'\n'));
                 pos = read.end;
             }
             continue;
@@ -617,7 +642,7 @@ bool rewritePage(const QString &html, const Sheet &sheet, const QList<QString> &
                 && renamedHeading[name.at(1).unicode() - u'1']) {
                 renamedHeading[name.at(1).unicode() - u'1'] = false;
                 out += QStringView(html).sliced(pos, at - pos);
-                out += u"</p>"_qs;
+                out += u"</p"_qs + lineEnds(QStringView(html).sliced(at, read.end - at).count(u'\n')) + u'>';
                 pos = read.end;
             }
             continue;
@@ -644,7 +669,8 @@ bool rewritePage(const QString &html, const Sheet &sheet, const QList<QString> &
             writeTag();
             if (lower == u"style" && restyle) {
                 out += QStringView(html).sliced(pos, tag.end - pos);
-                out += keptSheets.value(sheetIndex++);
+                out += withLineEndsOf(
+                    keptSheets.value(sheetIndex++), QStringView(html).sliced(tag.end, read.rawTextEnd - tag.end));
                 pos = read.rawTextEnd;
             }
             continue;

@@ -52,7 +52,7 @@ void WordPagesTest::rewrites_data()
         << u"style=\"margin-left:38px;color:blue\""_s << u"red"_s;
     QTest::newRow("complex selectors stay in the sheet")
         << u"<style>div.Section1 p {color:red} a:link, span.MsoHyperlink {color:blue}</style><p>x</p>"_s
-        << u"div.Section1 p {color:red}\na:link {color:blue}"_s << u"MsoHyperlink {"_s;
+        << u"div.Section1 p {color:red} a:link {color:blue}"_s << u"MsoHyperlink {"_s;
     QTest::newRow("font faces, pages and lists go")
         << u"<style>@font-face {font-family:Tahoma;} @page Section1 {size:595.3pt 841.9pt;} "
            "@list l0:level1 {text-indent:-18.0pt;} p {color:red}</style><p>x</p>"_s
@@ -100,12 +100,12 @@ void WordPagesTest::rewrites_data()
     QTest::newRow("at-rules among rules")
         << u"<style>@import url(a.css); p {color:red} @charset \"x\"; .y {margin:0}\n@page {size:1pt}"
            u" i{color:blue}</style><p class=y>x</p><i>y</i>"_s
-        << u"<style>@import url(a.css);\n @charset \"x\";\n</style><p class=y style=\"color:red;margin:0\">x</p>"
+        << u"<style>@import url(a.css);\n @charset \"x\"; </style><p class=y style=\"color:red;margin:0\">x</p>"
            u"<i style=\"color:blue\">"_s
         << u"@page"_s;
     QTest::newRow("a declaration repeated counts once, the last")
         << u"<style>div p {color:red; margin:0; color:blue}</style><p style='color:red;color:green'>x</p>"_s
-        << u"div p {margin:0;color:blue}\n</style><p style=\"color:green\">"_s << u"red"_s;
+        << u"div p {margin:0;color:blue} </style><p style=\"color:green\">"_s << u"red"_s;
     QTest::newRow("a sheet after the body applies too")
         << u"<p class=x>a</p><style>.x {color:green}</style>"_s << u"<p class=x style=\"color:green\">"_s << QString();
 }
