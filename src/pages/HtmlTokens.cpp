@@ -3,6 +3,8 @@
 #include "pages/HtmlEntities.h"
 #include "pages/PageBounds.h"
 
+#include <algorithm>
+
 namespace urok::html {
 
 using namespace Qt::Literals::StringLiterals;
@@ -16,17 +18,44 @@ const Attribute *Tag::attribute(QStringView attributeName) const
     return nullptr;
 }
 
+bool Tag::isNamed(QLatin1String lower) const
+{
+    if (name.size() != lower.size())
+        return false;
+    // Of all characters only the ASCII capital lowers to an ASCII letter.
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if ((name.at(i).unicode() | 0x20) != QLatin1Char(lower.at(i)).unicode())
+            return false;
+    }
+    return true;
+}
+
 namespace {
+
+bool hasQuote(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c == u'"' || c == u'\''; });
+}
 
 bool isNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'-' || c == u':' || c == u'_' || c == u'.';
 }
 
-// A start tag's attributes from `i` to its ">", as a browser reads them.
-void readAttributes(QStringView html, qsizetype i, Tag &tag)
+// A start tag's attributes from `i` to its ">", as a browser reads them;
+// without `keep`, only where they end.
+void readAttributes(QStringView html, qsizetype i, Tag &tag, bool keep)
 {
     const qsizetype n = html.size();
+    if (!keep) {
+        // Without quotes, the first ">" ends the tag.
+        const qsizetype close = html.indexOf(u'>', i);
+        if (close >= 0 && !hasQuote(html.sliced(i, close - i))) {
+            tag.selfClosing = html.at(close - 1) == u'/';
+            tag.end = close + 1;
+            return;
+        }
+    }
     while (i < n) {
         while (i < n && (html.at(i).isSpace() || html.at(i) == u'/'))
             ++i;
@@ -65,7 +94,7 @@ void readAttributes(QStringView html, qsizetype i, Tag &tag)
         }
         // "=x" names nothing; those beyond the bound are passed over, and
         // cost no strings.
-        if (nameEnd == nameBegin || ++tag.written > MaxTagAttributes)
+        if (nameEnd == nameBegin || ++tag.written > MaxTagAttributes || !keep)
             continue;
         Attribute attribute;
         attribute.name = html.sliced(nameBegin, nameEnd - nameBegin).toString().toLower();
@@ -77,10 +106,30 @@ void readAttributes(QStringView html, qsizetype i, Tag &tag)
     }
 }
 
+// Where the last "<" followed by `lowerName` in any case stands, or -1.
+qsizetype lastPossibleStartTag(QStringView html, QLatin1String lowerName)
+{
+    // Of all characters only the ASCII capital lowers to an ASCII letter.
+    const auto sameLetter = [](QChar c, QLatin1Char lower) { return (c.unicode() | 0x20) == lower.unicode(); };
+    qsizetype last = -1;
+    const qsizetype n = html.size();
+    for (qsizetype at = 0; (at = html.indexOf(u'<', at)) >= 0; ++at) {
+        if (n - at - 1 < lowerName.size())
+            break;
+        qsizetype i = 0;
+        while (i < lowerName.size() && sameLetter(html.at(at + 1 + i), lowerName.at(i)))
+            ++i;
+        if (i == lowerName.size())
+            last = at;
+    }
+    return last;
+}
+
 } // namespace
 
-TagScanner::TagScanner(QStringView html)
+TagScanner::TagScanner(QStringView html, Read read)
     : m_html(html)
+    , m_read(read)
 {
 }
 
@@ -92,6 +141,13 @@ bool TagScanner::next(Tag &tag)
         const qsizetype at = html.indexOf(u'<', m_pos);
         if (at < 0)
             break;
+        if (!m_wanted.isEmpty()) {
+            // Found once a tag is met: a page that holds none costs nothing more.
+            if (m_lastWanted == -2)
+                m_lastWanted = lastPossibleStartTag(html, m_wanted);
+            if (at > m_lastWanted)
+                break;
+        }
         tag.begin = at;
         tag.name = {};
         tag.lowerName.clear();
@@ -99,9 +155,8 @@ bool TagScanner::next(Tag &tag)
         tag.written = 0;
         tag.selfClosing = false;
         tag.rawTextEnd = -1;
-        const QStringView rest = html.sliced(at);
-        const bool comment = rest.startsWith(u"<!--");
         const QChar second = at + 1 < n ? html.at(at + 1) : QChar();
+        const bool comment = second == u'!' && at + 3 < n && html.at(at + 2) == u'-' && html.at(at + 3) == u'-';
         if (comment || second == u'/' || second == u'!' || second == u'?') {
             const qsizetype close = comment ? html.indexOf(u"-->"_s, at + 4) : html.indexOf(u'>', at + 2);
             if (close < 0)
@@ -127,16 +182,19 @@ bool TagScanner::next(Tag &tag)
             ++i;
         tag.kind = Tag::Kind::Start;
         tag.name = html.sliced(at + 1, i - at - 1);
-        tag.lowerName = tag.name.toString().toLower();
+        const bool attributes = m_read == Read::Attributes;
+        if (attributes)
+            tag.lowerName = tag.name.toString().toLower();
         tag.end = -1;
-        readAttributes(html, i, tag);
+        readAttributes(html, i, tag, attributes);
         if (tag.end < 0) {
             m_done = true;
             return true;
         }
         m_pos = tag.end;
-        if (tag.lowerName == u"style" || tag.lowerName == u"script") {
-            const qsizetype close = html.indexOf(u"</"_s + tag.lowerName, tag.end, Qt::CaseInsensitive);
+        const bool style = tag.isNamed("style"_L1);
+        if (style || tag.isNamed("script"_L1)) {
+            const qsizetype close = html.indexOf(style ? "</style"_L1 : "</script"_L1, tag.end, Qt::CaseInsensitive);
             tag.rawTextEnd = close < 0 ? n : close;
             m_pos = tag.rawTextEnd;
         }
@@ -237,7 +295,14 @@ QString richTextWordAt(QStringView text, qsizetype &pos)
     return word;
 }
 
-RichTextTag readRichTextTagName(QStringView html, qsizetype &pos)
+bool isRichTextTagNamed(const RichTextTag &tag, QLatin1String lower)
+{
+    if (tag.plainName.isNull())
+        return tag.name == lower;
+    return tag.plainName.size() == lower.size() && tag.plainName.compare(lower, Qt::CaseInsensitive) == 0;
+}
+
+RichTextTag readRichTextTagName(QStringView html, qsizetype &pos, PlainName plain)
 {
     const qsizetype n = html.size();
     RichTextTag tag;
@@ -258,7 +323,10 @@ RichTextTag readRichTextTagName(QStringView html, qsizetype &pos)
     if (pos < n && html.at(pos) == u'/') {
         ++pos;
         tag.kind = RichTextTag::Kind::End;
-        tag.name = richTextWordAt(html, pos).toLower().trimmed();
+        if (plain == PlainName::AsWritten)
+            skipRichTextWord(html, pos);
+        else
+            tag.name = richTextWordAt(html, pos).toLower().trimmed();
         const qsizetype end = html.indexOf(u'>', pos);
         pos = end < 0 ? n : end + 1;
         return tag;
@@ -273,7 +341,10 @@ RichTextTag readRichTextTagName(QStringView html, qsizetype &pos)
             || (c == u'/' && at + 1 < n && html.at(at + 1) == u'>');
     };
     if (plainEnd > pos && (plainEnd == n || endsWord(plainEnd))) {
-        tag.name = html.sliced(pos, plainEnd - pos).toString().toLower();
+        if (plain == PlainName::AsWritten)
+            tag.plainName = html.sliced(pos, plainEnd - pos);
+        else
+            tag.name = html.sliced(pos, plainEnd - pos).toString().toLower();
         pos = plainEnd;
     } else {
         tag.name = richTextWordAt(html, pos).toLower();
@@ -286,6 +357,16 @@ void readRichTextAttributes(
     QStringView html, qsizetype &pos, RichTextTag &tag, const std::function<void(const RichTextAttribute &)> &each)
 {
     const qsizetype n = html.size();
+    if (!each) {
+        // Without quotes, the first ">" ends the tag.
+        const qsizetype close = html.indexOf(u'>', pos);
+        const QStringView rest = html.sliced(pos, (close < 0 ? n : close) - pos);
+        if (!hasQuote(rest)) {
+            tag.closedAtOnce = rest.contains(u'/');
+            pos = close < 0 ? n : close + 1;
+            return;
+        }
+    }
     RichTextAttribute attribute;
     while (tag.attributesFollow && pos < n) {
         skipRichTextBlanks(html, pos);

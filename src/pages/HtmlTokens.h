@@ -41,9 +41,10 @@ struct Tag
     qsizetype begin = 0; // its "<"
     qsizetype end = -1; // just past its ">"; -1 where a start tag runs to the page's end
     QStringView name; // of a start or end tag, as written
-    QString lowerName;
+    QString lowerName; // but where only the extent is read
     // A start tag's attributes in the order written; those beyond
-    // MaxTagAttributes are counted in `written` but not kept.
+    // MaxTagAttributes are counted in `written` but not kept (none where
+    // only the extent is read).
     std::vector<Attribute> attributes;
     qsizetype written = 0;
     bool selfClosing = false; // "/>"
@@ -53,6 +54,10 @@ struct Tag
 
     // The first attribute of that lower-case name, or null.
     const Attribute *attribute(QStringView attributeName) const;
+
+    // Whether its name is `lower` (ASCII letters) in any case, as
+    // lowerName would be.
+    bool isNamed(QLatin1String lower) const;
 };
 
 // The tags of a page in reading order, as a browser meets them: a start tag
@@ -66,11 +71,20 @@ struct Tag
 class TagScanner
 {
 public:
-    explicit TagScanner(QStringView html);
+    // What is read of a start tag: its attributes (and its name in lower
+    // case), or its extent alone, for a pass that looks for a few names.
+    enum class Read : quint8 { Attributes, Extent };
+
+    explicit TagScanner(QStringView html, Read read = Read::Attributes);
 
     // The next tag after the last one (and after its raw text); false at
     // the end.
     bool next(Tag &tag);
+
+    // For a pass that looks for one kind of element: the scan ends after
+    // the last "<" followed by `lowerName` (ASCII letters) in any case,
+    // where the last such element could start.
+    void lookFor(QLatin1String lowerName) { m_wanted = lowerName; }
 
     // The line of `pos`, counted from 1; LF alone ends a line. Positions
     // are asked in order, so that a long page is counted once.
@@ -80,6 +94,9 @@ public:
 
 private:
     QStringView m_html;
+    Read m_read;
+    QLatin1String m_wanted;
+    qsizetype m_lastWanted = -2; // not yet looked for
     qsizetype m_pos = 0;
     bool m_done = false;
     int m_line = 1;
@@ -117,6 +134,9 @@ struct RichTextTag
 
     Kind kind = Kind::Start;
     QString name; // lower case; the parser makes an element of a start tag even without one
+    // A start tag's name of plain letters, as written, where it is not
+    // read into `name`.
+    QStringView plainName;
     bool attributesFollow = false; // a start tag's name ends at a blank
     bool closedAtOnce = false; // a "/" anywhere up to the ">"
 };
@@ -126,7 +146,13 @@ struct RichTextTag
 // "-->" and other "<!" markup to ">", an end tag to its ">" (`pos` past
 // each), and the name of a start tag is a word of the tag (`pos` just past
 // it).
-RichTextTag readRichTextTagName(QStringView html, qsizetype &pos);
+// A pass that looks for a few names leaves a plain one `asWritten`, and
+// reads no end tag's name.
+enum class PlainName : quint8 { Lowered, AsWritten };
+RichTextTag readRichTextTagName(QStringView html, qsizetype &pos, PlainName plain = PlainName::Lowered);
+
+// Whether the tag's name is `lower`, read either way.
+bool isRichTextTagNamed(const RichTextTag &tag, QLatin1String lower);
 
 // A start tag's attributes from `pos` (just past its name) to its end:
 // `each` is called for every one the parser takes, and `pos` is left past

@@ -41,20 +41,21 @@ PageSheets pageSheets(QStringView html)
     const qsizetype n = html.size();
     for (qsizetype pos = 0; (pos = html.indexOf(u'<', pos)) >= 0;) {
         const qsizetype begin = pos++;
-        RichTextTag tag = readRichTextTagName(html, pos);
+        RichTextTag tag = readRichTextTagName(html, pos, PlainName::AsWritten);
         if (tag.kind != RichTextTag::Kind::Start)
             continue;
         readRichTextAttributes(html, pos, tag);
-        if (tag.name == u"style") {
+        const auto named = [&tag](const char *lower) { return isRichTextTagNamed(tag, QLatin1String(lower)); };
+        if (named("style")) {
             qsizetype sheetEnd = html.indexOf(u'<', pos);
             if (sheetEnd < 0)
                 sheetEnd = n;
             sheets.extents.merge(cssExtents(resolvedRichText(html.sliced(pos, sheetEnd - pos)), pageCaps));
             pos = sheetEnd;
-        } else if (tag.name == u"link") {
+        } else if (named("link")) {
             if (html.sliced(begin, pos - begin).contains(u"stylesheet", Qt::CaseInsensitive))
                 sheets.extents.merge(linkedSheetCaps);
-        } else if (tag.name == u"pre" || tag.name == u"xmp" || tag.name == u"listing" || tag.name == u"plaintext") {
+        } else if (named("pre") || named("xmp") || named("listing") || named("plaintext")) {
             sheets.preformatted = true;
         }
     }

@@ -86,18 +86,24 @@ QString unwrapStyleSheets(const QString &html)
 {
     QString out;
     qsizetype pos = 0; // copied up to here
-    html::TagScanner scanner(html);
+    html::TagScanner scanner(html, html::TagScanner::Read::Extent);
+    scanner.lookFor(QLatin1String("style"));
     for (html::Tag tag; scanner.next(tag);) {
-        if (tag.kind != html::Tag::Kind::Start || tag.lowerName != u"style")
+        if (tag.kind != html::Tag::Kind::Start || !tag.isNamed(QLatin1String("style")))
             continue;
         if (tag.end < 0)
             break;
         out += QStringView(html).sliced(pos, tag.end - pos);
         // In CSS the comment marks carry no meaning of their own.
-        QString css = html.sliced(tag.end, tag.rawTextEnd - tag.end);
-        css.remove(QLatin1String("<!--"));
-        css.remove(QLatin1String("-->"));
-        out += css;
+        const QStringView sheet = QStringView(html).sliced(tag.end, tag.rawTextEnd - tag.end);
+        if (sheet.contains(QLatin1String("<!--")) || sheet.contains(QLatin1String("-->"))) {
+            QString css = sheet.toString();
+            css.remove(QLatin1String("<!--"));
+            css.remove(QLatin1String("-->"));
+            out += css;
+        } else {
+            out += sheet;
+        }
         pos = tag.rawTextEnd;
     }
     if (pos == 0)

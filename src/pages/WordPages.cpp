@@ -483,13 +483,16 @@ QString lineEnds(qsizetype count)
 QString withLineEndsOf(QString text, QStringView original)
 {
     qsizetype extra = text.count(u'\n') - original.count(u'\n');
-    for (qsizetype i = text.size() - 1; extra > 0 && i >= 0; --i) {
-        if (text.at(i) == u'\n') {
-            text[i] = u' ';
-            --extra;
+    if (extra > 0) {
+        QChar *const begin = text.data();
+        for (QChar *c = begin + text.size(); extra > 0 && c-- != begin;) {
+            if (*c == u'\n') {
+                *c = u' ';
+                --extra;
+            }
         }
     }
-    return text + lineEnds(-extra);
+    return text + lineEnds(qMax(qsizetype(0), -extra));
 }
 
 QString tagText(const StartTag &tag)
@@ -582,9 +585,10 @@ QString browserLikeHtml(const QString &html, PageBoundsReport *report)
     // same <style> elements (not one inside an attribute or a comment).
     Sheet sheet;
     QList<QString> keptSheets;
-    html::TagScanner scanner(html);
+    html::TagScanner scanner(html, html::TagScanner::Read::Extent);
+    scanner.lookFor(QLatin1String("style"));
     for (html::Tag tag; scanner.next(tag);) {
-        if (tag.kind == html::Tag::Kind::Start && tag.lowerName == u"style" && tag.end >= 0)
+        if (tag.kind == html::Tag::Kind::Start && tag.isNamed(QLatin1String("style")) && tag.end >= 0)
             keptSheets.append(sheet.add(QStringView(html).sliced(tag.end, tag.rawTextEnd - tag.end)));
     }
 
