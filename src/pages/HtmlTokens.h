@@ -11,7 +11,8 @@
 // - as a browser reads it (TagScanner): the passes that rewrite a page as a
 //   browser would show it, and the lesson check's look at what a page
 //   refers to;
-// - as the rich text parser reads it (readRichTextTag): the bounds, which
+// - as the rich text parser reads it (readRichTextTagName and
+//   readRichTextAttributes): the bounds, which
 //   must see the tree the view will build, entities in names, stray blanks
 //   and all.
 // Comments, the raw text of <style> and <script>, entities (pages/
@@ -41,7 +42,7 @@ struct Tag
     qsizetype begin = 0; // its "<"
     qsizetype end = -1; // just past its ">"; -1 where a start tag runs to the page's end
     QStringView name; // of a start or end tag, as written
-    QString lowerName; // but where only the extent is read
+    QString lowerName; // empty for a start tag whose extent alone is read
     // A start tag's attributes in the order written; those beyond
     // MaxTagAttributes are counted in `written` but not kept (none where
     // only the extent is read).

@@ -58,26 +58,26 @@ void PassesAgreeTest::sameTags_data()
     QTest::newRow("in a comment, and one never closed")
         << sheet + u"<!-- <img class=k src=x.png> --><img class=k src=a.png><!-- <img class=k src=y.png>"_s
         << QStringList { u"a.png"_s };
-    QTest::newRow("in a script, with a comment mark")
-        << sheet + u"<script>if (a<b) document.write('<!-- <img class=k src=s.png>')</script>"
-                   u"<img class=k src=a.png>-->"_s
+    QTest::newRow("in a script, with a comment mark") << sheet
+            + u"<script>if (a<b) document.write('<!-- <img class=k src=s.png>')</script>"
+              u"<img class=k src=a.png>-->"_s << QStringList { u"a.png"_s };
+    QTest::newRow("a style block's text")
+        << sheet + u"<style>p { x: '<img class=k src=s.png>' }</style><img class=k src=a.png>"_s
         << QStringList { u"a.png"_s };
-    QTest::newRow("a style block's text") << sheet + u"<style>p { x: '<img class=k src=s.png>' }</style><img class=k src=a.png>"_s
-                                          << QStringList { u"a.png"_s };
     QTest::newRow("a sheet in comment marks, after a script holding one")
         << u"<script>var s = '<!--';</script><style><!-- .k { color: red } --></style><img class=k src=a.png>"_s
         << QStringList { u"a.png"_s };
-    QTest::newRow("> inside quotes") << sheet + u"<img alt='a > b' class=k src=a.png><img title=\"<img src=x.png>\" class=k src=b.png>"_s
+    QTest::newRow("> inside quotes") << sheet
+            + u"<img alt='a > b' class=k src=a.png><img title=\"<img src=x.png>\" class=k src=b.png>"_s
                                      << QStringList { u"a.png"_s, u"b.png"_s };
     QTest::newRow("a style tag with > in a quote")
         << u"<style title='a>b'><!-- .k { color: red } --></style><img class=k src=a.png>"_s
         << QStringList { u"a.png"_s };
     QTest::newRow("a slash in a name ends it")
         << sheet + u"<img x/class=k src=b.png><img src=c.png y/class=k>"_s << QStringList { u"b.png"_s, u"c.png"_s };
-    QTest::newRow("an end tag, markup and a processing instruction hold no tags")
-        << sheet + u"</p <img class=k src=x.png>><!DOCTYPE <img class=k src=y.png>><?xml <img class=k src=z.png>?>"
-                   u"<![if !vml]><img class=k src=a.png><![endif]>"_s
-        << QStringList { u"a.png"_s };
+    QTest::newRow("an end tag, markup and a processing instruction hold no tags") << sheet
+            + u"</p <img class=k src=x.png>><!DOCTYPE <img class=k src=y.png>><?xml <img class=k src=z.png>?>"
+              u"<![if !vml]><img class=k src=a.png><![endif]>"_s << QStringList { u"a.png"_s };
     QTest::newRow("names in capitals, a name of letters only")
         << sheet + u"<IMG CLASS=k SRC=A.PNG><img:x class=k src=x.png><1img class=k src=y.png>"_s
         << QStringList { u"A.PNG"_s };
@@ -104,8 +104,7 @@ void PassesAgreeTest::sameLines_data()
         << u"<style>p.MsoNormal { margin: 0cm }</style>\n<p class=MsoNormal\nstyle='margin-top:0cm;\n"
            u"margin-bottom:.0001pt'>a</p>\n"_s
         << 5;
-    QTest::newRow("a heading written over lines, made a paragraph")
-        << u"<h1\nstyle='font-size:14pt'>a</h1\n>\n"_s << 4;
+    QTest::newRow("a heading written over lines, made a paragraph") << u"<h1\nstyle='font-size:14pt'>a</h1\n>\n"_s << 4;
     QTest::newRow("Word's marks over lines") << u"<![if\n!supportLists]>a<![endif]>\n"_s << 3;
     QTest::newRow("a word processor's sheet, most of it dropped")
         << u"<style>\n/* Style Definitions */\np.MsoNormal, li.MsoNormal\n\t{mso-style-parent:\"\";\n\tmargin:0cm;}\n"
