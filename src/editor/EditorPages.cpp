@@ -235,25 +235,29 @@ PageOutline outlineOf(const QString &html)
             const html::Attribute *content = tag.attribute(u"content");
             if (metaName && content && metaName->hasValue() && content->hasValue()
                 && html.sliced(metaName->valueBegin, metaName->valueEnd - metaName->valueBegin)
-                       .compare(u"generator", Qt::CaseInsensitive)
+                        .compare(u"generator", Qt::CaseInsensitive)
                     == 0)
-                outline.generator = decodeAttributeEntities(
-                    html.sliced(content->valueBegin, content->valueEnd - content->valueBegin))
-                                        .simplified();
+                outline.generator
+                    = decodeAttributeEntities(html.sliced(content->valueBegin, content->valueEnd - content->valueBegin))
+                          .simplified();
         } else if (name == u"table"_s) {
             if (start) {
                 if (tableDepth++ == 0) {
                     finish();
                     outline.tables.append(QList<QList<PageCell>>());
                     table = &outline.tables.last();
+                } else {
+                    text += u' ';
                 }
             } else if (tableDepth > 0 && --tableDepth == 0) {
                 finish();
                 table = nullptr;
+            } else {
+                text += u' ';
             }
         } else if (tableDepth > 1) {
             // A table inside a cell is read as that cell's text.
-            if (name == u"br"_s)
+            if (name == u"br"_s || name == u"p"_s || name == u"td"_s || name == u"th"_s)
                 text += u' ';
         } else if (name == u"tr"_s) {
             finish();
@@ -300,40 +304,63 @@ bool isNumber(const QString &text)
     return true;
 }
 
+enum class ColumnKind { Other, Word, Russian, Note };
+
+// What a header cell names, in the words dictionaries head their columns
+// with.
+ColumnKind columnKind(const QString &header)
+{
+    const QString name = header.simplified().toLower();
+    const auto any = [&name](std::initializer_list<QStringView> starts) {
+        return std::any_of(starts.begin(), starts.end(), [&name](QStringView start) { return name.startsWith(start); });
+    };
+    if (any({ u"перевод", u"значение", u"русск", u"russian", u"translation" }))
+        return ColumnKind::Russian;
+    if (any({ u"примечание", u"комментарий", u"note", u"comment" }))
+        return ColumnKind::Note;
+    if (name == u"№"_s || any({ u"слово", u"english", u"word", u"англ" }))
+        return ColumnKind::Word;
+    return ColumnKind::Other;
+}
+
 // A table's rows as dictionary rows: the columns headed "Перевод" (or
-// "Значение ...") and "Примечание" go to theirs, a column of row numbers is
-// dropped, the first other column is the English and the rest are joined
-// into the note. A table without a header row is read as English first and
-// Russian last.
+// "Значение ...", "Русский") and "Примечание" go to theirs, a first column
+// of row numbers is dropped, the first other column is the English and the
+// rest are joined into the note. Without such a header, the Russian is the
+// last column. A header row is one of <th> cells, or a first row that names
+// a column so (a word processor writes <td> and bold).
 QList<DictionaryRow> dictionaryRowsOf(const QList<QList<PageCell>> &table)
 {
     QList<DictionaryRow> rows;
     QStringList header;
+    bool first = true;
     for (const QList<PageCell> &row : table) {
         if (row.isEmpty())
             continue;
-        bool allHeader = true;
-        for (const PageCell &cell : row)
-            allHeader = allHeader && cell.header;
-        if (allHeader) {
+        const bool wasFirst = std::exchange(first, false);
+        const bool allHeader = std::all_of(row.cbegin(), row.cend(), [](const PageCell &cell) { return cell.header; });
+        const bool namesColumns = wasFirst && std::any_of(row.cbegin(), row.cend(), [](const PageCell &cell) {
+            return columnKind(cell.text) != ColumnKind::Other;
+        });
+        if (allHeader || namesColumns) {
             header.clear();
             for (const PageCell &cell : row)
-                header << cell.text.simplified();
+                header << cell.text;
             continue;
         }
-        DictionaryRow out;
-        QStringList others;
         int russianColumn = -1;
         int noteColumn = -1;
         for (int i = 0; i < header.size(); ++i) {
-            const QString &name = header.at(i);
-            if (russianColumn < 0 && (name.startsWith(u"Перевод"_s) || name.startsWith(u"Значение"_s)))
+            const ColumnKind kind = columnKind(header.at(i));
+            if (russianColumn < 0 && kind == ColumnKind::Russian)
                 russianColumn = i;
-            else if (noteColumn < 0 && name.startsWith(u"Примечание"_s))
+            else if (noteColumn < 0 && kind == ColumnKind::Note)
                 noteColumn = i;
         }
-        if (header.isEmpty() && row.size() >= 2)
+        if (russianColumn < 0 && row.size() >= 2)
             russianColumn = int(row.size()) - 1;
+        DictionaryRow out;
+        QStringList others;
         for (int i = 0; i < row.size(); ++i) {
             const QString &text = row.at(i).text;
             if (i == russianColumn)
@@ -364,6 +391,16 @@ QList<DictionaryRow> dictionaryRowsOf(const QList<QList<PageCell>> &table)
 QString simplifiedField(const QString &text)
 {
     return text.simplified();
+}
+
+// A new lesson's page as it was made: no program but urok has saved it, and
+// its only paragraph is the one asking to fill it in. What its table holds is
+// looked at by each reader.
+bool isUnfilledTemplate(const PageOutline &outline)
+{
+    return outline.generator.isEmpty() && !outline.paragraphs.isEmpty()
+        && std::all_of(outline.paragraphs.cbegin(), outline.paragraphs.cend(),
+            [](const QString &paragraph) { return paragraph.simplified().startsWith(unfilledTemplateMarker()); });
 }
 
 QString foreignReason(const PageOutline &outline)
@@ -450,7 +487,7 @@ DictionaryReading readDictionaryPage(QByteArrayView bytes)
     }
     page.rows = rows;
     reading.page = page;
-    if (rows.isEmpty() && html.contains(unfilledTemplateMarker())) {
+    if (rows.isEmpty() && isUnfilledTemplate(outline)) {
         reading.origin = PageOrigin::Unfilled;
         return reading;
     }
@@ -496,7 +533,7 @@ TranslationReading readTranslationPage(QByteArrayView bytes)
     const bool empty = std::all_of(
         paragraphs.cbegin(), paragraphs.cend(), [](const QString &paragraph) { return paragraph.isEmpty(); });
     reading.page = { page.title, paragraphs };
-    if (empty && html.contains(unfilledTemplateMarker())) {
+    if (empty && isUnfilledTemplate(outline)) {
         reading.origin = PageOrigin::Unfilled;
         return reading;
     }

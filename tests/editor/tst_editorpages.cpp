@@ -15,6 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 Q_DECLARE_METATYPE(urok::DictionaryPage)
 Q_DECLARE_METATYPE(urok::TranslationPage)
 Q_DECLARE_METATYPE(urok::PageField)
+Q_DECLARE_METATYPE(QList<urok::DictionaryRow>)
 
 namespace {
 
@@ -80,6 +81,8 @@ private slots:
     void sampleDictionaryIsForeignWithItsRows();
     void foreignPages_data();
     void foreignPages();
+    void foreignDictionaryRows_data();
+    void foreignDictionaryRows();
     void newLessonPagesAreUnfilled();
     void refusedCharacters_data();
     void refusedCharacters();
@@ -89,8 +92,8 @@ void tst_EditorPages::dictionaryRoundTrip_data()
 {
     QTest::addColumn<DictionaryPage>("page");
 
-    QTest::newRow("cyrillic and a note")
-        << DictionaryPage { u"The Iron Lady"_s, { { u"monument"_s, u"памятник"_s, u"сущ.; здесь: сооружение"_s } } };
+    QTest::newRow("cyrillic and a note") << DictionaryPage { u"The Iron Lady"_s,
+        { { u"monument"_s, u"памятник"_s, u"сущ.; здесь: сооружение"_s } } };
     QTest::newRow("quotes") << DictionaryPage { u"\"Quoted\" «title»"_s,
         { { u"it's"_s, u"«это»"_s, u"\"так\" и 'так'"_s }, { u"say \"hi\""_s, u"сказать „привет“"_s, {} } } };
     QTest::newRow("markup characters") << DictionaryPage { u"A < B & C"_s,
@@ -127,9 +130,8 @@ void tst_EditorPages::dictionaryRoundTrip()
     QVERIFY(at >= 0);
     for (qsizetype i = 0; i < page.rows.size(); ++i) {
         const DictionaryRow &row = page.rows.at(i);
-        const QString line = QStringList { QString::number(i + 1), row.english, row.russian, row.note }
-                                 .join(u' ')
-                                 .simplified();
+        const QString line
+            = QStringList { QString::number(i + 1), row.english, row.russian, row.note }.join(u' ').simplified();
         const qsizetype found = shown.indexOf(line, at);
         QVERIFY2(found >= 0, qPrintable(line));
         at = found + line.size();
@@ -143,7 +145,7 @@ void tst_EditorPages::translationRoundTrip_data()
     QTest::newRow("paragraphs") << TranslationPage { u"Железная леди Парижа"_s,
         { u"В 1886 году правительство решило провести конкурс."_s, u"Строительство заняло два года."_s } };
     QTest::newRow("markup characters and quotes")
-        << TranslationPage { u"A & B"_s, { u"if a < b && b > c"_s, u"«кавычки» и \"кавычки\""_s, u"&lt;p&gt;"_s } };
+        << TranslationPage { u"A & B"_s, { u"if a<b && b > c"_s, u"«кавычки» и \"кавычки\""_s, u"&lt;p&gt;"_s } };
     QTest::newRow("an empty paragraph keeps its place")
         << TranslationPage { u"Пропуск"_s, { u"первый"_s, {}, u"третий"_s, {} } };
     QTest::newRow("no-break space") << TranslationPage { u"Числа"_s, { u"18\u00A0038 деталей"_s } };
@@ -205,8 +207,8 @@ void tst_EditorPages::sampleDictionaryIsForeignWithItsRows()
     QCOMPARE(read.page.title, u"The Iron Lady of Paris"_s);
     QCOMPARE(read.page.rows.size(), 28 + 13 + 11);
     QCOMPARE(read.page.rows.first(),
-        (DictionaryRow { u"monument"_s, u"памятник; здесь: монументальное сооружение"_s,
-            u"[\u02C8m\u0252njum\u0259nt]; сущ."_s }));
+        (DictionaryRow {
+            u"monument"_s, u"памятник; здесь: монументальное сооружение"_s, u"[\u02C8m\u0252njum\u0259nt]; сущ."_s }));
     QCOMPARE(read.page.rows.at(28).english, u"fair"_s);
     QCOMPARE(read.page.rows.last(), (DictionaryRow { u"take"_s, u"брать; занимать (о времени)"_s, u"took; taken"_s }));
 }
@@ -258,10 +260,49 @@ void tst_EditorPages::foreignPages()
     QVERIFY2(translation.reason.contains(named), qPrintable(translation.reason));
 }
 
+void tst_EditorPages::foreignDictionaryRows_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<DictionaryRow>>("rows");
+
+    QTest::newRow("LibreOffice, a header of bold cells") << readFile(fixture(u"writer-slovar.htm"_s))
+                                                         << QList<DictionaryRow> {
+                                                                { u"locomotive"_s, u"паровоз, локомотив"_s, {} },
+                                                                { u"engine driver"_s, u"машинист"_s, {} },
+                                                                { u"to be built"_s, u"быть построенным"_s, {} },
+                                                                { u"railway"_s, u"железная дорога"_s, {} },
+                                                            };
+    QTest::newRow("Word 2003") << readFile(fixture(u"word2003-slovar.htm"_s))
+                               << QList<DictionaryRow> {
+                                      { u"locomotive*"_s, u"паровоз, локомотив"_s, {} },
+                                      { u"engine driver"_s, u"машинист"_s, {} },
+                                      { u"steam"_s, u"пар"_s, {} },
+                                  };
+    QTest::newRow("no header, numbered, spaces and an empty row")
+        << encodeCp1251(u"<table><tr><td>1</td><td> cat </td><td>[k&aelig;t]</td><td>кошка\n  домашняя</td></tr>"
+                        u"<tr><td>2</td><td>&nbsp;</td><td></td><td> </td></tr>"
+                        u"<tr><td>3</td><td><b>dog</b></td><td>собака</td></tr></table>"_s)
+        << QList<DictionaryRow> { { u"cat"_s, u"кошка домашняя"_s, u"[kæt]"_s }, { u"dog"_s, u"собака"_s, {} } };
+    QTest::newRow("note column and a table inside a cell") << encodeCp1251(
+        u"<table><tr><th>Примечание</th><th>Word</th><th>Перевод</th></tr>"
+        u"<tr><td>разг.</td><td>kid<table><tr><td>kids</td></tr></table></td><td>ребёнок</td></tr>"
+        u"</table>"_s) << QList<DictionaryRow> { { u"kid kids"_s, u"ребёнок"_s, u"разг."_s } };
+}
+
+void tst_EditorPages::foreignDictionaryRows()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<DictionaryRow>, rows);
+
+    const DictionaryReading read = readDictionaryPage(bytes);
+    QCOMPARE(read.origin, PageOrigin::Foreign);
+    QCOMPARE(read.page.rows, rows);
+}
+
 void tst_EditorPages::newLessonPagesAreUnfilled()
 {
-    const NewLessonPlan plan = planNewLesson(
-        "The Title\r\n\r\nFirst paragraph of the text.\r\n\r\nSecond paragraph here.\r\n", {});
+    const NewLessonPlan plan
+        = planNewLesson("The Title\r\n\r\nFirst paragraph of the text.\r\n\r\nSecond paragraph here.\r\n", {});
     QVERIFY2(plan.ok(), qPrintable(plan.refusal));
     QByteArray dictionary;
     QByteArray translation;
@@ -281,7 +322,19 @@ void tst_EditorPages::newLessonPagesAreUnfilled()
     QCOMPARE(emptyTranslation.origin, PageOrigin::Unfilled);
     QCOMPARE(emptyTranslation.page.paragraphs, QStringList({ QString(), QString() }));
 
-    // Once a teacher has written in them, they are theirs.
+    // Once a teacher has written in them, they are theirs: a paragraph of
+    // their own, a save in a word processor, a row.
+    for (const QByteArray &page : { dictionary, translation }) {
+        QByteArray paragraph = page;
+        paragraph.replace("</table>", encodeCp1251(u"</table>\r\n<p>Выучите эти слова.</p>"_s));
+        QCOMPARE(readDictionaryPage(paragraph).origin, PageOrigin::Foreign);
+        QCOMPARE(readTranslationPage(paragraph).origin, PageOrigin::Foreign);
+        QByteArray saved = page;
+        saved.replace("</title>", "</title>\r\n<meta name=\"generator\" content=\"LibreOffice 7.4\">");
+        QCOMPARE(readDictionaryPage(saved).origin, PageOrigin::Foreign);
+        QCOMPARE(readTranslationPage(saved).origin, PageOrigin::Foreign);
+    }
+
     QByteArray filled = dictionary;
     const QByteArray emptyCells = "<td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td>";
     QVERIFY(filled.contains(emptyCells));
@@ -289,8 +342,8 @@ void tst_EditorPages::newLessonPagesAreUnfilled()
         encodeCp1251(u"<td>title</td><td>[taitl]</td><td>сущ.</td><td>заголовок</td>"_s));
     const DictionaryReading written = readDictionaryPage(filled);
     QCOMPARE(written.origin, PageOrigin::Foreign);
-    QCOMPARE(written.page.rows,
-        QList<DictionaryRow>({ DictionaryRow { u"title"_s, u"заголовок"_s, u"[taitl]; сущ."_s } }));
+    QCOMPARE(
+        written.page.rows, QList<DictionaryRow>({ DictionaryRow { u"title"_s, u"заголовок"_s, u"[taitl]; сущ."_s } }));
 
     QByteArray translated = translation;
     const qsizetype cell = translated.lastIndexOf("<td>&nbsp;</td>");
@@ -317,14 +370,12 @@ void tst_EditorPages::refusedCharacters_data()
     QTest::newRow("a character beyond the BMP")
         << DictionaryPage { u"T"_s, { { u"a"_s, u"б"_s, u"x😀 ə"_s } } } << TranslationPage {} << 1 << PageField::Note
         << 2 << u"«😀» (U+1F600)"_s;
-    QTest::newRow("transcription sign in a word")
-        << DictionaryPage { u"T"_s, { { u"ˈword"_s, u"б"_s, {} } } } << TranslationPage {} << 1 << PageField::English
-        << 1 << u"U+02C8"_s;
+    QTest::newRow("transcription sign in a word") << DictionaryPage { u"T"_s, { { u"ˈword"_s, u"б"_s, {} } } }
+                                                  << TranslationPage {} << 1 << PageField::English << 1 << u"U+02C8"_s;
     QTest::newRow("control character") << DictionaryPage { u"T"_s, { { u"a\u0007"_s, u"б"_s, {} } } }
                                        << TranslationPage {} << 1 << PageField::English << 2 << u"U+0007"_s;
-    QTest::newRow("title of the translation")
-        << DictionaryPage {} << TranslationPage { u"Ĳ"_s, { u"абзац"_s } } << 0 << PageField::Title << 1
-        << u"заголовок, знак 1"_s;
+    QTest::newRow("title of the translation") << DictionaryPage {} << TranslationPage { u"Ĳ"_s, { u"абзац"_s } } << 0
+                                              << PageField::Title << 1 << u"заголовок, знак 1"_s;
     QTest::newRow("line break in a paragraph")
         << DictionaryPage {} << TranslationPage { u"T"_s, { u"один"_s, u"два\nтри"_s } } << 2 << PageField::Paragraph
         << 4 << u"одной строкой"_s;
