@@ -388,11 +388,6 @@ QList<DictionaryRow> dictionaryRowsOf(const QList<QList<PageCell>> &table)
     return rows;
 }
 
-QString simplifiedField(const QString &text)
-{
-    return text.simplified();
-}
-
 // A new lesson's page as it was made: no program but urok has saved it, and
 // its only paragraph is the one asking to fill it in. What its table holds is
 // looked at by each reader.
@@ -481,7 +476,7 @@ DictionaryReading readDictionaryPage(QByteArrayView bytes)
     page.title = page.title.simplified();
     QList<DictionaryRow> rows;
     for (const DictionaryRow &row : std::as_const(page.rows)) {
-        DictionaryRow simple { simplifiedField(row.english), simplifiedField(row.russian), simplifiedField(row.note) };
+        DictionaryRow simple { row.english.simplified(), row.russian.simplified(), row.note.simplified() };
         if (!simple.english.isEmpty() || !simple.russian.isEmpty())
             rows << simple;
     }
