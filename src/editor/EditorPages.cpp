@@ -45,11 +45,25 @@ QString dictionaryHeadingSuffix()
     return u"»"_s;
 }
 
+// A character Windows-1251 has not (a transcription sign, an accented
+// letter) is written as a numeric reference, which the view shows.
 QString escaped(const QString &text)
 {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const qsizetype length = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        bool ok = false;
+        if (c.unicode() >= 0x80 && c.unicode() != 0xA0) {
+            encodeCp1251(QStringView(text).sliced(i, length), &ok);
+            if (!ok) {
+                const char32_t code = length == 2 ? QChar::surrogateToUcs4(c, text.at(i + 1)) : c.unicode();
+                out += u"&#"_s + QString::number(uint(code)) + u';';
+                i += length - 1;
+                continue;
+            }
+        }
         switch (c.unicode()) {
         case u'&':
             out += u"&amp;"_s;
@@ -99,7 +113,9 @@ QString codePoint(char32_t c)
     return u"U+"_s + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
 }
 
-// The first character of `text` that the page cannot hold, or none.
+// The first character of `text` that the page cannot hold, or none: a line
+// break or a control character. What Windows-1251 lacks is written as a
+// numeric reference.
 void checkField(const QString &text, int row, PageField field, QList<PageRefusal> &refusals)
 {
     int position = 0;
@@ -116,14 +132,9 @@ void checkField(const QString &text, int row, PageField field, QList<PageRefusal
             what = u"перенос строки: "_s
                 + (field == PageField::Paragraph ? u"абзац перевода пишется одной строкой"_s
                                                  : u"ячейка таблицы пишется одной строкой"_s);
-        } else if ((c < 0x20 && c != u'\t') || (c >= 0x7F && c < 0xA0)) {
+        } else if ((c < 0x20 && c != u'\t') || (c >= 0x7F && c < 0xA0) || QChar::isNonCharacter(c)
+            || (length == 1 && QChar::isSurrogate(c))) {
             what = u"управляющий символ %1; уберите его"_s.arg(codePoint(c));
-        } else {
-            bool ok = false;
-            encodeCp1251(QStringView(text).sliced(i, length), &ok);
-            if (!ok)
-                what = u"символа «%1» (%2) нет в кодировке Windows-1251, в которой написаны страницы урока; "
-                       u"уберите или замените его"_s.arg(QString::fromUcs4(&c, 1), codePoint(c));
         }
         if (!what.isEmpty()) {
             const QString place = row == 0 ? fieldName(field) : u"строка %1, %2"_s.arg(row).arg(fieldName(field));

@@ -72,10 +72,12 @@ struct PageBytes
     bool ok() const { return refusals.isEmpty(); }
 };
 
-// Each text is checked character by character: what Windows-1251 lacks, and
-// control characters (line breaks among them: a cell or a paragraph is one
-// line), are refused. Nothing else is changed: "&", "<" and ">" are escaped,
-// a no-break space is written as "&nbsp;", spaces stay as typed.
+// Each text is checked character by character: control characters (line
+// breaks among them: a cell or a paragraph is one line) are refused. Nothing
+// else is changed: "&", "<" and ">" are escaped, a no-break space is written
+// as "&nbsp;", what Windows-1251 lacks (a transcription's "ˈ", "é") as a
+// numeric reference such as "&#712;", as the sample's dictionary writes it;
+// spaces stay as typed.
 PageBytes dictionaryPageBytes(const DictionaryPage &page);
 PageBytes translationPageBytes(const TranslationPage &page);
 

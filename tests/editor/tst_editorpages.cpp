@@ -107,6 +107,9 @@ void tst_EditorPages::dictionaryRoundTrip_data()
     QTest::newRow("no title") << DictionaryPage { {}, { { u"a"_s, u"б"_s, {} } } };
     QTest::newRow("title with guillemets") << DictionaryPage { u"«»"_s, { { u"a"_s, u"б"_s, {} } } };
     QTest::newRow("many rows") << manyRows(300);
+    // Written as numeric references, which the view shows.
+    QTest::newRow("what Windows-1251 has not")
+        << DictionaryPage { u"Ĳ title"_s, { { u"ˈmɒnjumənt"_s, u"кафé"_s, u"x😀 ə"_s } } };
 }
 
 void tst_EditorPages::dictionaryRoundTrip()
@@ -146,6 +149,7 @@ void tst_EditorPages::translationRoundTrip_data()
         { u"В 1886 году правительство решило провести конкурс."_s, u"Строительство заняло два года."_s } };
     QTest::newRow("markup characters and quotes")
         << TranslationPage { u"A & B"_s, { u"if a<b && b > c"_s, u"«кавычки» и \"кавычки\""_s, u"&lt;p&gt;"_s } };
+    QTest::newRow("what Windows-1251 has not") << TranslationPage { u"Café"_s, { u"résumé ˈstress 😀"_s } };
     QTest::newRow("an empty paragraph keeps its place")
         << TranslationPage { u"Пропуск"_s, { u"первый"_s, {}, u"третий"_s, {} } };
     QTest::newRow("no-break space") << TranslationPage { u"Числа"_s, { u"18\u00A0038 деталей"_s } };
@@ -363,19 +367,10 @@ void tst_EditorPages::refusedCharacters_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("inReason");
 
-    const DictionaryRow good { u"cat"_s, u"кошка"_s, {} };
-    QTest::newRow("accented letter in a translation")
-        << DictionaryPage { u"T"_s, { good, { u"cafe"_s, u"кафé"_s, {} } } } << TranslationPage {} << 2
-        << PageField::Russian << 4 << u"строка 2, столбец «Перевод», знак 4: символа «é» (U+00E9)"_s;
-    QTest::newRow("a character beyond the BMP")
-        << DictionaryPage { u"T"_s, { { u"a"_s, u"б"_s, u"x😀 ə"_s } } } << TranslationPage {} << 1 << PageField::Note
-        << 2 << u"«😀» (U+1F600)"_s;
-    QTest::newRow("transcription sign in a word") << DictionaryPage { u"T"_s, { { u"ˈword"_s, u"б"_s, {} } } }
-                                                  << TranslationPage {} << 1 << PageField::English << 1 << u"U+02C8"_s;
     QTest::newRow("control character") << DictionaryPage { u"T"_s, { { u"a\u0007"_s, u"б"_s, {} } } }
                                        << TranslationPage {} << 1 << PageField::English << 2 << u"U+0007"_s;
-    QTest::newRow("title of the translation") << DictionaryPage {} << TranslationPage { u"Ĳ"_s, { u"абзац"_s } } << 0
-                                              << PageField::Title << 1 << u"заголовок, знак 1"_s;
+    QTest::newRow("title of the translation") << DictionaryPage {} << TranslationPage { u"\u0008"_s, { u"абзац"_s } }
+                                              << 0 << PageField::Title << 1 << u"заголовок, знак 1"_s;
     QTest::newRow("line break in a paragraph")
         << DictionaryPage {} << TranslationPage { u"T"_s, { u"один"_s, u"два\nтри"_s } } << 2 << PageField::Paragraph
         << 4 << u"одной строкой"_s;
