@@ -1,6 +1,7 @@
 #include "console/NewLesson.h"
 
 #include "console/ConsoleText.h"
+#include "console/TeacherText.h"
 #include "io/DocumentText.h"
 #include "io/FileAccess.h"
 #include "io/LessonFileNames.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringDecoder>
 #include <QTextStream>
 
@@ -46,92 +46,6 @@ constexpr int MaxLessonLines = 1000;
 constexpr int QuestionSlots = 15;
 constexpr int DictionaryRows = 20;
 
-// Whether Windows-1251 has the character; its 128 upper bytes are looked up
-// once, so a long text costs a set look-up per letter.
-bool inCp1251(char32_t c)
-{
-    if (c < 0x80)
-        return true;
-    static const QSet<char32_t> upper = [] {
-        QSet<char32_t> set;
-        for (int byte = 0x80; byte <= 0xFF; ++byte) {
-            const char b = char(byte);
-            if (!isValidCp1251(QByteArrayView(&b, 1)))
-                continue;
-            const QString decoded = decodeCp1251(QByteArrayView(&b, 1));
-            if (decoded.size() == 1 && decoded.at(0) != QChar::ReplacementCharacter)
-                set.insert(decoded.at(0).unicode());
-        }
-        return set;
-    }();
-    return upper.contains(c);
-}
-
-bool isControl(char32_t c)
-{
-    return (c < 0x20 && c != u'\t') || (c >= 0x7F && c < 0xA0);
-}
-
-QString codePoint(char32_t c)
-{
-    return u"U+"_s + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
-}
-
-// The first character of a line that a lesson file cannot hold: its column
-// (from 1) and what is wrong with it; column 0 when there is none.
-struct BadCharacter
-{
-    int column = 0;
-    QString what;
-};
-
-BadCharacter badCharacter(QStringView line)
-{
-    int column = 0;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        ++column;
-        char32_t c = line[i].unicode();
-        if (line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(line[i], line[i + 1]);
-            ++i;
-        }
-        if (isControl(c))
-            return { column,
-                u"управляющий символ %1; в тексте урока могут быть только буквы, цифры, знаки, пробелы и табуляции"_s
-                    .arg(codePoint(c)) };
-        if (!inCp1251(c))
-            return { column,
-                u"символа «%1» (%2) нет в кодировке Windows-1251, в которой программа читает урок; уберите или "
-                u"замените его"_s.arg(QString::fromUcs4(&c, 1), codePoint(c)) };
-    }
-    return {};
-}
-
-// tt.dll has one word a line, and a line "#" is a paragraph break, never a
-// word: the lesson would show a break where the text has "#". No line of
-// the format shows "#" alone, so such a word is refused (the title, a line
-// of its own, may hold one).
-int paragraphMarkColumn(QStringView line)
-{
-    int column = 0;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (!line[i].isLowSurrogate())
-            ++column;
-        const bool starts = i == 0 || line[i - 1] == u' ' || line[i - 1] == u'\t';
-        const bool ends = i + 1 == line.size() || line[i + 1] == u' ' || line[i + 1] == u'\t';
-        if (line[i] == u'#' && starts && ends)
-            return column;
-    }
-    return 0;
-}
-
-QString paragraphMarkWord()
-{
-    return u"слово «#»: в тексте урока строка «#» означает новый абзац, и на месте этого слова начался бы абзац; "
-           u"абзацы в тексте разделяет пустая строка, а «#» припишите к соседнему слову (например «#5») или замените "
-           u"знаком «№»"_s;
-}
-
 // How a refusal names the text's parts: the place of a column of a line
 // (both from 0 and 1), and a text with no words.
 struct TextPlaces
@@ -139,30 +53,6 @@ struct TextPlaces
     std::function<QString(qsizetype line, int column)> place;
     QString empty;
 };
-
-// LF, CR LF and CR each end a line.
-QStringList splitLines(const QString &text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\n' && text[i] != u'\r')
-            continue;
-        lines << text.mid(start, i - start);
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines << text.mid(start);
-    return lines;
-}
-
-QStringList wordsOf(const QString &line)
-{
-    static const QRegularExpression separators(u"[ \t]+"_s);
-    return line.split(separators, Qt::SkipEmptyParts);
-}
 
 // A paragraph's first words, to show which one is meant.
 constexpr int StartWords = 6;
@@ -397,7 +287,7 @@ NewLessonPlan planNewLesson(QByteArrayView text, const QList<NewLessonFile> &gra
         if (!refused.ok())
             return refused;
     }
-    const QStringList lines = splitLines(decodeTeacherText(text));
+    const QStringList lines = teacherTextLines(decodeTeacherText(text));
     const TextPlaces places { [](qsizetype line, int column) {
                                  return u"строка %1, столбец %2"_s.arg(line + 1).arg(column);
                              },
@@ -415,14 +305,14 @@ NewLessonPlan planNewLessonFromDocument(const QStringList &paragraphs, const QLi
     QList<int> shownNumber;
     int shown = 0;
     for (const QString &paragraph : paragraphs) {
-        if (!wordsOf(paragraph).isEmpty())
+        if (!lineWords(paragraph).isEmpty())
             ++shown;
         lines << paragraph << QString();
         shownNumber << shown << shown;
     }
     const TextPlaces places { [&](qsizetype line, int column) {
                                  return u"абзац %1 («%2»), знак %3"_s.arg(shownNumber.at(line))
-                                     .arg(startOf(wordsOf(lines.at(line))))
+                                     .arg(startOf(lineWords(lines.at(line))))
                                      .arg(column);
                              },
         u"в документе нет текста: он пуст или в нём одни пробелы и пустые абзацы"_s };
@@ -436,50 +326,32 @@ NewLessonPlan planFromLines(
 {
     NewLessonPlan plan;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const BadCharacter bad = badCharacter(lines.at(i));
-        if (bad.column > 0) {
-            plan.refusal = places.place(i, bad.column) + u": "_s + bad.what;
+        const QList<BadCharacter> bad = badCharacters(lines.at(i));
+        if (!bad.isEmpty()) {
+            plan.refusal = places.place(i, bad.first().column) + u": "_s + bad.first().what;
             return plan;
         }
     }
 
-    // The title, then paragraphs: runs of lines that are not blank.
-    QList<QStringList> paragraphs;
-    bool haveTitle = false;
-    bool inParagraph = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        const QStringList words = wordsOf(line);
-        if (haveTitle) {
-            if (const int column = paragraphMarkColumn(line); column > 0) {
-                plan.refusal = places.place(i, column) + u": "_s + paragraphMarkWord();
-                return plan;
-            }
-        }
-        if (words.isEmpty()) {
-            inParagraph = false;
-            continue;
-        }
-        if (!haveTitle) {
-            plan.title = words.join(u' ');
-            haveTitle = true;
-            continue;
-        }
-        if (!inParagraph)
-            paragraphs.append(QStringList());
-        paragraphs.last() << words;
-        inParagraph = true;
-    }
-    if (!haveTitle) {
+    // The title is the first line with words; the paragraphs follow it.
+    qsizetype titleLine = 0;
+    while (titleLine < lines.size() && lineWords(lines.at(titleLine)).isEmpty())
+        ++titleLine;
+    if (titleLine == lines.size()) {
         plan.refusal = places.empty;
         return plan;
     }
-
-    QStringList lessonText { plan.title };
-    for (const QStringList &paragraph : std::as_const(paragraphs)) {
-        lessonText << u"#"_s << paragraph;
-        plan.words += int(paragraph.size());
+    plan.title = lineWords(lines.at(titleLine)).join(u' ');
+    for (qsizetype i = titleLine + 1; i < lines.size(); ++i) {
+        if (const int column = paragraphMarkColumn(lines.at(i)); column > 0) {
+            plan.refusal = places.place(i, column) + u": "_s + paragraphMarkWord();
+            return plan;
+        }
     }
+    const QList<QStringList> paragraphs = textParagraphs(lines.mid(titleLine + 1));
+    const QStringList lessonText = lessonTextLines(plan.title, paragraphs);
+    for (const QStringList &paragraph : paragraphs)
+        plan.words += int(paragraph.size());
     plan.paragraphs = int(paragraphs.size());
     plan.lines = int(lessonText.size());
     if (plan.lines > MaxLessonLines) {
