@@ -30,6 +30,7 @@ const struct
     { "pages", 10 },
     { "exercises", 10 },
     { "console", 20 }, // the console commands, the last of the core
+    { "editor", 25 }, // the lesson editor's model, above the console commands it reuses
     { "widgets", 30 }, // the floor of the windows
     { "teacher/ui", 40 }, // the password dialogs, the teacher's settings
     { "exercises/ui", 40 },
