@@ -19,6 +19,9 @@ namespace urok {
 //     const WordAlignment alignment = alignWords(oldWords, newWords);
 //     const RealignedKey key = realignKey(alignment, oldMarks);
 //     if (key.dropped > 0) notices << droppedMarksNotice(u"страдат. залог"_s, key.dropped);
+//
+// Align from the text the key was marked on to the text as it is now, not
+// keystroke by keystroke: a word changed and changed back keeps its mark.
 
 // Which old word label each new word label is.
 struct WordAlignment

@@ -4,8 +4,6 @@
 #include "exercises/AnswerKey.h"
 #include "reading/LessonText.h"
 
-#include "support/Files.h"
-
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -278,7 +276,7 @@ void TestKeyRealign::everyKeyOfTheSampleAtOnce()
     QList<QList<bool>> keys;
     for (int category = 1; category <= 5; ++category) {
         AnswerKeyEntries entries;
-        QVERIFY(readAnswerKey(readFile(answerKeyPath(QStringLiteral(UROK_SAMPLE_LESSON), category)), entries));
+        QVERIFY(LoadAnswerKey(entries, QStringLiteral(UROK_SAMPLE_LESSON), category).ok());
         QList<bool> marks;
         for (int label = 0; label <= state->WordCount; ++label)
             marks << (entries.at(size_t(label)) == u"1"_s);
