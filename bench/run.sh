@@ -107,6 +107,10 @@ table=$(awk -v runs="$runs" '
     relative("rss_mib", "rss_baseline_mib", 1.1)
     relative("rss_1000_mib", "rss_baseline_mib", 1.1)
     budget("evaluate_1000_ms", 2)
+    # The keys carried over an edit of the text within one frame.
+    budget("realign_few_1000_ms", 16)
+    budget("realign_large_1000_ms", 16)
+    budget("realign_whole_1000_ms", 16)
     if ("password_check_ms" in v)
       row("password_check_ms", "budget 50..500 ms", "50 to 500 ms", v["password_check_ms"] >= 50 && v["password_check_ms"] <= 500, "")
     budget("open_page_ms", 100)
