@@ -1,5 +1,7 @@
 #include "editor/LessonDraft.h"
 
+#include "editor/KeyRealign.h"
+
 #include "console/ConsoleText.h"
 #include "console/TeacherText.h"
 #include "exercises/AnswerKey.h"
@@ -188,6 +190,8 @@ LessonDraft LessonDraft::load(const QString &lessonDir)
             for (qsizetype k = 0; k < key.marks.size() && k < qsizetype(entries->size()); ++k)
                 key.marks[k] = entries->at(size_t(k)) == u"1";
         }
+        key.markedLines = draft.m_lines;
+        key.markedMarks = key.marks;
     }
     draft.m_savedKeys = draft.m_keys;
 
@@ -232,10 +236,9 @@ void LessonDraft::setLines(const QStringList &lines)
 {
     if (lines == m_lines)
         return;
-    const QStringList old = m_lines;
     m_lines = lines;
     m_files[TextFile].set = true;
-    followText(old);
+    followText();
 }
 
 void LessonDraft::setTitle(const QString &title)
@@ -262,21 +265,13 @@ void LessonDraft::setText(const QString &text)
     setLines(paragraphs.isEmpty() && title.isEmpty() ? QStringList() : lessonTextLines(title, paragraphs));
 }
 
-// Where the keys follow an edit of the text: realignedMarks
-// (editor/KeyRealign.h) will carry each key over word by word here. Until
-// then a key keeps its marks while the number of lines stays, and otherwise
-// keeps only label 0's, since a mark left on a word that moved would mark a
-// word the author never marked.
-void LessonDraft::followText(const QStringList &oldLines)
+// Each key is carried over from the text it was marked on, word by word.
+void LessonDraft::followText()
 {
-    if (oldLines.size() == m_lines.size())
-        return;
     for (Key &key : m_keys) {
-        KeyMarks marks = sized({}, wordCount());
-        marks[0] = key.marks.value(0, false);
-        // Label 0 is no word and stays: what is lost is the words' marks.
-        key.dropped += int(std::count(key.marks.cbegin(), key.marks.cend(), true)) - int(marks[0]);
-        key.marks = marks;
+        const RealignedKey carried = realignedMarks(key.markedLines, m_lines, key.markedMarks);
+        key.marks = sized(carried.marks, wordCount());
+        key.dropped = carried.dropped;
     }
 }
 
@@ -311,6 +306,9 @@ void LessonDraft::setKeyMarks(int category, const KeyMarks &marks)
     if (fitted == key.marks)
         return;
     key.marks = fitted;
+    key.markedLines = m_lines;
+    key.markedMarks = fitted;
+    key.dropped = 0;
     m_files[size_t(FirstKeyFile + category - 1)].set = true;
 }
 
@@ -445,8 +443,11 @@ void LessonDraft::written(int index, const QByteArray &bytes)
     if (index == TextFile) {
         m_savedLines = m_lines;
     } else if (index < QuestionFile) {
-        m_keys[size_t(index - FirstKeyFile)].dropped = 0;
-        m_savedKeys[size_t(index - FirstKeyFile)] = m_keys[size_t(index - FirstKeyFile)];
+        Key &key = m_keys[size_t(index - FirstKeyFile)];
+        key.dropped = 0;
+        key.markedLines = m_lines;
+        key.markedMarks = key.marks;
+        m_savedKeys[size_t(index - FirstKeyFile)] = key;
     } else if (index < DictionaryFile) {
         m_savedLists[size_t(index - QuestionFile)] = m_lists[size_t(index - QuestionFile)];
     }

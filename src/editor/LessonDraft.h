@@ -26,10 +26,10 @@ namespace urok {
 // encoding and line ends (LineFileFormat), a new one is Windows-1251 with
 // CR LF. The pages are bytes here: what they say is the pages' own affair.
 //
-// When the text changes, the keys follow it in followText(). Until the word
-// alignment is there, a key keeps its marks when the number of lines of
-// tt.dll stays the same, and otherwise keeps only the mark of label 0 (which
-// is no word); droppedMarks() counts what it lost.
+// When the text changes, the keys follow it word by word (editor/
+// KeyRealign.h): a word still there keeps its mark, a removed or changed
+// word loses it, a new word has none; droppedMarks() counts the marks lost
+// since the key was marked, loaded or saved.
 
 // The parts of a lesson, as the editor's sections show them.
 enum class DraftPart { Title, Text, Questions, Sentences, Key, Dictionary, Translation };
@@ -189,13 +189,18 @@ private:
         QString header;
         KeyMarks marks;
         int dropped = 0;
+        // The text the marks were made on, and the marks as made: every
+        // edit of the text is followed from there, so that a word changed
+        // and changed back keeps its mark.
+        QStringList markedLines;
+        KeyMarks markedMarks;
     };
 
     // The bytes file `index` is to hold now; `changed` when they are not
     // what the folder holds.
     QByteArray wantedBytes(int index, bool &changed) const;
     QList<DraftProblem> problemsOf(int index) const;
-    void followText(const QStringList &oldLines);
+    void followText();
     void setLines(const QStringList &lines);
     void written(int index, const QByteArray &bytes);
     bool writesFile(int index) const;

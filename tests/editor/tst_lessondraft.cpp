@@ -103,7 +103,7 @@ private slots:
     void newLessonFilesAreWindows1251WithCrLf();
     void rewrittenFilesKeepTheirEncodingAndLineEnds_data();
     void rewrittenFilesKeepTheirEncodingAndLineEnds();
-    void keysLoseTheirMarksWhenTheWordsShift();
+    void keysFollowTheText();
     void refusesWhatAFileCannotHold_data();
     void refusesWhatAFileCannotHold();
     void unreadableFilesAreNamedAndLeftAlone();
@@ -344,39 +344,67 @@ void TestLessonDraft::rewrittenFilesKeepTheirEncodingAndLineEnds()
     QCOMPARE(readFile(dir.filePath(u"vop.dll"_s)), after + lineEnd.repeated(13));
 }
 
-void TestLessonDraft::keysLoseTheirMarksWhenTheWordsShift()
+void TestLessonDraft::keysFollowTheText()
 {
     QTemporaryDir dir;
     QVERIFY(copySampleLesson(dir.path()));
     LessonDraft draft = LessonDraft::load(dir.path());
-    QList<int> marked;
-    QList<bool> labelZero;
+    QList<KeyMarks> loaded;
     for (int c = 1; c <= 5; ++c) {
-        const KeyMarks marks = draft.keyMarks(c);
-        labelZero << (c == 1 || marks.at(0));
-        QCOMPARE(marks.size(), 417);
-        marked << int(std::count(marks.cbegin() + 1, marks.cend(), true));
-        QVERIFY(marked.last() > 0);
+        loaded << draft.keyMarks(c);
+        QCOMPARE(loaded.last().size(), 417);
+        QVERIFY(std::count(loaded.last().cbegin() + 1, loaded.last().cend(), true) > 0);
     }
-    // Label 0 is no word: its mark is kept whatever the text.
-    KeyMarks first = draft.keyMarks(1);
-    first[0] = true;
-    draft.setKeyMarks(1, first);
+    const QString text = draft.text();
 
-    draft.setText(draft.text() + u" The end."_s);
+    // Words added at the end: every mark stays on its word, the new words
+    // are unmarked.
+    draft.setText(text + u" The end."_s);
     QCOMPARE(draft.wordCount(), 418);
     for (int c = 1; c <= 5; ++c) {
-        QCOMPARE(draft.droppedMarks(c), marked.at(c - 1));
-        KeyMarks expected(419, false);
-        expected[0] = labelZero.at(c - 1);
+        QCOMPARE(draft.droppedMarks(c), 0);
+        KeyMarks expected = loaded.at(c - 1);
+        expected << false << false;
         QCOMPARE(draft.keyMarks(c), expected);
     }
+
+    // The first word a key marks is changed: that mark goes, and comes back
+    // when the word does.
+    const KeyMarks passive = loaded.at(4);
+    const int label = int(std::find(passive.cbegin() + 2, passive.cend(), true) - passive.cbegin());
+    QVERIFY(label < passive.size());
+    // Label k is line k - 1 of tt.dll; the text's words are its lines after
+    // the title but for the paragraph marks "#".
+    int word = 0;
+    for (int i = 1; i < label - 1; ++i)
+        word += draft.lines().at(i) != u"#" ? 1 : 0;
+    const QString longer = draft.text();
+    QString changed;
+    int seen = 0;
+    static const QRegularExpression words(u"\\S+"_s);
+    for (QRegularExpressionMatchIterator it = words.globalMatch(longer); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (seen++ == word) {
+            QCOMPARE(m.captured(), draft.lines().at(label - 1));
+            changed = longer.first(m.capturedStart()) + u"Changed"_s + longer.sliced(m.capturedEnd());
+            break;
+        }
+    }
+    QVERIFY(!changed.isEmpty());
+    draft.setText(changed);
+    QCOMPARE(draft.droppedMarks(5), 1);
+    QVERIFY(!draft.keyMarks(5).at(label));
+    draft.setText(longer);
+    QCOMPARE(draft.droppedMarks(5), 0);
+    QVERIFY(draft.keyMarks(5).at(label));
+
+    draft.setText(changed);
     QVERIFY(draft.save().ok());
     for (int c = 1; c <= 5; ++c) {
         QCOMPARE(draft.droppedMarks(c), 0);
-        QCOMPARE(readKey(dir.filePath(answerKeyFileName(c)), 418), draft.keyMarks(c));
-        QCOMPARE(readFile(dir.filePath(answerKeyFileName(c))).count('\n'), 420);
+        QCOMPARE(readKey(dir.filePath(answerKeyFileName(c)), draft.wordCount()), draft.keyMarks(c));
     }
+    QVERIFY(!readKey(dir.filePath(answerKeyFileName(5)), draft.wordCount()).at(label));
 }
 
 void TestLessonDraft::refusesWhatAFileCannotHold_data()
