@@ -35,6 +35,7 @@ const struct
     { "teacher/ui", 40 }, // the password dialogs, the teacher's settings
     { "exercises/ui", 40 },
     { "pages/ui", 40 },
+    { "editor/ui", 45 }, // «Редактор урока», above the password dialogs it reuses
     { "shell", 50 },
 };
 
