@@ -1,13 +1,19 @@
-// The lesson editor's figures: carrying the five answer keys over an edit of
-// a text of 1000 labels, the largest the program reads, after a few edits,
-// after a large one and after the whole text was replaced.
+// The lesson editor's figures: opening a lesson of 1000 labels, the largest
+// the program reads, as a draft with its characters checked; carrying the
+// five answer keys over an edit of such a text, after a few edits, after a
+// large one and after the whole text was replaced.
 #include "editor/KeyRealign.h"
+#include "editor/LessonDraft.h"
+#include "io/TextCodec.h"
 #include "reading/LessonText.h"
 #include "state/SharedState.h"
 
 #include "BenchUtil.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -57,6 +63,19 @@ double realignMs(const QStringList &before, const QStringList &after, const QLis
     });
 }
 
+// The sample lesson with `text` as its tt.dll.
+bool writeLesson(const QString &dir, const QStringList &text)
+{
+    const QDir sample(QStringLiteral(UROK_SAMPLE_LESSON));
+    for (const QString &name : sample.entryList(QDir::Files)) {
+        if (!QFile::copy(sample.filePath(name), QDir(dir).filePath(name)))
+            return false;
+    }
+    QFile file(QDir(dir).filePath(QStringLiteral("tt.dll")));
+    return file.remove() && file.open(QIODevice::WriteOnly)
+        && file.write(encodeCp1251(text.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) > 0;
+}
+
 } // namespace
 
 int main()
@@ -89,6 +108,17 @@ int main()
     const QStringList rewritten = textOf(vocabulary, random);
 
     int sink = 0;
+    QTemporaryDir lesson;
+    if (!lesson.isValid() || !writeLesson(lesson.path(), before)) {
+        std::fprintf(stderr, "bench_editor: the lesson of 1000 labels cannot be written\n");
+        return 1;
+    }
+    // What the editor does when it opens: every file read, every character
+    // checked for the sections to mark.
+    const double openMs = bench::medianMs(51, [&](int) {
+        const LessonDraft draft = LessonDraft::load(lesson.path());
+        sink += draft.wordCount() + int(draft.problems().size());
+    });
     const double fewMs = realignMs(before, few, keys, sink);
     const double largeMs = realignMs(before, large, keys, sink);
     const double rewrittenMs = realignMs(before, rewritten, keys, sink);
@@ -97,6 +127,7 @@ int main()
         return 1;
     }
 
+    std::printf("open_draft_1000_ms %.4f ms\n", openMs);
     std::printf("realign_few_1000_ms %.4f ms\n", fewMs);
     std::printf("realign_large_1000_ms %.4f ms\n", largeMs);
     std::printf("realign_whole_1000_ms %.4f ms\n", rewrittenMs);

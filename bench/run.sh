@@ -108,6 +108,7 @@ table=$(awk -v runs="$runs" '
     relative("rss_1000_mib", "rss_baseline_mib", 1.1)
     budget("evaluate_1000_ms", 2)
     # The keys carried over an edit of the text within one frame.
+    budget("open_draft_1000_ms", 16)
     budget("realign_few_1000_ms", 16)
     budget("realign_large_1000_ms", 16)
     budget("realign_whole_1000_ms", 16)
