@@ -35,6 +35,10 @@ struct DictionaryRow
     }
 };
 
+// io/LessonFileNames.h names the two files DictionaryPage and TranslationPage
+// as well, and a header included before this one hides these types: every use
+// below says "struct", so that the order of includes does not matter.
+
 // slovar1.htm: the lesson's title (tt.dll's first line) in the heading, and
 // the rows.
 struct DictionaryPage
@@ -78,12 +82,12 @@ struct PageBytes
 // as "&nbsp;", what Windows-1251 lacks (a transcription's "ˈ", "é") as a
 // numeric reference such as "&#712;", as the sample's dictionary writes it;
 // spaces stay as typed.
-PageBytes dictionaryPageBytes(const DictionaryPage &page);
-PageBytes translationPageBytes(const TranslationPage &page);
+PageBytes dictionaryPageBytes(const struct DictionaryPage &page);
+PageBytes translationPageBytes(const struct TranslationPage &page);
 
 // The refusals alone, for marking them while the teacher types.
-QList<PageRefusal> dictionaryRefusals(const DictionaryPage &page);
-QList<PageRefusal> translationRefusals(const TranslationPage &page);
+QList<PageRefusal> dictionaryRefusals(const struct DictionaryPage &page);
+QList<PageRefusal> translationRefusals(const struct TranslationPage &page);
 
 enum class PageOrigin {
     Editor, // the editor's own (or no bytes at all): its rows are the page
@@ -97,14 +101,14 @@ enum class PageOrigin {
 struct DictionaryReading
 {
     PageOrigin origin = PageOrigin::Editor;
-    DictionaryPage page;
+    struct DictionaryPage page;
     QString reason; // Russian, why a page is foreign; empty otherwise
 };
 
 struct TranslationReading
 {
     PageOrigin origin = PageOrigin::Editor;
-    TranslationPage page;
+    struct TranslationPage page;
     QString reason;
 };
 
