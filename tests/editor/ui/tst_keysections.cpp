@@ -1,10 +1,12 @@
 #include "editor/ui/KeysSection.h"
+#include "editor/ui/PasswordsSection.h"
 
 #include "editor/KeyRealign.h"
 #include "editor/LessonDraft.h"
 #include "exercises/GrammarHunt.h"
 #include "teacher/PasswordHash.h"
 #include "teacher/TeacherPasswords.h"
+#include "teacher/ui/TeacherSettingsDialog.h"
 
 #include "support/Modal.h"
 #include "support/SampleLesson.h"
@@ -116,6 +118,7 @@ private slots:
     void passwordAskedOnce_data();
     void passwordAskedOnce();
     void droppedMarksShown();
+    void passwordsStoredAsHashes();
 };
 
 void tst_KeySections::markByClickAndKeyboard()
@@ -266,6 +269,32 @@ void tst_KeySections::droppedMarksShown()
         qPrintable(dropped->text()));
     // The view shows the text as it is now, the key as it follows it.
     QCOMPARE(section->findChild<KeyTextView *>(u"keyText"_s)->marks(), lesson.draft.keyMarks(section->category()));
+}
+
+void tst_KeySections::passwordsStoredAsHashes()
+{
+    Lesson lesson;
+    PasswordsSection section(&lesson.draft);
+    section.resize(900, 700);
+    section.show();
+    TeacherSettingsDialog *settings = section.settings();
+    QVERIFY(settings && settings->isVisible());
+    QCOMPARE(settings->target().file, lesson.path(u"urok.ini"_s));
+    const auto field = [&](const QString &name) { return section.settings()->findChild<QLineEdit *>(name); };
+    QTest::keyClicks(field(u"task4Current"_s), Task4Password);
+    QTest::keyClicks(field(u"task4New"_s), u"maple"_s);
+    QTest::keyClicks(field(u"task4Repeat"_s), u"maple"_s);
+    whenModal([](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
+    QTest::mouseClick(settings->findChild<QPushButton *>(u"save"_s), Qt::LeftButton);
+
+    const PasswordFile file = readPasswordFile(lesson.path(u"urok.ini"_s));
+    QVERIFY(file.value(PasswordKind::Task4));
+    QVERIFY(passwordMatches(*file.value(PasswordKind::Task4), u"maple"_s));
+    QVERIFY(!file.value(PasswordKind::Task4)->contains(u"maple"_s));
+    // The section stays, with the fields empty again.
+    QVERIFY(QTest::qWaitFor([&] { return section.settings() && section.settings() != settings; }));
+    QVERIFY(section.settings()->isVisible());
+    QCOMPARE(field(u"task4New"_s)->text(), QString());
 }
 
 QTEST_MAIN(tst_KeySections)
