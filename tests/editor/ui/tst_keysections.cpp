@@ -1,3 +1,4 @@
+#include "editor/ui/CheckSection.h"
 #include "editor/ui/KeysSection.h"
 #include "editor/ui/PasswordsSection.h"
 
@@ -119,6 +120,8 @@ private slots:
     void passwordAskedOnce();
     void droppedMarksShown();
     void passwordsStoredAsHashes();
+    void findingsOfASpoiltCopy_data();
+    void findingsOfASpoiltCopy();
 };
 
 void tst_KeySections::markByClickAndKeyboard()
@@ -295,6 +298,67 @@ void tst_KeySections::passwordsStoredAsHashes()
     QVERIFY(QTest::qWaitFor([&] { return section.settings() && section.settings() != settings; }));
     QVERIFY(section.settings()->isVisible());
     QCOMPARE(field(u"task4New"_s)->text(), QString());
+}
+
+void tst_KeySections::findingsOfASpoiltCopy_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes"); // line `line` of the file; empty: the file removed
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<int>("line");
+    QTest::newRow("questions missing") << u"vop.dll"_s << QByteArray() << u"Вопросы"_s << 0;
+    // Line 10 of a key: the entry of label 8.
+    QTest::newRow("key entry no flag") << u"flag3.dll"_s << QByteArray("yes") << u"Ключи"_s << 10;
+}
+
+void tst_KeySections::findingsOfASpoiltCopy()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, section);
+    QFETCH(int, line);
+    Lesson lesson;
+    QFile original(lesson.path(file));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray kept = original.readAll();
+    original.close();
+    if (bytes.isEmpty()) {
+        QVERIFY(QFile::remove(lesson.path(file)));
+    } else {
+        QList<QByteArray> lines = kept.split('\n');
+        QVERIFY(lines.size() > line);
+        lines[line - 1] = bytes + '\r';
+        QVERIFY(writeFile(lesson.path(file), lines.join('\n')));
+    }
+
+    CheckSection check(&lesson.draft);
+    QSignalSpy places(&check, &CheckSection::showPlace);
+    check.resize(900, 500);
+    check.show();
+    auto *list = check.findChild<QListWidget *>(u"findings"_s);
+    QCOMPARE(list->count(), check.findings().size());
+    int row = -1;
+    for (int i = 0; i < check.findings().size() && row < 0; ++i) {
+        const LessonFinding &finding = check.findings().at(i);
+        if (finding.file == file && finding.line == line && finding.isError())
+            row = i;
+    }
+    QVERIFY2(row >= 0, qPrintable(list->count() ? list->item(0)->text() : u"no findings"_s));
+    QCOMPARE(list->item(row)->text(), findingLine(check.findings().at(row)));
+
+    list->setFocus();
+    list->setCurrentRow(row);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(places.size(), 1);
+    QCOMPARE(places.at(0).at(0).toString(), section);
+    QCOMPARE(places.at(0).at(1).toInt(), line);
+
+    // Mended, the finding is gone at «Проверить снова».
+    QVERIFY(writeFile(lesson.path(file), kept));
+    QTest::mouseClick(check.findChild<QPushButton *>(u"checkAgain"_s), Qt::LeftButton);
+    for (const LessonFinding &finding : check.findings())
+        QVERIFY2(!(finding.file == file && finding.isError()), qPrintable(findingLine(finding)));
+    QCOMPARE(list->count(), check.findings().size());
 }
 
 QTEST_MAIN(tst_KeySections)
