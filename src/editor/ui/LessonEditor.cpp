@@ -211,12 +211,9 @@ bool LessonEditor::save()
         return false;
     const DraftSaveResult saved = m_draft.save();
     if (!saved.ok()) {
-        QString message = saved.reason;
-        if (!saved.failedFile.isEmpty())
-            message += u"\n\nНе записан: %1."_s.arg(saved.failedFile);
-        message += saved.written.isEmpty() ? u"\nНичего не записано."_s
-                                           : u"\nУже записаны: %1."_s.arg(saved.written.join(u", "_s));
-        QMessageBox::critical(this, u"Урок не сохранён"_s, message);
+        // The reason names the file and those already written, which are
+        // whole; what is left stays changed for the next try.
+        QMessageBox::critical(this, u"Урок не сохранён"_s, saved.reason);
         showFolder();
         return false;
     }

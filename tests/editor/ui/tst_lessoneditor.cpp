@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -140,8 +141,10 @@ private slots:
     void countFollowsTheText();
     void badCharacterShownAndSaveRefused_data();
     void badCharacterShownAndSaveRefused();
+    void manyProblemsSaidInPart();
     void textFromFile_data();
     void textFromFile();
+    void failedSaveNamesTheFiles();
     void closingWithChangesAsks_data();
     void closingWithChangesAsks();
     void droppedMarksSaidBeforeSaving_data();
@@ -295,6 +298,21 @@ void TestLessonEditor::badCharacterShownAndSaveRefused()
     QVERIFY(editor.window->isWindowModified());
 }
 
+void TestLessonEditor::manyProblemsSaidInPart()
+{
+    Editor editor;
+    QVERIFY(editor.open());
+    auto *text = editor.in<QPlainTextEdit>(u"Текст"_s, u"text"_s);
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    type(text, u" éééééééééééé"_s);
+    QCOMPARE(editor.window->findChild<QListWidget *>(u"problems"_s)->count(), 12);
+    QString said;
+    answer(u"OK"_s, &said);
+    editor.clickSave();
+    QCOMPARE(said.count(u"U+00E9"_s), 10);
+    QVERIFY2(said.endsWith(u"…и ещё 2 места."_s), qPrintable(said));
+}
+
 void TestLessonEditor::textFromFile_data()
 {
     QTest::addColumn<QString>("name");
@@ -331,6 +349,27 @@ void TestLessonEditor::textFromFile()
     QCOMPARE(section->findChild<QLineEdit *>(u"title"_s)->text(), title);
     QCOMPARE(section->findChild<QPlainTextEdit *>(u"text"_s)->toPlainText(), text);
     QCOMPARE(editor.window->draft().title(), title);
+    QVERIFY(editor.window->isWindowModified());
+}
+
+void TestLessonEditor::failedSaveNamesTheFiles()
+{
+    Editor editor;
+    QVERIFY(editor.open());
+    retype(editor.in<QLineEdit>(u"Текст"_s, u"title"_s), u"New Title"_s);
+    retype(editor.in<QLineEdit>(u"Вопросы"_s, u"item1"_s), u"Why?"_s);
+    // vop.dll, written after tt.dll, cannot be replaced by a file.
+    const QString questions = editor.dir.filePath(u"vop.dll"_s);
+    QVERIFY(QFile::remove(questions));
+    QVERIFY(QDir().mkdir(questions));
+
+    QString said;
+    answer(u"OK"_s, &said);
+    editor.clickSave();
+    QVERIFY2(said.contains(u"vop.dll не записан"_s), qPrintable(said));
+    QVERIFY2(said.contains(u"Уже записаны: tt.dll"_s), qPrintable(said));
+    QCOMPARE(linesOf(editor.dir.filePath(u"tt.dll"_s)).first(), u"New Title"_s);
+    QVERIFY(QFileInfo(questions).isDir());
     QVERIFY(editor.window->isWindowModified());
 }
 
