@@ -73,17 +73,21 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption teacherSettings(QStringLiteral("teacher-settings"),
         QStringLiteral("Открыть окно «Настройки учителя»: пароли и отметки, без терминала.\nOpen the teacher's "
                        "settings window: passwords and marks, without a terminal."));
+    const QCommandLineOption editLesson(QStringLiteral("edit-lesson"),
+        QStringLiteral("Открыть «Редактор урока» на папке DIR; без DIR — на последнем уроке, а если его нет, "
+                       "выбрать папку в окне.\nOpen the lesson editor on DIR; without DIR, on the last lesson, or "
+                       "choose the folder in a dialog."));
     const QCommandLineOption sampleLesson(QStringLiteral("sample-lesson"),
         QStringLiteral("Открыть установленный урок-образец.\nOpen the installed sample lesson."));
     QCommandLineOption exitWhenShown(
         QStringLiteral("exit-when-shown"), QStringLiteral("Exit once the main window is shown (tests)."));
     exitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({ help, version, lesson, settings, author, setPassword, system, checkLesson, chooseLesson,
-        newLesson, sampleLesson, teacherSettings, exitWhenShown });
+        newLesson, editLesson, sampleLesson, teacherSettings, exitWhenShown });
     parser.addPositionalArgument(QStringLiteral("DIR"),
-        QStringLiteral("Папка урока, как у --lesson; папка для --check-lesson, --choose-lesson "
-                       "и --new-lesson.\nThe lesson directory, as --lesson gives it; the "
-                       "directory of --check-lesson, --choose-lesson and --new-lesson."),
+        QStringLiteral("Папка урока, как у --lesson; папка для --check-lesson, --choose-lesson, "
+                       "--edit-lesson и --new-lesson.\nThe lesson directory, as --lesson gives it; the "
+                       "directory of --check-lesson, --choose-lesson, --edit-lesson and --new-lesson."),
         QStringLiteral("[DIR]"));
     parser.addPositionalArgument(QStringLiteral("TEXTFILE"),
         QStringLiteral("Текст нового урока для --new-lesson.\nThe text of a new lesson, for "
@@ -92,21 +96,22 @@ CommandLine parseCommandLine(const QStringList &arguments)
 
     CommandLine result;
     const bool parsed = parser.parse(arguments);
-    // The parser knows no optional values: the DIR of --check-lesson and
-    // --choose-lesson, and DIR TEXTFILE of --new-lesson, come as positional arguments.
+    // The parser knows no optional values: the DIR of --check-lesson,
+    // --choose-lesson and --edit-lesson, and DIR TEXTFILE of --new-lesson, come as positional arguments.
     QStringList positional = parser.positionalArguments();
     result.checkLesson = parser.isSet(checkLesson);
     result.chooseLesson = parser.isSet(chooseLesson);
     result.newLesson = parser.isSet(newLesson);
+    result.editLesson = parser.isSet(editLesson);
     result.sampleLesson = parser.isSet(sampleLesson);
     result.teacherSettings = parser.isSet(teacherSettings);
     result.lessonDir = parser.value(lesson);
     QStringList commands;
-    for (const auto &[set, name] :
-        { std::pair { result.checkLesson, "--check-lesson" }, std::pair { result.chooseLesson, "--choose-lesson" },
-            std::pair { result.newLesson, "--new-lesson" }, std::pair { result.sampleLesson, "--sample-lesson" },
-            std::pair { result.teacherSettings, "--teacher-settings" },
-            std::pair { parser.isSet(setPassword), "--set-password" } }) {
+    for (const auto &[set, name] : { std::pair { result.checkLesson, "--check-lesson" },
+             std::pair { result.chooseLesson, "--choose-lesson" }, std::pair { result.newLesson, "--new-lesson" },
+             std::pair { result.editLesson, "--edit-lesson" }, std::pair { result.sampleLesson, "--sample-lesson" },
+             std::pair { result.teacherSettings, "--teacher-settings" },
+             std::pair { parser.isSet(setPassword), "--set-password" } }) {
         if (set)
             commands << QString::fromLatin1(name);
     }
@@ -120,6 +125,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
             result.checkLessonDir = positional.takeFirst();
         else if (result.chooseLesson)
             result.chooseLessonDir = positional.takeFirst();
+        else if (result.editLesson)
+            result.editLessonDir = positional.takeFirst();
         else if (result.lessonDir.isEmpty() && !result.sampleLesson)
             result.lessonDir = positional.takeFirst(); // `urok DIR` is `urok --lesson DIR`
     }

@@ -18,6 +18,8 @@ struct CommandLine
     QString checkLessonDir; // DIR; empty: the lesson directory
     bool chooseLesson = false; // --choose-lesson [DIR]
     QString chooseLessonDir; // DIR; empty: ask in the folder dialog
+    bool editLesson = false; // --edit-lesson [DIR]: the window «Редактор урока»
+    QString editLessonDir; // DIR; empty: the last lesson, else ask in the folder dialog
     bool teacherSettings = false; // --teacher-settings: the window «Настройки учителя»
     bool newLesson = false; // --new-lesson DIR TEXTFILE
     QString newLessonDir;

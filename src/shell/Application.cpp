@@ -4,6 +4,7 @@
 #include "console/NewLesson.h"
 #include "console/SetPasswordCommand.h"
 #include "console/StandardStreams.h"
+#include "editor/ui/LessonEditor.h"
 #include "io/LessonFileNames.h"
 #include "io/LessonLocation.h"
 #include "reading/LessonText.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
@@ -290,6 +292,67 @@ int runTeacherSettings(const CommandLine &options)
     return 0;
 }
 
+int runEditLesson(const CommandLine &options, QTextStream &errors)
+{
+    installTranslations();
+    installAppearance();
+    QApplication::setWindowIcon(applicationIcon());
+    const QString sample = sampleLessonDirectory(QCoreApplication::applicationDirPath());
+    QString folder = options.editLessonDir;
+    // A lesson named, or picked in the dialog, is remembered as the lesson
+    // opened last; the last lesson itself needs no remembering.
+    bool chosen = !folder.isEmpty();
+    if (folder.isEmpty() && QFileInfo(lastLesson()).isDir())
+        folder = lastLesson();
+    if (folder.isEmpty()) {
+        QFileDialog dialog(
+            nullptr, QStringLiteral("Редактор урока: папка урока"), chooserStartDirectory(lastLesson(), sample));
+        dialog.setObjectName(QStringLiteral("chooseLessonFolder"));
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        if (options.exitWhenShown) {
+            QMetaObject::invokeMethod(
+                &dialog,
+                [&dialog] {
+                    std::fputs("shown\n", stdout);
+                    std::fflush(stdout);
+                    dialog.reject();
+                },
+                Qt::QueuedConnection);
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return 0;
+        folder = dialog.selectedFiles().constFirst();
+        chosen = true;
+    }
+    folder = QDir::cleanPath(QDir(folder).absolutePath());
+    if (!QFileInfo(folder).isDir()) {
+        const QString message = QStringLiteral("Папки урока %1 нет.").arg(QDir::toNativeSeparators(folder));
+        errors << "urok: " << message << Qt::endl;
+        askAboveAll(QMessageBox::Critical, QStringLiteral("urok"), message, QMessageBox::Ok, nullptr);
+        return 1;
+    }
+    LessonEditor editor(folder, sample);
+    editor.show();
+    afterFirstFrame(&editor, [&editor, &errors, chosen, exitWhenShown = options.exitWhenShown] {
+        if (exitWhenShown) {
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+        }
+        if (chosen && holdsLessonText(editor.draft().folder())) {
+            const FileResult remembered = rememberLastLesson(editor.draft().folder());
+            if (!remembered.ok())
+                errors << "urok: "
+                       << QStringLiteral("последний урок не запомнен в %1: %2")
+                              .arg(QDir::toNativeSeparators(runStateFile()), remembered.reason)
+                       << Qt::endl;
+        }
+        if (exitWhenShown)
+            QCoreApplication::quit();
+    });
+    return QApplication::exec();
+}
+
 int runApplication(int argc, char *argv[])
 {
     const CommandLine options = parseCommandLine(commandLineArguments(argc, argv));
@@ -347,6 +410,8 @@ int runApplication(int argc, char *argv[])
         return runChooseLesson(options, errors);
     if (options.teacherSettings)
         return runTeacherSettings(options);
+    if (options.editLesson)
+        return runEditLesson(options, errors);
     return runLesson(options, errors);
 }
 

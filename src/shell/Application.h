@@ -36,6 +36,11 @@ int runChooseLesson(const CommandLine &options, QTextStream &errors);
 // it is closed.
 int runTeacherSettings(const CommandLine &options);
 
+// --edit-lesson [DIR], with an application object already made: «Редактор
+// урока» on DIR, else on the last lesson, else on a folder chosen in the
+// dialog. Cancel ends the run with status 0, a folder that is not there with 1.
+int runEditLesson(const CommandLine &options, QTextStream &errors);
+
 // Where that window may write: the lesson offered is --lesson (or the
 // installed sample with --sample-lesson), else `lastLessonDir`, and its
 // urok.ini is proposed unless --settings names a file; never the sample

@@ -71,6 +71,13 @@ void TestCommandLine::commands_data()
         << QStringList { "urok", "--new-lesson", "/x" } << "error: --new-lesson";
     QTest::newRow("new lesson with a third argument")
         << QStringList { "urok", "--new-lesson", "/x", "t.txt", "u" } << "error: лишний аргумент: u";
+    QTest::newRow("edit") << QStringList { "urok", "--edit-lesson" } << "edit []";
+    QTest::newRow("edit DIR") << QStringList { "urok", "--edit-lesson", "/home/t/Урок 7" } << "edit [/home/t/Урок 7]";
+    QTest::newRow("edit DIR, the option last") << QStringList { "urok", "/x", "--edit-lesson" } << "edit [/x]";
+    QTest::newRow("edit with a second directory")
+        << QStringList { "urok", "--edit-lesson", "/x", "/y" } << "error: лишний аргумент: /y";
+    QTest::newRow("edit and new lesson") << QStringList { "urok", "--edit-lesson", "--new-lesson", "/x", "t.txt" }
+                                         << "error: ключи --new-lesson и --edit-lesson";
     QTest::newRow("sample") << QStringList { "urok", "--sample-lesson" } << "sample";
     QTest::newRow("sample and a directory")
         << QStringList { "urok", "--sample-lesson", "/x" } << "error: лишний аргумент: /x";
@@ -90,6 +97,8 @@ void TestCommandLine::commands()
         fields = QStringLiteral("choose [%1]").arg(options.chooseLessonDir);
     else if (options.newLesson)
         fields = QStringLiteral("new [%1] [%2]").arg(options.newLessonDir, options.newLessonTextFile);
+    else if (options.editLesson)
+        fields = QStringLiteral("edit [%1]").arg(options.editLessonDir);
     else if (options.sampleLesson)
         fields = QStringLiteral("sample");
     QVERIFY2(fields.startsWith(parsed), qPrintable(fields));

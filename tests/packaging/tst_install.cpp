@@ -127,6 +127,9 @@ void TestInstall::desktopEntryStartsTheInstalledProgram_data()
                                            << "urok --sample-lesson" << QString() << false;
     QTest::newRow("action «Настройки учителя»") << "Desktop Action teacher-settings"
                                                 << "urok --teacher-settings" << QString() << false;
+    // No last lesson in a fresh configuration: the folder dialog comes up.
+    QTest::newRow("action «Редактор урока»") << "Desktop Action edit-lesson"
+                                             << "urok --edit-lesson" << QString() << false;
 }
 
 void TestInstall::desktopEntryStartsTheInstalledProgram()
@@ -152,11 +155,13 @@ void TestInstall::desktopEntryStartsTheInstalledProgram()
     // when handed over on purpose (dropped on it, or opened with it).
     QVERIFY(!groups.value(QStringLiteral("Desktop Entry")).contains(QStringLiteral("MimeType")));
     QCOMPARE(groups.value(QStringLiteral("Desktop Entry")).value(QStringLiteral("Actions")),
-        QStringLiteral("sample-lesson;teacher-settings;"));
+        QStringLiteral("sample-lesson;teacher-settings;edit-lesson;"));
     QCOMPARE(groups.value(QStringLiteral("Desktop Action sample-lesson")).value(QStringLiteral("Name[ru]")),
         QStringLiteral("Урок-образец"));
     QCOMPARE(groups.value(QStringLiteral("Desktop Action teacher-settings")).value(QStringLiteral("Name[ru]")),
         QStringLiteral("Настройки учителя"));
+    QCOMPARE(groups.value(QStringLiteral("Desktop Action edit-lesson")).value(QStringLiteral("Name[ru]")),
+        QStringLiteral("Редактор урока"));
     if (exec.contains(u"%f") && folder.isEmpty())
         return; // the folder dialog, driven in shell_tst_lessonchooser
 
@@ -171,7 +176,11 @@ void TestInstall::desktopEntryStartsTheInstalledProgram()
     QVERIFY2(run.status == 0 && run.out == u"shown\n",
         qPrintable(QStringLiteral("status %1: %2").arg(run.status).arg(run.err)));
     if (!remembers) {
-        QCOMPARE(QDir(config.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QStringList written = QDir(config.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        // The folder dialog that came up keeps Qt's own history there.
+        if (group == u"Desktop Action edit-lesson")
+            written.removeAll(QStringLiteral("QtProject.conf"));
+        QCOMPARE(written, QStringList());
         return;
     }
     // The installed sample, wherever the prefix: the last lesson opened.
