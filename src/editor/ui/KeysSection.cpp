@@ -347,6 +347,18 @@ void KeysSection::chooseCategory(int category)
     showCounts();
 }
 
+QList<int> KeysSection::unsavedKeys() const
+{
+    QList<int> unsaved;
+    if (!m_open)
+        return unsaved;
+    for (int c = 1; c <= 5; ++c) {
+        if (m_working[size_t(c - 1)] != draft()->keyMarks(c))
+            unsaved << c;
+    }
+    return unsaved;
+}
+
 void KeysSection::showCounts()
 {
     for (int c = 1; c <= KeyCount; ++c) {

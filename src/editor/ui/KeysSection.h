@@ -90,6 +90,10 @@ public:
     void reload() override;
 
     bool isOpen() const { return m_open; }
+
+    // The categories whose marks were changed here but not yet put into the
+    // draft with «Сохранить ключ».
+    QList<int> unsavedKeys() const;
     // The category shown, 1 to 5.
     int category() const { return m_category; }
     void chooseCategory(int category);

@@ -3,9 +3,14 @@
 #include "console/ConsoleText.h"
 #include "console/NewLesson.h"
 #include "editor/KeyRealign.h"
+#include "editor/ui/CheckSection.h"
+#include "editor/ui/DictionarySection.h"
 #include "editor/ui/EditorSection.h"
+#include "editor/ui/KeysSection.h"
 #include "editor/ui/ListSection.h"
+#include "editor/ui/PasswordsSection.h"
 #include "editor/ui/TextSection.h"
+#include "editor/ui/TranslationSection.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -90,8 +95,34 @@ void LessonEditor::addLessonSections()
     addSection(new TextSection(&m_draft));
     addSection(new ListSection(&m_draft, CardList::Questions));
     addSection(new ListSection(&m_draft, CardList::Sentences));
-    // «Словарь», «Перевод»: DictionarySection, TranslationSection.
-    // «Ключи», «Пароли», «Проверка»: KeysSection, PasswordsSection, CheckSection.
+    addSection(m_dictionary = new DictionarySection(&m_draft));
+    addSection(m_translation = new TranslationSection(&m_draft));
+    addSection(m_keys = new KeysSection(&m_draft));
+    addSection(new PasswordsSection(&m_draft));
+    auto *check = new CheckSection(&m_draft);
+    addSection(check);
+    // A finding opens the section of its file.
+    connect(check, &CheckSection::showPlace, this, [this](const QString &sectionTitle, int) {
+        for (qsizetype i = 0; i < m_sections.size(); ++i) {
+            if (m_sections.at(i)->sectionTitle() == sectionTitle)
+                showSection(int(i));
+        }
+    });
+}
+
+// What a section holds that the draft cannot take yet: a cell of a page it
+// refused, and marks not yet put into their key.
+QStringList LessonEditor::pendingInSections() const
+{
+    QStringList pending;
+    for (const PageRefusal &refusal : m_dictionary->refusals())
+        pending << u"Словарь: "_s + refusal.reason;
+    for (const PageRefusal &refusal : m_translation->refusals())
+        pending << u"Перевод: "_s + refusal.reason;
+    for (const int category : m_keys->unsavedKeys())
+        pending << u"Ключи: отметки ключа «%1» не сохранены кнопкой «Сохранить ключ»"_s.arg(
+            QString::fromUtf16(KeyNames[category - 1]));
+    return pending;
 }
 
 void LessonEditor::addSection(EditorSection *section)
@@ -189,6 +220,13 @@ bool LessonEditor::confirmDroppedMarks()
 
 bool LessonEditor::save()
 {
+    // A cell still being typed in is taken into its page first.
+    m_save->setFocus(Qt::OtherFocusReason);
+    if (const QStringList pending = pendingInSections(); !pending.isEmpty()) {
+        QMessageBox::warning(this, u"Урок не сохранён"_s,
+            u"Урок не сохранён: сначала исправьте или сохраните эти места.\n\n"_s + pending.join(u'\n'));
+        return false;
+    }
     if (m_readOnly)
         return saveCopy();
     if (const QList<DraftProblem> problems = m_draft.problems(); !problems.isEmpty()) {

@@ -14,7 +14,10 @@ class QStackedWidget;
 
 namespace urok {
 
+class DictionarySection;
 class EditorSection;
+class KeysSection;
+class TranslationSection;
 
 // «Редактор урока»: the lesson's sections listed on the left, the one chosen
 // on the right, and the commands that save the lesson or make a new one. The
@@ -55,6 +58,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QStringList pendingInSections() const;
     void addLessonSections();
     void loadDraft(const QString &lessonDir);
     void sectionEdited(EditorSection *section);
@@ -69,6 +73,9 @@ private:
     QString m_sampleDir;
     bool m_readOnly = false;
     QList<EditorSection *> m_sections;
+    DictionarySection *m_dictionary = nullptr;
+    TranslationSection *m_translation = nullptr;
+    KeysSection *m_keys = nullptr;
     QList<bool> m_stale;
     QListWidget *m_list;
     QStackedWidget *m_stack;

@@ -1,4 +1,5 @@
 // «Редактор урока» driven as a teacher drives it, against the files it saves.
+#include "editor/EditorPages.h"
 #include "editor/KeyRealign.h"
 #include "editor/ui/EditorSection.h"
 #include "editor/ui/LessonEditor.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -137,6 +139,7 @@ class TestLessonEditor : public QObject
 private slots:
     void sectionsInTheirOrder();
     void editTitleAndQuestionThenSave();
+    void refusedCellOfAPageStopsTheSave();
     void countFollowsTheText_data();
     void countFollowsTheText();
     void badCharacterShownAndSaveRefused_data();
@@ -161,11 +164,47 @@ void TestLessonEditor::sectionsInTheirOrder()
     QStringList names;
     for (int i = 0; i < list->count(); ++i)
         names << list->item(i)->text();
-    // The sections built so far, in the lesson's order.
-    QCOMPARE(names.mid(0, 3), (QStringList { u"Текст"_s, u"Вопросы"_s, u"Предложения"_s }));
+    // One section per part of the lesson, in the lesson's order.
+    QCOMPARE(names,
+        (QStringList { u"Текст"_s, u"Вопросы"_s, u"Предложения"_s, u"Словарь"_s, u"Перевод"_s, u"Ключи"_s, u"Пароли"_s,
+            u"Проверка"_s }));
     QVERIFY(editor.window->windowTitle().contains(QDir::toNativeSeparators(editor.dir.path())));
     QVERIFY(!editor.window->isWindowModified());
     QCOMPARE(editor.window->findChild<QPushButton *>(u"save"_s)->text(), u"&Сохранить"_s);
+}
+
+// A cell the page refused is not in the draft: saving then would quietly
+// leave it out, so the save is refused until it is mended.
+void TestLessonEditor::refusedCellOfAPageStopsTheSave()
+{
+    Editor editor;
+    QVERIFY(editor.dir.isValid() && copySampleLesson(editor.dir.path()));
+    QVERIFY(writeBytes(QDir(editor.dir.path()).filePath(u"slovar1.htm"_s),
+        dictionaryPageBytes({ u"The Iron Lady of Paris"_s, { { u"tower"_s, u"башня"_s, {} } } }).bytes));
+    editor.window = std::make_unique<LessonEditor>(editor.dir.path(), QStringLiteral(UROK_SAMPLE_LESSON));
+    editor.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor.window.get()));
+    retype(editor.in<QLineEdit>(u"Вопросы"_s, u"item3"_s), u"Кто построил башню?"_s);
+    const QMap<QString, QByteArray> before = filesOf(editor.dir.path());
+
+    auto *table = editor.in<QTableWidget>(u"Словарь"_s, u"dictionaryTable"_s);
+    QVERIFY(table);
+    table->setFocus();
+    table->setCurrentCell(0, 1);
+    QTest::keyClick(table, Qt::Key_F2);
+    QWidget *cell = QApplication::focusWidget();
+    QVERIFY(cell && cell->parentWidget() == table->viewport());
+    QGuiApplication::clipboard()->setText(u"баш\u0007ня"_s);
+    QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
+    // Saved while the cell is still being typed in: it is taken first.
+    QString said;
+    answer(u"OK"_s, &said);
+    editor.clickSave();
+    QTRY_VERIFY(!said.isEmpty());
+    QVERIFY2(said.contains(u"Словарь: строка 1, столбец «Перевод»"_s), qPrintable(said));
+    QCOMPARE(filesOf(editor.dir.path()), before);
+    QVERIFY(editor.window->isWindowModified());
 }
 
 void TestLessonEditor::editTitleAndQuestionThenSave()
