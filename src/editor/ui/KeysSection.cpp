@@ -231,17 +231,17 @@ void KeyTextView::keyPressEvent(QKeyEvent *event)
 }
 
 KeysSection::KeysSection(LessonDraft *draft, QWidget *parent)
-    : KeysSection(draft, PasswordSettings::forLesson(draft->folder()), parent)
-{
-}
-
-KeysSection::KeysSection(LessonDraft *draft, PasswordSettings passwords, QWidget *parent)
     : EditorSection(draft, parent)
-    , m_passwords(std::move(passwords))
 {
     setObjectName(QStringLiteral("keysSection"));
     buildControls();
     reload();
+}
+
+KeysSection::KeysSection(LessonDraft *draft, PasswordSettings passwords, QWidget *parent)
+    : KeysSection(draft, parent)
+{
+    m_passwords = std::move(passwords);
 }
 
 void KeysSection::buildControls()
@@ -417,7 +417,8 @@ void KeysSection::askPassword()
 {
     if (m_open)
         return;
-    const PasswordSetting setting = lookUpPasswordHash(m_passwords, PasswordKind::Task4);
+    const PasswordSetting setting = lookUpPasswordHash(
+        m_passwords ? *m_passwords : PasswordSettings::forLesson(draft()->folder()), PasswordKind::Task4);
     if (setting.hash.isEmpty()) {
         // No entry could be right: the reason, and no box for a password
         // that does not exist.

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -109,7 +110,10 @@ private:
     void showCounts();
     void showDropped();
 
-    PasswordSettings m_passwords;
+    // Where the password is looked up; by default the settings of the
+    // draft's folder as it is when the password is asked (the window loads
+    // the lesson after it makes its sections, and «Пароли» may change it).
+    std::optional<PasswordSettings> m_passwords;
     bool m_asked = false;
     bool m_open = false;
     int m_category = 1;

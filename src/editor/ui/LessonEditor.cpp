@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -127,10 +128,16 @@ QStringList LessonEditor::pendingInSections() const
 
 void LessonEditor::addSection(EditorSection *section)
 {
-    section->setParent(m_stack);
     m_sections << section;
     m_stale << false;
-    m_stack->addWidget(section);
+    // In a scroll area of its own: the tallest section (the settings of
+    // «Пароли») would otherwise make the window taller than a 768-line
+    // screen, its save button out of reach.
+    auto *scroll = new QScrollArea(m_stack);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(section);
+    m_stack->addWidget(scroll);
     m_list->addItem(section->sectionTitle());
     // Wide enough for the longest name, and no wider.
     m_list->setFixedWidth(m_list->sizeHintForColumn(0) + 4 * m_list->frameWidth() + 24);

@@ -2,9 +2,11 @@
 #include "editor/EditorPages.h"
 #include "editor/KeyRealign.h"
 #include "editor/ui/EditorSection.h"
+#include "editor/ui/KeysSection.h"
 #include "editor/ui/LessonEditor.h"
 #include "editor/ui/TextSection.h"
 #include "io/TextCodec.h"
+#include "teacher/PasswordHash.h"
 
 #include "support/EnforcedPermissions.h"
 #include "support/Files.h"
@@ -140,6 +142,7 @@ private slots:
     void sectionsInTheirOrder();
     void editTitleAndQuestionThenSave();
     void refusedCellOfAPageStopsTheSave();
+    void keysOpenWithTheLessonsTask4Password();
     void countFollowsTheText_data();
     void countFollowsTheText();
     void badCharacterShownAndSaveRefused_data();
@@ -205,6 +208,31 @@ void TestLessonEditor::refusedCellOfAPageStopsTheSave()
     QVERIFY2(said.contains(u"Словарь: строка 1, столбец «Перевод»"_s), qPrintable(said));
     QCOMPARE(filesOf(editor.dir.path()), before);
     QVERIFY(editor.window->isWindowModified());
+}
+
+// The window makes its sections before it loads the lesson: «Ключи» must
+// look the password up in the lesson's folder when it asks, not where the
+// draft stood when the section was made.
+void TestLessonEditor::keysOpenWithTheLessonsTask4Password()
+{
+    Editor editor;
+    QVERIFY(editor.dir.isValid() && copySampleLesson(editor.dir.path(), { u"urok.ini"_s }));
+    QVERIFY(writeBytes(QDir(editor.dir.path()).filePath(u"urok.ini"_s),
+        "[passwords]\r\ntask4=\"" + hashPassword(u"grove"_s).toLatin1() + "\"\r\n"));
+    editor.window = std::make_unique<LessonEditor>(editor.dir.path(), QStringLiteral(UROK_SAMPLE_LESSON));
+    editor.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor.window.get()));
+
+    bool asked = false;
+    whenModal<QDialog>([&asked](QDialog *dialog) {
+        asked = dialog->inherits("urok::frmPASS4");
+        dialog->findChild<QLineEdit *>(u"txt1"_s)->setText(u"grove"_s);
+        dialog->findChild<QPushButton *>(u"Комманда1"_s)->click();
+    });
+    auto *keys = editor.section(u"Ключи"_s)->findChild<KeysSection *>();
+    QVERIFY(keys);
+    QTRY_VERIFY(asked);
+    QTRY_VERIFY(keys->isOpen());
 }
 
 void TestLessonEditor::editTitleAndQuestionThenSave()
