@@ -1,15 +1,18 @@
 // The lesson editor's figures: opening a lesson of 1000 labels, the largest
-// the program reads, as a draft with its characters checked; carrying the
-// five answer keys over an edit of such a text, after a few edits, after a
-// large one and after the whole text was replaced.
+// the program reads, as a draft with its characters checked, and as the
+// window that shows it; carrying the five answer keys over an edit of such a
+// text, after a few edits, after a large one and after the whole text was
+// replaced.
 #include "editor/KeyRealign.h"
 #include "editor/LessonDraft.h"
+#include "editor/ui/LessonEditor.h"
 #include "io/TextCodec.h"
 #include "reading/LessonText.h"
 #include "state/SharedState.h"
 
 #include "BenchUtil.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -78,8 +81,10 @@ bool writeLesson(const QString &dir, const QStringList &text)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    bench::offscreenWithoutDisplay();
+    QApplication app(argc, argv);
     auto sample = std::make_unique<SharedState>();
     if (!loadLessonTextFile(QStringLiteral(UROK_SAMPLE_LESSON), *sample).ok()) {
         std::fprintf(stderr, "bench_editor: the sample lesson's text cannot be read\n");
@@ -119,6 +124,14 @@ int main()
         const LessonDraft draft = LessonDraft::load(lesson.path());
         sink += draft.wordCount() + int(draft.problems().size());
     });
+    // The window as the teacher gets it: the draft loaded, every section
+    // made and the first («Текст») shown with its count and marks.
+    const double windowMs = bench::medianMs(25, [&](int) {
+        LessonEditor window(lesson.path());
+        window.show();
+        QCoreApplication::processEvents();
+        sink += int(window.isVisible());
+    });
     const double fewMs = realignMs(before, few, keys, sink);
     const double largeMs = realignMs(before, large, keys, sink);
     const double rewrittenMs = realignMs(before, rewritten, keys, sink);
@@ -128,6 +141,7 @@ int main()
     }
 
     std::printf("open_draft_1000_ms %.4f ms\n", openMs);
+    std::printf("open_editor_1000_ms %.4f ms\n", windowMs);
     std::printf("realign_few_1000_ms %.4f ms\n", fewMs);
     std::printf("realign_large_1000_ms %.4f ms\n", largeMs);
     std::printf("realign_whole_1000_ms %.4f ms\n", rewrittenMs);

@@ -109,6 +109,7 @@ table=$(awk -v runs="$runs" '
     budget("evaluate_1000_ms", 2)
     # The keys carried over an edit of the text within one frame.
     budget("open_draft_1000_ms", 16)
+    budget("open_editor_1000_ms", 16)
     budget("realign_few_1000_ms", 16)
     budget("realign_large_1000_ms", 16)
     budget("realign_whole_1000_ms", 16)

@@ -84,8 +84,12 @@ LessonEditor::LessonEditor(const QString &lessonDir, const QString &sampleDir, Q
     connect(m_newLesson, &QPushButton::clicked, this, &LessonEditor::newLesson);
 
     addLessonSections();
+    // The sections were made on an empty draft and hold nothing of their
+    // own: each is filled when first shown, so that the window opens within
+    // a frame however large the lesson.
+    loadDraft(lessonDir, Fill::WhenShown);
     m_list->setCurrentRow(0);
-    loadDraft(lessonDir);
+    showSection(0);
     resize(1000, 680);
 }
 
@@ -174,11 +178,14 @@ void LessonEditor::reloadAll()
     }
 }
 
-void LessonEditor::loadDraft(const QString &lessonDir)
+void LessonEditor::loadDraft(const QString &lessonDir, Fill fill)
 {
     m_draft = LessonDraft::load(lessonDir);
     m_readOnly = !m_draft.folderWritable();
-    reloadAll();
+    if (fill == Fill::Now)
+        reloadAll();
+    else
+        m_stale.fill(true);
     showFolder();
     if (!m_draft.readFailures().isEmpty()) {
         QStringList lines;

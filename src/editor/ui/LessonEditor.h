@@ -60,7 +60,10 @@ protected:
 private:
     QStringList pendingInSections() const;
     void addLessonSections();
-    void loadDraft(const QString &lessonDir);
+    // Every section filled from the new draft at once, or each when it is
+    // next shown.
+    enum class Fill : quint8 { Now, WhenShown };
+    void loadDraft(const QString &lessonDir, Fill fill = Fill::Now);
     void sectionEdited(EditorSection *section);
     void reloadAll();
     void showFolder();
