@@ -106,11 +106,13 @@ void LessonEditor::addLessonSections()
     addSection(new PasswordsSection(&m_draft));
     auto *check = new CheckSection(&m_draft);
     addSection(check);
-    // A finding opens the section of its file.
-    connect(check, &CheckSection::showPlace, this, [this](const QString &sectionTitle, int) {
+    // A finding opens the section of its file, at its line.
+    connect(check, &CheckSection::showPlace, this, [this](const QString &sectionTitle, int line) {
         for (qsizetype i = 0; i < m_sections.size(); ++i) {
-            if (m_sections.at(i)->sectionTitle() == sectionTitle)
+            if (m_sections.at(i)->sectionTitle() == sectionTitle) {
                 showSection(int(i));
+                m_sections.at(i)->showLine(line);
+            }
         }
     });
 }

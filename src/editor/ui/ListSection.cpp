@@ -134,4 +134,13 @@ void ListSection::showProblems()
     m_problems->setVisible(!lines.isEmpty());
 }
 
+void ListSection::showLine(int line)
+{
+    QLineEdit *edit = line <= 1 ? m_header : m_items.value(line - 2, nullptr);
+    if (!edit)
+        return;
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+}
+
 } // namespace urok

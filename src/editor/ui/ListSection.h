@@ -21,6 +21,8 @@ public:
 
     QString sectionTitle() const override;
     void reload() override;
+    // Line 1 is the header, line n + 1 item n.
+    void showLine(int line) override;
 
 private:
     void rowEdited();

@@ -16,7 +16,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -268,6 +270,35 @@ void TextSection::showProblems()
         if (m_problems->item(i)->data(Qt::UserRole).toInt() < 0)
             m_title->setToolTip(m_problems->item(i)->text());
     }
+}
+
+void TextSection::showLine(int line)
+{
+    if (line <= 1) {
+        m_title->setFocus(Qt::OtherFocusReason);
+        m_title->selectAll();
+        return;
+    }
+    // The text's words are the lines after the title but for the
+    // paragraph marks "#"; a mark's line points at the word after it.
+    const QStringList &lines = draft()->lines();
+    int word = 0;
+    for (int i = 1; i < qMin(line - 1, int(lines.size())); ++i)
+        word += lines.at(i) != u"#" ? 1 : 0;
+    static const QRegularExpression words(u"\\S+"_s);
+    int seen = 0;
+    for (QRegularExpressionMatchIterator it = words.globalMatch(m_text->toPlainText()); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (seen++ < word)
+            continue;
+        QTextCursor cursor(m_text->document());
+        cursor.setPosition(int(m.capturedStart()));
+        cursor.setPosition(int(m.capturedEnd()), QTextCursor::KeepAnchor);
+        m_text->setTextCursor(cursor);
+        m_text->ensureCursorVisible();
+        break;
+    }
+    m_text->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace urok

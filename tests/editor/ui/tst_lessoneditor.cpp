@@ -143,6 +143,9 @@ private slots:
     void editTitleAndQuestionThenSave();
     void refusedCellOfAPageStopsTheSave();
     void keysOpenWithTheLessonsTask4Password();
+    void findingOpensItsSectionAndLine_data();
+    void findingOpensItsSectionAndLine();
+    void textLineSelectsItsWord();
     void countFollowsTheText_data();
     void countFollowsTheText();
     void badCharacterShownAndSaveRefused_data();
@@ -233,6 +236,78 @@ void TestLessonEditor::keysOpenWithTheLessonsTask4Password()
     QVERIFY(keys);
     QTRY_VERIFY(asked);
     QTRY_VERIFY(keys->isOpen());
+}
+
+void TestLessonEditor::findingOpensItsSectionAndLine_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("line"); // of the file, blanked
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("control"); // that gets the focus
+
+    // An empty question the draws may pick: an error at its line.
+    QTest::newRow("a question") << u"vop.dll"_s << 5 << u"Вопросы"_s << u"item4"_s;
+    QTest::newRow("a sentence") << u"predloj.dll"_s << 12 << u"Предложения"_s << u"item11"_s;
+}
+
+void TestLessonEditor::findingOpensItsSectionAndLine()
+{
+    QFETCH(QString, file);
+    QFETCH(int, line);
+    QFETCH(QString, section);
+    QFETCH(QString, control);
+
+    Editor editor;
+    QVERIFY(editor.dir.isValid() && copySampleLesson(editor.dir.path()));
+    const QString path = QDir(editor.dir.path()).filePath(file);
+    QList<QByteArray> lines = readFile(path).split('\n');
+    QVERIFY(lines.size() > line);
+    lines[line - 1] = "\r";
+    QVERIFY(writeBytes(path, lines.join('\n')));
+    editor.window = std::make_unique<LessonEditor>(editor.dir.path(), QStringLiteral(UROK_SAMPLE_LESSON));
+    editor.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor.window.get()));
+
+    auto *findings = editor.in<QListWidget>(u"Проверка"_s, u"findings"_s);
+    QVERIFY(findings);
+    QListWidgetItem *finding = nullptr;
+    QTRY_VERIFY((finding = [&]() -> QListWidgetItem * {
+        for (int i = 0; i < findings->count(); ++i) {
+            if (findings->item(i)->text().startsWith(u"%1:%2:"_s.arg(file).arg(line)))
+                return findings->item(i);
+        }
+        return nullptr;
+    }()));
+    findings->setCurrentItem(finding);
+    findings->setFocus();
+    QTest::keyClick(findings, Qt::Key_Return);
+
+    auto *list = editor.window->findChild<QListWidget *>(u"sections"_s);
+    QCOMPARE(list->currentItem()->text(), section);
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QCOMPARE(focused->objectName(), control);
+}
+
+// Line k of tt.dll is the word of label k: the text section selects it.
+void TestLessonEditor::textLineSelectsItsWord()
+{
+    Editor editor;
+    QVERIFY(editor.open());
+    auto *text = editor.in<QPlainTextEdit>(u"Текст"_s, u"text"_s);
+    QVERIFY(text);
+    auto *section = editor.window->findChild<TextSection *>();
+    const QStringList lines = editor.window->draft().lines();
+    // A word of the first paragraph, one after a paragraph mark, the last.
+    const int afterMark = int(lines.indexOf(u"#"_s, 2)) + 2;
+    for (const int line : { 3, afterMark, int(lines.size()) }) {
+        QVERIFY(lines.at(line - 1) != u"#");
+        section->showLine(line);
+        QCOMPARE(text->textCursor().selectedText(), lines.at(line - 1));
+        QCOMPARE(QApplication::focusWidget(), text);
+    }
+    section->showLine(1);
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"title"_s);
 }
 
 void TestLessonEditor::editTitleAndQuestionThenSave()
