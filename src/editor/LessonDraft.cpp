@@ -6,10 +6,12 @@
 #include "console/TeacherText.h"
 #include "exercises/AnswerKey.h"
 #include "exercises/GrammarHunt.h"
+#include "io/FileAccess.h"
 #include "io/LessonFileNames.h"
 #include "reading/LessonText.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -561,6 +563,47 @@ DraftSaveResult LessonDraft::saveCopyTo(const QString &directory)
         }
         files.append({ name, bytes, -1 });
     }
+    // And everything else the folder holds, in its folders: the pictures,
+    // sheets and pages the lesson's pages show. Only plain files are copied,
+    // no link is followed, and a folder of a stranger's size is not copied
+    // whole.
+    constexpr qsizetype MaxOtherFiles = 2000;
+    constexpr qsizetype MaxOtherBytes = qsizetype(256) * 1024 * 1024;
+    qsizetype otherBytes = 0;
+    qsizetype others = 0;
+    const QDir folder(m_folder);
+    QDirIterator it(m_folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        const QString name = folder.relativeFilePath(entry.filePath());
+        if (entry.isSymLink() || entry.isDir())
+            continue;
+        const bool lessonFile = !name.contains(u'/')
+            && std::any_of(files.cbegin(), files.cend(), [&](const CopiedFile &copy) { return copy.name == name; });
+        if (lessonFile || (!name.contains(u'/') && lessonFileNames().contains(name)))
+            continue;
+        const auto skip = [&](const QString &why) {
+            result.notCopied << FileResult::failure(FileResult::Code::Unreadable, why, entry.filePath());
+        };
+        if (!entry.isFile()) {
+            skip(u"не обычный файл"_s);
+            continue;
+        }
+        if (++others > MaxOtherFiles || otherBytes + entry.size() > MaxOtherBytes) {
+            skip(u"в папке урока больше %1 файлов или %2 МБ; копируется только урок"_s.arg(MaxOtherFiles)
+                     .arg(MaxOtherBytes / (1024 * 1024)));
+            continue;
+        }
+        QByteArray bytes;
+        const FileResult read = readWholeFile(entry.filePath(), bytes, MaxOtherBytes - otherBytes);
+        if (!read.ok()) {
+            result.notCopied << read;
+            continue;
+        }
+        otherBytes += bytes.size();
+        files.append({ name, bytes, -1 });
+    }
 
     bool made = false;
     if (info.exists() || info.isSymLink()) {
@@ -576,12 +619,21 @@ DraftSaveResult LessonDraft::saveCopyTo(const QString &directory)
     }
 
     QStringList writtenPaths;
+    QStringList madeFolders; // inside the copy, outermost first
     for (const CopiedFile &file : std::as_const(files)) {
         const QString path = QDir(target).filePath(file.name);
+        // A page's pictures may stand in folders of their own.
+        for (qsizetype slash = file.name.indexOf(u'/'); slash > 0; slash = file.name.indexOf(u'/', slash + 1)) {
+            const QString sub = QDir(target).filePath(file.name.first(slash));
+            if (!QFileInfo::exists(sub) && QDir().mkdir(sub))
+                madeFolders << sub;
+        }
         const FileResult write = writeFileAtomically(path, file.bytes);
         if (!write.ok()) {
             for (const QString &done : std::as_const(writtenPaths))
                 QFile::remove(done);
+            for (auto sub = madeFolders.crbegin(); sub != madeFolders.crend(); ++sub)
+                QDir().rmdir(*sub);
             if (made)
                 QDir().rmdir(target);
             result.failedFile = file.name;

@@ -154,8 +154,11 @@ public:
     // be written has a problem or the folder cannot be written.
     DraftSaveResult save();
     // Writes every file of the draft that has content, and copies the
-    // lesson's other files (the grammar pages, urok.ini) as they are, into
-    // `directory`, which is made when missing and must hold no lesson file.
+    // lesson's other files (the grammar pages, urok.ini) and whatever else
+    // the folder holds in plain files (the pages' pictures, in their
+    // folders too; no link followed, at most 2000 files of 256 MB) as they
+    // are, into `directory`, which is made when missing and must hold no
+    // lesson file.
     // Once done the draft is that copy's; a failure removes what it wrote.
     DraftSaveResult saveCopyTo(const QString &directory);
 

@@ -549,6 +549,14 @@ void TestLessonDraft::readOnlyFolderSavesACopy()
     QTemporaryDir share;
     QTemporaryDir elsewhere;
     QVERIFY(copySampleLesson(share.path()));
+    // A word processor's page keeps its pictures in a folder of its own; a
+    // link in the folder is no file of the lesson's.
+    QVERIFY(QDir(share.path()).mkdir(u"slovar1.files"_s));
+    const QByteArray picture("\x89PNG\r\n\x1a\n picture");
+    QVERIFY(writeBytes(QDir(share.path()).filePath(u"slovar1.files/image001.png"_s), picture));
+    const QString outside = elsewhere.filePath(u"outside.htm"_s);
+    QVERIFY(writeBytes(outside, "<p>not the lesson's</p>"));
+    QVERIFY(QFile::link(outside, QDir(share.path()).filePath(u"elsewhere.htm"_s)));
     ageFiles(share.path());
     LessonDraft draft = LessonDraft::load(share.path());
     DraftList sentences = draft.list(CardList::Sentences);
@@ -585,7 +593,12 @@ void TestLessonDraft::readOnlyFolderSavesACopy()
         QStringList sampleFiles = QDir(share.path()).entryList(QDir::Files);
         sampleFiles.removeIf([](const QString &name) { return !lessonFileNames().contains(name); });
         QCOMPARE(sampleFiles.size(), 16);
-        QCOMPARE(QDir(copy).entryList(QDir::Files), sampleFiles);
+        // And all else the folder holds in plain files, in their folders.
+        QStringList allFiles = QDir(share.path()).entryList(QDir::Files | QDir::NoSymLinks);
+        QVERIFY(allFiles.contains(u"README.md"_s));
+        QCOMPARE(QDir(copy).entryList(QDir::Files), allFiles);
+        QCOMPARE(readFile(QDir(copy).filePath(u"slovar1.files/image001.png"_s)), picture);
+        QVERIFY(!QFileInfo::exists(QDir(copy).filePath(u"elsewhere.htm"_s)));
         for (const QString &name : sampleFiles) {
             if (name == u"predloj.dll")
                 QCOMPARE(readItems(QDir(copy).filePath(name)).at(14), u"Башня стоит в Париже."_s);
