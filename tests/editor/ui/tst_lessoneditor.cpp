@@ -600,6 +600,9 @@ void TestLessonEditor::readOnlyFolderOffersACopy()
     const auto writable
         = qScopeGuard([&] { QFile::setPermissions(lesson, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
     EnforcedPermissions enforced;
+    // Windows keeps no one out of a folder by its read-only mark.
+    if (EnforcedPermissions::canCreateIn(lesson))
+        QSKIP("file modes are not enforced here");
 
     LessonEditor window(lesson, QStringLiteral(UROK_SAMPLE_LESSON));
     window.show();
