@@ -17,6 +17,7 @@ namespace urok {
 namespace {
 constexpr int LineRole = Qt::UserRole;
 constexpr int SectionRole = Qt::UserRole + 1;
+constexpr int FileRole = Qt::UserRole + 2;
 } // namespace
 
 CheckSection::CheckSection(LessonDraft *draft, QWidget *parent)
@@ -105,6 +106,7 @@ void CheckSection::check()
         const QString section = sectionOf(finding.file);
         item->setData(SectionRole, section);
         item->setData(LineRole, finding.line);
+        item->setData(FileRole, finding.file);
         if (section.isEmpty())
             item->setToolTip(QStringLiteral("Этот файл редактор не правит."));
     }
@@ -122,7 +124,7 @@ void CheckSection::activated(QListWidgetItem *item)
 {
     const QString section = item->data(SectionRole).toString();
     if (!section.isEmpty())
-        emit showPlace(section, item->data(LineRole).toInt());
+        emit showPlace(section, item->data(LineRole).toInt(), item->data(FileRole).toString());
 }
 
 } // namespace urok

@@ -36,7 +36,7 @@ public:
 signals:
     // The window opens section `sectionTitle` at `line` of its file (0: the
     // file as a whole).
-    void showPlace(const QString &sectionTitle, int line);
+    void showPlace(const QString &sectionTitle, int line, const QString &file);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -29,10 +29,14 @@ public:
     // Shows the draft's part as it now is.
     virtual void reload() = 0;
 
-    // Puts the teacher at line `line` of the section's file (as the lesson
-    // check names it); a section whose file has no lines to point at is
-    // shown as it is.
-    virtual void showLine(int line) { Q_UNUSED(line); }
+    // Puts the teacher at line `line` of `file`, one of the section's (as
+    // the lesson check names them); a section whose files have no lines to
+    // point at is shown as it is.
+    virtual void showLine(const QString &file, int line)
+    {
+        Q_UNUSED(file);
+        Q_UNUSED(line);
+    }
 
 signals:
     void edited();

@@ -7,12 +7,14 @@
 #include "widgets/Fonts.h"
 #include "widgets/Twips.h"
 
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -177,6 +179,14 @@ void KeyTextView::setFocusWord(int index)
         return;
     m_text[size_t(index)]->setFocusFrame(hasFocus());
     emit focusWordMoved(m_text[size_t(index)]->geometry());
+}
+
+void KeyTextView::showWord(int label)
+{
+    if (label < 0 || label >= int(m_text.size()))
+        return;
+    setFocus(Qt::OtherFocusReason);
+    setFocusWord(label);
 }
 
 void KeyTextView::focusInEvent(QFocusEvent *event)
@@ -432,6 +442,20 @@ void KeysSection::askPassword()
     m_pages->setCurrentIndex(1);
     m_view->layOutFor(m_scroll->viewport()->width());
     m_categories->setFocus(Qt::OtherFocusReason);
+}
+
+void KeysSection::showLine(const QString &file, int line)
+{
+    static const QRegularExpression keyFile(
+        QStringLiteral("^flag([1-5])\\.dll$"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = keyFile.match(QFileInfo(file).fileName());
+    if (!m_open || !match.hasMatch())
+        return;
+    const int category = match.captured(1).toInt();
+    if (m_categories->currentRow() != category - 1)
+        m_categories->setCurrentRow(category - 1);
+    if (line >= 2)
+        m_view->showWord(line - 2);
 }
 
 } // namespace urok

@@ -45,6 +45,8 @@ public:
 
     const std::vector<WordLabel *> &labels() const { return m_text; }
     int focusWord() const { return m_focusWord; }
+    // Label `label` becomes the keyboard's word, with the focus.
+    void showWord(int label);
 
 signals:
     void marksChanged();
@@ -89,6 +91,9 @@ public:
     static QString title() { return QStringLiteral("Ключи"); }
     QString sectionTitle() const override { return title(); }
     void reload() override;
+    // Line 1 of flagN.dll is the header, line k + 2 the entry of label k:
+    // that key is chosen and the word of that label is the keyboard's.
+    void showLine(const QString &file, int line) override;
 
     bool isOpen() const { return m_open; }
 

@@ -107,11 +107,11 @@ void LessonEditor::addLessonSections()
     auto *check = new CheckSection(&m_draft);
     addSection(check);
     // A finding opens the section of its file, at its line.
-    connect(check, &CheckSection::showPlace, this, [this](const QString &sectionTitle, int line) {
+    connect(check, &CheckSection::showPlace, this, [this](const QString &sectionTitle, int line, const QString &file) {
         for (qsizetype i = 0; i < m_sections.size(); ++i) {
             if (m_sections.at(i)->sectionTitle() == sectionTitle) {
                 showSection(int(i));
-                m_sections.at(i)->showLine(line);
+                m_sections.at(i)->showLine(file, line);
             }
         }
     });

@@ -134,8 +134,9 @@ void ListSection::showProblems()
     m_problems->setVisible(!lines.isEmpty());
 }
 
-void ListSection::showLine(int line)
+void ListSection::showLine(const QString &file, int line)
 {
+    Q_UNUSED(file);
     QLineEdit *edit = line <= 1 ? m_header : m_items.value(line - 2, nullptr);
     if (!edit)
         return;

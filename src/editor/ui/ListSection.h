@@ -22,7 +22,7 @@ public:
     QString sectionTitle() const override;
     void reload() override;
     // Line 1 is the header, line n + 1 item n.
-    void showLine(int line) override;
+    void showLine(const QString &file, int line) override;
 
 private:
     void rowEdited();

@@ -272,8 +272,9 @@ void TextSection::showProblems()
     }
 }
 
-void TextSection::showLine(int line)
+void TextSection::showLine(const QString &file, int line)
 {
+    Q_UNUSED(file);
     if (line <= 1) {
         m_title->setFocus(Qt::OtherFocusReason);
         m_title->selectAll();

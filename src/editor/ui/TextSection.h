@@ -27,7 +27,7 @@ public:
     void reload() override;
     // Line 1 of tt.dll is the title, line k the word of label k: the title
     // field or that word of the text is selected.
-    void showLine(int line) override;
+    void showLine(const QString &file, int line) override;
 
     // Asks for the file «Взять текст из файла…» reads; tests answer it.
     using ChooseFile = std::function<QString(QWidget *parent)>;

@@ -116,6 +116,7 @@ class tst_KeySections : public QObject
 
 private slots:
     void markByClickAndKeyboard();
+    void lineOfAKeyFileShowsItsWord();
     void passwordAskedOnce_data();
     void passwordAskedOnce();
     void droppedMarksShown();
@@ -123,6 +124,32 @@ private slots:
     void findingsOfASpoiltCopy_data();
     void findingsOfASpoiltCopy();
 };
+
+// A finding at line k + 2 of flagN.dll is about label k of key N.
+void tst_KeySections::lineOfAKeyFileShowsItsWord()
+{
+    Lesson lesson;
+    PasswordAnswers answers(Task4Password);
+    std::unique_ptr<KeysSection> section = shownKeys(lesson, answers);
+    QVERIFY(section->isOpen());
+    auto *categories = section->findChild<QListWidget *>(u"categories"_s);
+    auto *view = section->findChild<KeyTextView *>(u"keyText"_s);
+    section->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(section.get()));
+
+    section->showLine(u"flag3.dll"_s, 12);
+    QCOMPARE(categories->currentRow(), 2);
+    QCOMPARE(section->category(), 3);
+    QCOMPARE(view->focusWord(), 10);
+    QCOMPARE(QApplication::focusWidget(), view);
+    // The header's line chooses the key and moves no word; another file's
+    // line does nothing here.
+    section->showLine(u"flag5.dll"_s, 1);
+    QCOMPARE(section->category(), 5);
+    QCOMPARE(view->focusWord(), 10);
+    section->showLine(u"vop.dll"_s, 7);
+    QCOMPARE(section->category(), 5);
+}
 
 void tst_KeySections::markByClickAndKeyboard()
 {

@@ -302,11 +302,11 @@ void TestLessonEditor::textLineSelectsItsWord()
     const int afterMark = int(lines.indexOf(u"#"_s, 2)) + 2;
     for (const int line : { 3, afterMark, int(lines.size()) }) {
         QVERIFY(lines.at(line - 1) != u"#");
-        section->showLine(line);
+        section->showLine(u"tt.dll"_s, line);
         QCOMPARE(text->textCursor().selectedText(), lines.at(line - 1));
         QCOMPARE(QApplication::focusWidget(), text);
     }
-    section->showLine(1);
+    section->showLine(u"tt.dll"_s, 1);
     QCOMPARE(QApplication::focusWidget()->objectName(), u"title"_s);
 }
 
