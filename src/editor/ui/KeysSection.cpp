@@ -433,7 +433,9 @@ void KeysSection::askPassword()
         // No entry could be right: the reason, and no box for a password
         // that does not exist.
         m_lockNote->setText(QStringLiteral("Ключи задания 4 открываются паролем задания 4.\n\n")
-            + (setting.warning.notice.isEmpty() ? setting.warning.line : setting.warning.notice));
+            + (setting.warning.notice.isEmpty() ? setting.warning.line : setting.warning.notice)
+            + QStringLiteral("\n\nЗдесь, в редакторе, пароль задаётся в разделе «Пароли»; затем нажмите «Ввести "
+                             "пароль…»."));
         return;
     }
     m_open = frmPASS4::grantsAuthoring(setting.hash, this);

@@ -117,6 +117,7 @@ class tst_KeySections : public QObject
 private slots:
     void markByClickAndKeyboard();
     void lineOfAKeyFileShowsItsWord();
+    void withoutAPasswordSaysWhereToSetIt();
     void passwordAskedOnce_data();
     void passwordAskedOnce();
     void droppedMarksShown();
@@ -149,6 +150,25 @@ void tst_KeySections::lineOfAKeyFileShowsItsWord()
     QCOMPARE(view->focusWord(), 10);
     section->showLine(u"vop.dll"_s, 7);
     QCOMPARE(section->category(), 5);
+}
+
+// A lesson without a Task 4 password of its own (the sample's demo ones
+// count only in the sample) asks no password that cannot be right, and
+// says where the editor sets one.
+void tst_KeySections::withoutAPasswordSaysWhereToSetIt()
+{
+    QTemporaryDir dir;
+    QVERIFY(copySampleLesson(dir.path(), { u"urok.ini"_s }));
+    LessonDraft draft = LessonDraft::load(dir.path());
+    KeysSection section(&draft,
+        PasswordSettings(
+            QDir(dir.path()).filePath(u"none.ini"_s), QDir(dir.path()).filePath(u"urok.ini"_s), QString()));
+    section.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&section));
+    QVERIFY(!section.isOpen());
+    QVERIFY(!QApplication::activeModalWidget());
+    const QString note = section.findChild<QLabel *>(u"lockNote"_s)->text();
+    QVERIFY2(note.contains(u"в разделе «Пароли»"_s), qPrintable(note));
 }
 
 void tst_KeySections::markByClickAndKeyboard()
