@@ -93,6 +93,25 @@ QStringList lessonTextLines(const QString &title, const QList<QStringList> &para
     return lines;
 }
 
+QStringList lessonTextParagraphs(const QStringList &lines)
+{
+    QStringList paragraphs;
+    QStringList words;
+    const auto endParagraph = [&] {
+        if (!words.isEmpty())
+            paragraphs << words.join(u' ');
+        words.clear();
+    };
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines.at(i) == u"#")
+            endParagraph();
+        else if (!lines.at(i).isEmpty())
+            words << lines.at(i);
+    }
+    endParagraph();
+    return paragraphs;
+}
+
 QList<BadCharacter> badCharacters(QStringView line)
 {
     QList<BadCharacter> found;

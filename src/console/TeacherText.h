@@ -25,6 +25,10 @@ QList<QStringList> textParagraphs(const QStringList &lines);
 // a line.
 QStringList lessonTextLines(const QString &title, const QList<QStringList> &paragraphs);
 
+// The other way: the paragraphs of tt.dll's `lines` after the title, each
+// its words parted by spaces, as a teacher would type them.
+QStringList lessonTextParagraphs(const QStringList &lines);
+
 // A character that a lesson file cannot hold: where it is in its line, its
 // column from 1 (a pair of surrogates is one) and its offset in UTF-16
 // units from 0, and what is wrong with it.

@@ -49,21 +49,7 @@ bool validCategory(int category)
 // parted by spaces, an empty line between paragraphs.
 QString teacherTextOf(const QStringList &lines)
 {
-    QStringList paragraphs;
-    QStringList words;
-    const auto endParagraph = [&] {
-        if (!words.isEmpty())
-            paragraphs << words.join(u' ');
-        words.clear();
-    };
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (lines.at(i) == u"#")
-            endParagraph();
-        else if (!lines.at(i).isEmpty())
-            words << lines.at(i);
-    }
-    endParagraph();
-    return paragraphs.join(u"\n\n"_s);
+    return lessonTextParagraphs(lines).join(u"\n\n"_s);
 }
 
 KeyMarks sized(KeyMarks marks, int wordCount)

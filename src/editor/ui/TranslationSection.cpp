@@ -1,5 +1,7 @@
 #include "editor/ui/TranslationSection.h"
 
+#include "console/TeacherText.h"
+
 #include "editor/ui/ForeignPagePanel.h"
 #include "io/LessonFileNames.h"
 
@@ -22,27 +24,6 @@ enum Column { EnglishColumn, RussianColumn };
 
 const QColor RefusedCell(255, 214, 214);
 const QColor EnglishCell(242, 242, 242);
-
-// The English paragraphs of tt.dll's lines, each its words joined by
-// spaces; the title (line 1) is not among them.
-QStringList englishParagraphs(const QStringList &lines)
-{
-    QStringList paragraphs;
-    QStringList words;
-    const auto end = [&] {
-        if (!words.isEmpty())
-            paragraphs << words.join(u' ');
-        words.clear();
-    };
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (lines.at(i) == u"#")
-            end();
-        else if (!lines.at(i).isEmpty())
-            words << lines.at(i);
-    }
-    end();
-    return paragraphs;
-}
 
 // A paragraph is typed in a box as tall as its cell, which wraps it; Enter
 // ends the paragraph, since the page writes it as one line, and Tab leaves.
@@ -157,7 +138,7 @@ void TranslationSection::reload()
         // when the count is the same.
         const QStringList russian = russianParagraphs();
         const int before = int(m_english.size());
-        m_english = englishParagraphs(draft()->lines());
+        m_english = lessonTextParagraphs(draft()->lines());
         const bool sameCount = before == m_english.size();
         showTable(russianTitle(), russian, sameCount ? m_pageParagraphs : before);
         if (!sameCount)
@@ -166,7 +147,7 @@ void TranslationSection::reload()
                                   .arg(before));
         return;
     }
-    m_english = englishParagraphs(draft()->lines());
+    m_english = lessonTextParagraphs(draft()->lines());
     const TranslationReading reading = readTranslationPage(bytes);
     m_tableBytes = bytes;
     if (reading.origin == PageOrigin::Foreign) {
